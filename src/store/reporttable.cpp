@@ -1,0 +1,183 @@
+#include "store/reporttable.h"
+
+#include "store/database.h"
+
+namespace sv::store {
+
+namespace {
+
+const QString kGroupCondition = QStringLiteral("Un1 IS ?%1 AND Script = ?%2 AND SymbolName = ?%3");
+
+} // namespace
+
+ReportTable::ReportTable(const Database& database, const QString& name)
+    : m_connection([&] {
+          if (!database.tableExists(name))
+              throw DatabaseError(QStringLiteral("The database %1 does not exist").arg(name));
+          return Connection(database.tablePath(name), Connection::Mode::ReadWrite);
+      }()),
+      m_dictionary(Dictionary::ofTable(m_connection))
+{
+}
+
+QString ReportTable::fieldName(const QString& name) const
+{
+    if (const FieldDef* field = m_dictionary.field(name))
+        return field->name;
+    throw DatabaseError(QStringLiteral("The report table has no field %1").arg(name));
+}
+
+QVariant ReportTable::fitToField(const QString& field, const QVariant& value) const
+{
+    const FieldDef* def = m_dictionary.field(field);
+    if (def && def->width > 0 && value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > def->width) {
+            // Cut at a character boundary, never inside a surrogate pair.
+            qsizetype cut = def->width;
+            if (text[cut - 1].isHighSurrogate())
+                --cut;
+            return text.left(cut);
+        }
+    }
+    return value;
+}
+
+qint64 ReportTable::recordCount()
+{
+    Statement count(m_connection, QStringLiteral("SELECT count(*) FROM Reports"));
+    count.step();
+    return count.columnInt(0);
+}
+
+bool ReportTable::locate(qint64 id)
+{
+    Statement find(m_connection, QStringLiteral("SELECT 1 FROM Reports WHERE Id = ?1"));
+    find.bindInt(1, id);
+    return find.step();
+}
+
+qint64 ReportTable::insert(const FieldValues& values)
+{
+    QStringList names;
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        names << quoteIdentifier(fieldName(values[i].first));
+        marks << QStringLiteral("?%1").arg(i + 1);
+    }
+    const QString sql = values.isEmpty()
+                            ? QStringLiteral("INSERT INTO Reports DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO Reports (%1) VALUES (%2)")
+                                  .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    Transaction transaction(m_connection);
+    Statement insert(m_connection, sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        insert.bind(int(i + 1), fitToField(values[i].first, values[i].second));
+    insert.step();
+    const qint64 id = m_connection.lastInsertId();
+    transaction.commit();
+    return id;
+}
+
+bool ReportTable::update(qint64 id, const FieldValues& values)
+{
+    if (values.isEmpty())
+        return locate(id);
+    QStringList sets;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        sets << QStringLiteral("%1 = ?%2").arg(quoteIdentifier(fieldName(values[i].first))).arg(i + 1);
+    Transaction transaction(m_connection);
+    Statement update(m_connection, QStringLiteral("UPDATE Reports SET %1 WHERE Id = ?%2")
+                                       .arg(sets.join(QLatin1Char(',')))
+                                       .arg(values.size() + 1));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        update.bind(int(i + 1), fitToField(values[i].first, values[i].second));
+    update.bindInt(int(values.size() + 1), id);
+    update.step();
+    const bool found = m_connection.changes() > 0;
+    transaction.commit();
+    return found;
+}
+
+int ReportTable::remove(const QList<qint64>& ids)
+{
+    Transaction transaction(m_connection);
+    Statement remove(m_connection, QStringLiteral("DELETE FROM Reports WHERE Id = ?1"));
+    int removed = 0;
+    for (const qint64 id : ids) {
+        remove.reset();
+        remove.bindInt(1, id);
+        remove.step();
+        removed += m_connection.changes();
+    }
+    transaction.commit();
+    return removed;
+}
+
+std::optional<FieldValues> ReportTable::read(qint64 id, const QStringList& fields)
+{
+    QStringList names;
+    for (const QString& field : fields)
+        names << quoteIdentifier(fieldName(field));
+    Statement select(m_connection, QStringLiteral("SELECT %1 FROM Reports WHERE Id = ?1")
+                                       .arg(names.isEmpty() ? QStringLiteral("Id") : names.join(QLatin1Char(','))));
+    select.bindInt(1, id);
+    if (!select.step())
+        return std::nullopt;
+    FieldValues values;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        values.append({fields[i], select.columnValue(int(i))});
+    return values;
+}
+
+QVariant ReportTable::readField(qint64 id, const QString& field)
+{
+    const auto values = read(id, {field});
+    return values ? values->first().second : QVariant();
+}
+
+void ReportTable::bindGroup(Statement& statement, const GroupKey& key, int first)
+{
+    if (key.un1)
+        statement.bindInt(first, *key.un1);
+    else
+        statement.bindNull(first);
+    statement.bindText(first + 1, key.script);
+    statement.bindText(first + 2, key.symbolName);
+}
+
+std::optional<qint64> ReportTable::lookup(const GroupKey& key)
+{
+    Statement select(m_connection, QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id LIMIT 1")
+                                       .arg(kGroupCondition.arg(1).arg(2).arg(3)));
+    bindGroup(select, key, 1);
+    if (!select.step())
+        return std::nullopt;
+    return select.columnInt(0);
+}
+
+QList<qint64> ReportTable::filter(const GroupKey& key)
+{
+    Statement select(m_connection,
+                     QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id").arg(kGroupCondition.arg(1).arg(2).arg(3)));
+    bindGroup(select, key, 1);
+    QList<qint64> ids;
+    while (select.step())
+        ids << select.columnInt(0);
+    return ids;
+}
+
+void ReportTable::scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row)
+{
+    QStringList names;
+    for (const QString& field : fields)
+        names << quoteIdentifier(fieldName(field));
+    const QString orderBy = order == Order::Tree ? QStringLiteral("Un1, Script, SymbolName, Id") : QStringLiteral("Id");
+    Transaction snapshot(m_connection, false);
+    Statement select(m_connection, QStringLiteral("SELECT %1 FROM Reports ORDER BY %2")
+                                       .arg(names.join(QLatin1Char(',')), orderBy));
+    while (select.step())
+        row(select);
+}
+
+} // namespace sv::store

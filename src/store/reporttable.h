@@ -1,0 +1,69 @@
+#pragma once
+
+#include "store/dictionary.h"
+#include "store/sqlite.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace sv::store {
+
+class Database;
+
+// Field values by field name; names are matched without regard to case.
+using FieldValues = QList<QPair<QString, QVariant>>;
+
+// The key of a report group: kind (1 for Simulator, null for ChartScript), script and symbol.
+struct GroupKey {
+    std::optional<int> un1;
+    QString script;
+    QString symbolName;
+};
+
+// A cursor on one report table, opened by a command and closed before the command returns.
+class ReportTable {
+public:
+    ReportTable(const Database& database, const QString& name);
+
+    [[nodiscard]] Connection& connection() { return m_connection; }
+    [[nodiscard]] const Dictionary& dictionary() const { return m_dictionary; }
+
+    // The stored spelling of a field; throws DatabaseError for an unknown field.
+    [[nodiscard]] QString fieldName(const QString& name) const;
+
+    [[nodiscard]] qint64 recordCount();
+    [[nodiscard]] bool locate(qint64 id);
+
+    // Inserts a row in its own transaction and returns the engine-assigned Id.
+    qint64 insert(const FieldValues& values);
+    // Writes the given fields of one row in one transaction; false when the row is gone.
+    bool update(qint64 id, const FieldValues& values);
+    // Deletes the rows in one transaction; returns how many were deleted.
+    int remove(const QList<qint64>& ids);
+
+    [[nodiscard]] std::optional<FieldValues> read(qint64 id, const QStringList& fields);
+    [[nodiscard]] QVariant readField(qint64 id, const QString& field);
+
+    // The first report of a group (lowest Id), or nothing.
+    [[nodiscard]] std::optional<qint64> lookup(const GroupKey& key);
+    // The Ids of a group in ascending order.
+    [[nodiscard]] QList<qint64> filter(const GroupKey& key);
+
+    enum class Order { Tree, Id };
+    // Reads the given fields of every row in index order; the statement's columns follow `fields`.
+    void scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row);
+
+private:
+    [[nodiscard]] QVariant fitToField(const QString& field, const QVariant& value) const;
+    void bindGroup(Statement& statement, const GroupKey& key, int first);
+
+    Connection m_connection;
+    Dictionary m_dictionary;
+};
+
+} // namespace sv::store

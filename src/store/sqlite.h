@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sv::store {
+
+// Every failure of the report store arrives as this error, with SQLite's message in it.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const;
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* stmt) const;
+};
+
+// One SQLite connection, closed when it goes out of scope.
+class Connection {
+public:
+    enum class Mode { ReadWrite, Create, ReadOnly };
+
+    Connection(const QString& path, Mode mode);
+    explicit Connection(sqlite3* db) : m_db(db) {}
+
+    void exec(const QString& sql);
+    [[nodiscard]] qint64 lastInsertId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    [[nodiscard]] int changes() const;
+    [[nodiscard]] sqlite3* handle() const { return m_db.get(); }
+    [[nodiscard]] const QString& path() const { return m_path; }
+
+    // Throws DatabaseError with SQLite's message unless rc is a success code.
+    void check(int rc, const char* what) const;
+
+private:
+    std::unique_ptr<sqlite3, ConnectionCloser> m_db;
+    QString m_path;
+};
+
+// A prepared statement; values are always bound, never pasted into SQL.
+class Statement {
+public:
+    Statement(Connection& connection, const QString& sql);
+
+    void bind(int index, const QVariant& value);
+    void bindNull(int index);
+    void bindInt(int index, qint64 value);
+    void bindDouble(int index, double value);
+    void bindText(int index, const QString& value);
+    void bindBlob(int index, const QByteArray& value);
+
+    // Steps once; true while a row is available.
+    bool step();
+    void reset();
+
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] QString columnName(int column) const;
+    [[nodiscard]] bool isNull(int column) const;
+    [[nodiscard]] qint64 columnInt(int column) const;
+    [[nodiscard]] double columnDouble(int column) const;
+    [[nodiscard]] QString columnText(int column) const;
+    [[nodiscard]] QByteArray columnBlob(int column) const;
+    [[nodiscard]] QVariant columnValue(int column) const;
+
+private:
+    Connection& m_connection;
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> m_stmt;
+};
+
+// BEGIN on construction, ROLLBACK on destruction unless commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection, bool immediate = true);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+// Double-quoted SQL identifier; only used for names already checked against the table's columns.
+[[nodiscard]] QString quoteIdentifier(const QString& name);
+
+} // namespace sv::store
