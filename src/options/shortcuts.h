@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace sv::options {
+
+// A shortcut value: the virtual-key code in the low byte plus modifier bits; 0 means none.
+using Shortcut = quint32;
+
+inline constexpr Shortcut shortcutShift = 0x2000;
+inline constexpr Shortcut shortcutCtrl = 0x4000;
+inline constexpr Shortcut shortcutAlt = 0x8000;
+inline constexpr Shortcut shortcutWin = 0x10000; // system-wide keys only
+
+[[nodiscard]] constexpr int shortcutKey(Shortcut value) { return static_cast<int>(value & 0xFF); }
+
+// Virtual-key codes named in the text forms.
+namespace vk {
+inline constexpr int backspace = 8;
+inline constexpr int tab = 9;
+inline constexpr int enter = 13;
+inline constexpr int shift = 16;
+inline constexpr int control = 17;
+inline constexpr int alt = 18;
+inline constexpr int escape = 27;
+inline constexpr int space = 32;
+inline constexpr int pageUp = 33;
+inline constexpr int down = 40;
+inline constexpr int insert = 45;
+inline constexpr int del = 46;
+inline constexpr int digit0 = 48;
+inline constexpr int letterA = 65;
+inline constexpr int letterZ = 90;
+inline constexpr int numpad0 = 96;
+inline constexpr int numpad9 = 105;
+inline constexpr int f1 = 112;
+inline constexpr int f24 = 135;
+inline constexpr int browserBack = 166;
+inline constexpr int launchApp2 = 183;
+} // namespace vk
+
+// The names the user's keyboard layout gives to keys, taken once at start-up. `keys[vk]` names the
+// key of virtual-key code vk, empty when the layout has no name for it; the cursor-block keys
+// (33 to 40, 45, 46) carry their own names, not those of the keypad. The names of the keys 16, 17
+// and 18 are the layout's names of Shift, Ctrl and Alt.
+struct KeyboardNames {
+    std::array<QString, 256> keys;
+
+    [[nodiscard]] const QString& shiftName() const { return keys[vk::shift]; }
+    [[nodiscard]] const QString& ctrlName() const { return keys[vk::control]; }
+    [[nodiscard]] const QString& altName() const { return keys[vk::alt]; }
+    // "WIN" when the layout writes Alt in capital letters A to Z only, else "Win".
+    [[nodiscard]] QString winName() const;
+};
+
+// The key's name from the layout; a browser or media key (166 to 183) the layout names with at
+// most one character gets its English name instead.
+[[nodiscard]] QString HotKeyKeyName(int virtualKey, const KeyboardNames& layout);
+
+// The stored text of a shortcut: "Shift+", "Ctrl+", "Alt+" in that order, then the key's written
+// name (keypad digits are written as plain digits). A key without a name gives the empty text.
+// The Win bit is not written.
+[[nodiscard]] QString FormatShortcut(Shortcut value, const KeyboardNames& layout);
+
+// A command shortcut from its stored text, letter case ignored: "Shift+", "^" or "Ctrl+", "Alt+"
+// prefixes and a written key name. Anything else gives 0.
+[[nodiscard]] Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout);
+
+// The system-wide key from a text: "+"-separated modifier names (English or the layout's, and
+// "Win") and a key name, letter case ignored. Anything that does not parse gives 0.
+[[nodiscard]] Shortcut ParseHotKey(const QString& text, const KeyboardNames& layout);
+
+} // namespace sv::options
