@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace sv::capture {
+
+// A window of another program; 0 is "no window". Handles are unique across all programs.
+using WindowHandle = quint64;
+// The id of the program that owns a window; 0 is "none".
+using ProcessId = quint32;
+// An opened program, for its memory operations; 0 is "refused".
+using ProcessHandle = quint64;
+// An address inside another program's memory; 0 is "none".
+using RemoteAddress = quint64;
+
+// The platform's window and process services that the host access needs, and nothing more.
+// Every operation accepts handle 0 and then yields 0, false or an empty text; none throws.
+// Texts cross as UTF-8: a buffer of N characters holds at most N - 1 bytes plus the terminating zero,
+// cut at a character boundary.
+class HostDesktop {
+public:
+    virtual ~HostDesktop() = default;
+
+    // Offers every top-level window once; the callback returns false to end the enumeration.
+    virtual void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) = 0;
+    // Offers every descendant of `parent` once: each child in z-order (topmost first), followed by
+    // its own descendants. The callback returns false to end the enumeration.
+    virtual void enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback) = 0;
+
+    // The class name or caption as a buffer of `bufferSize` characters receives it.
+    [[nodiscard]] virtual QString className(WindowHandle window, int bufferSize) = 0;
+    [[nodiscard]] virtual QString windowText(WindowHandle window, int bufferSize) = 0;
+
+    // The first direct child in z-order matching both given criteria (nullopt matches anything).
+    [[nodiscard]] virtual WindowHandle findChild(WindowHandle parent, const std::optional<QString>& className,
+                                                 const std::optional<QString>& caption) = 0;
+    // The topmost child (for an MDI client, the active MDI child) and the next window in z-order.
+    [[nodiscard]] virtual WindowHandle firstChild(WindowHandle window) = 0;
+    [[nodiscard]] virtual WindowHandle nextSibling(WindowHandle window) = 0;
+
+    // Synchronous: the receiver's result, 0 when the window is 0, gone or does not answer in time.
+    // `localBuffer` is the caller's buffer for messages that hand data back through it (WM_GETTEXT
+    // with wParam = the buffer's capacity); the system copies the data across.
+    qint64 sendMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
+                       std::span<char> localBuffer = {})
+    {
+        return send(window, message, wParam, lParam, localBuffer);
+    }
+    // Asynchronous: queued for the owner's UI thread and handled later, in posting order.
+    virtual bool postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) = 0;
+
+    [[nodiscard]] virtual ProcessId windowProcessId(WindowHandle window) = 0;
+    [[nodiscard]] virtual ProcessHandle openProcess(quint32 access, ProcessId processId) = 0;
+    virtual bool closeProcess(ProcessHandle process) = 0;
+    [[nodiscard]] virtual RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
+                                                       quint32 protection) = 0;
+    virtual bool releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size, quint32 freeType) = 0;
+    virtual bool writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data) = 0;
+    virtual bool readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) = 0;
+
+protected:
+    virtual qint64 send(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
+                        std::span<char> localBuffer) = 0;
+};
+
+// `text` as UTF-8 of at most `maxBytes` bytes, cut at a character boundary.
+[[nodiscard]] QByteArray cutUtf8(const QString& text, qsizetype maxBytes);
+
+// Copies `text` (already cut) into a zero-terminated local buffer; returns the bytes copied.
+qint64 copyToLocalBuffer(const QByteArray& text, std::span<char> buffer);
+
+} // namespace sv::capture
