@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/errorhandler.h"
+
+#include <QApplication>
+
+namespace sv::shell {
+
+// Catches every error that escapes an event handler so no exception crosses the event loop.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    [[nodiscard]] ErrorHandler& errorHandler() { return m_errorHandler; }
+
+private:
+    ErrorHandler m_errorHandler;
+};
+
+} // namespace sv::shell

@@ -1,0 +1,381 @@
+#include "shell/formmain.h"
+
+#include "common/messagebox.h"
+#include "common/programfolder.h"
+#include "common/programversion.h"
+#include "shell/aboutbox.h"
+#include "shell/memorysampler.h"
+#include "shell/statusbar.h"
+#include "store/database.h"
+#include "store/databasecontroller.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <sys/utsname.h>
+
+namespace sv::shell {
+
+namespace {
+
+struct PageSpec {
+    const char* caption;
+    const char* pageName;
+};
+
+constexpr PageSpec kPages[] = {
+    {"  Performance  ", "PagePerf"},   {"  Trades  ", "PageTrades"},         {"  Profit  ", "PageProfit"},
+    {"  Script  ", "PageScript"},      {"  Comparison  ", "PageComparison"},
+};
+
+qint64 availableMemoryKilobytes()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return 0;
+    // /proc files report size 0, so read them whole rather than line by line.
+    for (const QByteArray& line : meminfo.readAll().split('\n'))
+        if (line.startsWith("MemAvailable:"))
+            return line.mid(13).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+QString kernelRelease()
+{
+    utsname name{};
+    return uname(&name) == 0 ? QString::fromLocal8Bit(name.release) : QString();
+}
+
+} // namespace
+
+QString freeMemoryLogLine(qint64 availableKilobytes)
+{
+    return QString::asprintf("Free Mem %0.0f ", double(availableKilobytes) / 1024.0) + QChar(0x041C) +
+           QLatin1Char('b');
+}
+
+QString osLogLine(const QString& release)
+{
+    static const QRegularExpression numbers(QStringLiteral(R"(^(\d+)(?:\.(\d+))?(?:\.(\d+))?)"));
+    const auto match = numbers.match(release);
+    return QStringLiteral("OS %1.%2.%3")
+        .arg(match.captured(1).toInt())
+        .arg(match.captured(2).toInt())
+        .arg(match.captured(3).toInt());
+}
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Stratovault "));
+    resize(696, 564);
+    m_status = new TStatusBar(this);
+    setStatusBar(m_status);
+    buildToolbars();
+    buildLayout();
+    m_actions.buildMainMenu(menuBar());
+    connectActions();
+}
+
+TFormMain::~TFormMain()
+{
+    if (m_memoryThread) {
+        m_memoryThread->requestInterruption();
+        m_memoryThread->wait();
+    }
+    // Disconnect the database.
+    m_databases = nullptr;
+    m_database.reset();
+
+    // Empty the export scratch folder; files that cannot be deleted stay.
+    QDir temp(programFile(QStringLiteral("temp")));
+    for (const QString& file : temp.entryList(QDir::Files | QDir::Hidden))
+        temp.remove(file);
+
+    writeLog(QStringLiteral("Close application"));
+    installTraceLog(nullptr);
+    m_log.close();
+}
+
+QString TFormMain::CurrentTableName() const
+{
+    return m_databases ? m_databases->currentTableName() : QString();
+}
+
+void TFormMain::ShowStatus(const QString& text) { m_status->setPanelText(TStatusBar::Message, text); }
+
+void TFormMain::buildToolbars()
+{
+    m_tbReport = addToolBar(QStringLiteral("Report"));
+    m_tbReport->setObjectName(QStringLiteral("tbReport"));
+    m_tbReport->addAction(m_actions["ASave_Execute"]);
+    m_tbReport->addAction(m_actions["AReport_Delete"]);
+
+    m_tbLoadSaveOptions = addToolBar(QStringLiteral("Load/Add Options"));
+    m_tbLoadSaveOptions->setObjectName(QStringLiteral("tbLoadSaveOptions"));
+    auto dropDown = [this](const QString& text, std::initializer_list<const char*> names) {
+        auto* menu = new QMenu(text, this);
+        for (const char* name : names)
+            menu->addAction(m_actions[name]);
+        QAction* holder = menu->menuAction();
+        m_tbLoadSaveOptions->addAction(holder);
+    };
+    dropDown(QStringLiteral("Load"),
+             {"ALoadOpt_Perf", "ALoadOpt_Trades", "ALoadOpt_Equity", "ALoadOpt_EquityTable", "ALoadOpt_Script"});
+    dropDown(QStringLiteral("Add "), {"ASaveOpt_Perf", "ASaveOpt_Trades", "ASaveOpt_Equity", "ASaveOpt_Script"});
+
+    m_tbSelectDatabase = addToolBar(QStringLiteral("Select Database"));
+    m_tbSelectDatabase->setObjectName(QStringLiteral("tbSelectDatabase"));
+    m_tbSelectDatabase->addWidget(new QLabel(QStringLiteral(" Database: "), this));
+    m_comboTable = new QComboBox(this);
+    m_comboTable->setObjectName(QStringLiteral("ComboTable"));
+    m_comboTable->setFixedWidth(150);
+    m_tbSelectDatabase->addWidget(m_comboTable);
+
+    m_tbDatabase = addToolBar(QStringLiteral("Database"));
+    m_tbDatabase->setObjectName(QStringLiteral("tbDatabase"));
+    for (const char* name : {"ADatabase_Load", "ADatabase_Add", "ADatabase_Delete"})
+        m_tbDatabase->addAction(m_actions[name]);
+
+    m_tbComparison = addToolBar(QStringLiteral("Comparison"));
+    m_tbComparison->setObjectName(QStringLiteral("tbComparison"));
+    for (const char* name : {"ACompare_Compare", "ACompare_First", "ACompare_Second", "ACompare_PrevDiff",
+                             "ACompare_NextDiff"})
+        m_tbComparison->addAction(m_actions[name]);
+
+    m_tbPanels = addToolBar(QStringLiteral("Panes"));
+    m_tbPanels->setObjectName(QStringLiteral("tbPanels"));
+    for (const char* name : {"AView_ReportsPanel", "AView_DataPanel", "AView_ReportsAndDataPanel"})
+        m_tbPanels->addAction(m_actions[name]);
+
+    for (QToolBar* bar : {m_tbReport, m_tbLoadSaveOptions, m_tbSelectDatabase, m_tbDatabase, m_tbComparison, m_tbPanels})
+        bar->setFloatable(false);
+}
+
+void TFormMain::buildLayout()
+{
+    auto* splitter1 = new QSplitter(Qt::Horizontal, this);
+    splitter1->setObjectName(QStringLiteral("Splitter1"));
+    splitter1->setHandleWidth(5);
+
+    auto* panelLeft = new QFrame(splitter1);
+    panelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    auto* leftLayout = new QVBoxLayout(panelLeft);
+    leftLayout->setContentsMargins(4, 4, 4, 4);
+    m_treeScript = new QTreeView(panelLeft);
+    m_treeScript->setObjectName(QStringLiteral("TreeScript"));
+    m_treeScript->setUniformRowHeights(true);
+    leftLayout->addWidget(m_treeScript);
+
+    auto* panelInfo = new QWidget(splitter1);
+    panelInfo->setObjectName(QStringLiteral("PanelInfo"));
+    auto* infoLayout = new QVBoxLayout(panelInfo);
+    infoLayout->setContentsMargins(4, 4, 4, 4);
+    auto* splitter2 = new QSplitter(Qt::Vertical, panelInfo);
+    splitter2->setObjectName(QStringLiteral("Splitter2"));
+    splitter2->setHandleWidth(5);
+    infoLayout->addWidget(splitter2);
+
+    auto* panelReports = new QWidget(splitter2);
+    panelReports->setObjectName(QStringLiteral("PanelReports"));
+    auto* reportsLayout = new QVBoxLayout(panelReports);
+    reportsLayout->setContentsMargins(0, 0, 0, 0);
+    reportsLayout->setSpacing(0);
+    m_pageTabs = new QTabBar(panelReports);
+    m_pageTabs->setObjectName(QStringLiteral("JvTabBar1"));
+    m_pageTabs->setMovable(true);
+    m_pageTabs->setExpanding(false);
+    m_pages = new QStackedWidget(panelReports);
+    m_pages->setObjectName(QStringLiteral("PageReports"));
+    m_pages->setFrameShape(QFrame::StyledPanel);
+    for (const PageSpec& spec : kPages) {
+        m_pageTabs->addTab(QString::fromLatin1(spec.caption));
+        auto* page = new QWidget(m_pages);
+        page->setObjectName(QString::fromLatin1(spec.pageName));
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        m_pages->addWidget(page);
+    }
+    reportsLayout->addWidget(m_pageTabs);
+    reportsLayout->addWidget(m_pages, 1);
+    connect(m_pageTabs, &QTabBar::currentChanged, this, &TFormMain::selectPage);
+
+    m_panelNote = new QWidget(splitter2);
+    m_panelNote->setObjectName(QStringLiteral("PanelNote"));
+    auto* noteLayout = new QVBoxLayout(m_panelNote);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    noteLayout->setSpacing(0);
+    auto* noteTabs = new QTabBar(m_panelNote);
+    noteTabs->addTab(QStringLiteral("  Note  "));
+    m_editNote = new QPlainTextEdit(m_panelNote);
+    m_editNote->setObjectName(QStringLiteral("EditNote"));
+    noteLayout->addWidget(noteTabs);
+    noteLayout->addWidget(m_editNote, 1);
+
+    splitter2->setStretchFactor(0, 1);
+    splitter2->setSizes({400, 110});
+    splitter1->setStretchFactor(1, 1);
+    splitter1->setSizes({201, 480});
+    setCentralWidget(splitter1);
+}
+
+void TFormMain::selectPage(int tabIndex)
+{
+    // Pages follow the tabs by caption, whatever order the user dragged the tabs into.
+    const QString caption = m_pageTabs->tabText(tabIndex);
+    for (int i = 0; i < int(std::size(kPages)); ++i)
+        if (caption == QLatin1String(kPages[i].caption))
+            m_pages->setCurrentIndex(i);
+}
+
+void TFormMain::toggleToolbar(const char* actionName, QToolBar* toolbar)
+{
+    QAction* action = m_actions[actionName];
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, toolbar, [toolbar] { toolbar->setVisible(!toolbar->isVisible()); });
+}
+
+void TFormMain::connectActions()
+{
+    auto wire = [this](const char* name, auto slot) {
+        QAction* action = m_actions[name];
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    wire("AForm_Close", [this] { close(); });
+    wire("AHelp_About", [this] { showAbout(); });
+    wire("AHelp_SVHelp", [this] { openHelp(); });
+    wire("ADatabase_Load", [this] { m_databases->execLoadDialog(); });
+    wire("ADatabase_Add", [this] { m_databases->execCreateDialog(); });
+    wire("ADatabase_Delete", [this] { m_databases->DeleteDatabase(); });
+    wire("AView_Note", [this] { m_panelNote->setVisible(!m_panelNote->isVisible()); });
+
+    toggleToolbar("AToolbar_Report", m_tbReport);
+    toggleToolbar("AToolbar_Database", m_tbDatabase);
+    toggleToolbar("AToolbar_SelectDB", m_tbSelectDatabase);
+    toggleToolbar("AToolbar_LoadSaveOptions", m_tbLoadSaveOptions);
+    toggleToolbar("AToolbar_Comparison", m_tbComparison);
+    toggleToolbar("AToolbar_Panels", m_tbPanels);
+
+    // Database commands need a connected database.
+    for (const char* name : {"ADatabase_Load", "ADatabase_Add", "ADatabase_Delete"})
+        m_actions[name]->setEnabled(false);
+}
+
+QStringList TFormMain::readCaptionList(const QString& fileName)
+{
+    QFile file(programFile(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        writeLog(QStringLiteral("Cannot read ") + fileName);
+        return {};
+    }
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(QLatin1Char('\r'));
+        if (!text.isEmpty())
+            lines << text;
+    }
+    return lines;
+}
+
+void TFormMain::create()
+{
+    const QString folder = programFolder();
+    m_log.setEnabled(true);
+    m_format = FormatSnapshot::fromLocale(QLocale::system());
+    m_log.setTimeSeparator(m_format.timeSeparator.isEmpty() ? QLatin1Char(':') : m_format.timeSeparator.front());
+    m_log.open(folder + QStringLiteral("log.txt"));
+    installTraceLog(&m_log);
+
+    writeLog(QStringLiteral("Stratovault version ") + programVersion());
+    writeLog(QStringLiteral("Path ") + folder);
+    writeLog(osLogLine(kernelRelease()));
+    writeLog(freeMemoryLogLine(availableMemoryKilobytes()));
+
+    writeLog(QStringLiteral("Create allocation memory thread"));
+    m_memoryThread = new TThAllocationMemory(this);
+    connect(m_memoryThread, &TThAllocationMemory::sample, m_status, &TStatusBar::updateMemoryPanel);
+    m_memoryThread->start();
+
+    writeLog(QStringLiteral("Read local format settings"));
+    for (const QString& line : m_format.localeLogLines())
+        writeLog(line);
+    m_format.wldCurrencySymbol = readHostCurrencySymbol(hostUserRegistryPath());
+    writeLog(QStringLiteral("WLDCurrencySymbol ") + m_format.wldCurrencySymbol);
+
+    writeLog(QStringLiteral("Open database"));
+    m_database = std::make_unique<store::Database>(folder + QStringLiteral("db"));
+    m_databases = new store::TDatabaseController(*m_database, folder + QStringLiteral("dictionary"), m_comboTable, this);
+    connect(m_databases, &store::TDatabaseController::statusMessage, this, &TFormMain::ShowStatus);
+    m_databases->resetReport = [this] { CurrentReportId = -1; };
+    for (const char* name : {"ADatabase_Load", "ADatabase_Add", "ADatabase_Delete"})
+        m_actions[name]->setEnabled(true);
+    m_databases->RefreshTableList();
+
+    CurrentReportId = -1;
+    CapturingReport = false;
+    LoadingReport = false;
+    stlBold = readCaptionList(QStringLiteral("stlbold"));
+    stlColor = readCaptionList(QStringLiteral("stlcolor"));
+
+    m_treeScript->setFocus();
+    m_pageTabs->setCurrentIndex(0);
+    writeLog(QStringLiteral("Initialization of the application is completed"));
+    reportMode = ReportMode::NoReport;
+}
+
+void TFormMain::restoreFromMinimized()
+{
+    if (!isMinimized())
+        return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    showNormal();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    writeLog(QStringLiteral("Terminate allocation memory thread"));
+    if (m_memoryThread)
+        m_memoryThread->requestInterruption();
+    event->accept();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    m_status->followWindowWidth(width());
+}
+
+void TFormMain::openHelp()
+{
+    const QString help = programFile(QStringLiteral("Stratovault Help.html"));
+    if (!QFile::exists(help)) {
+        QMessageBox::information(this, QStringLiteral("Stratovault"), QStringLiteral("Stratovault Help not found."));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TFormMain::showAbout()
+{
+    writeLog(QStringLiteral("Open about"));
+    TFormAbout about(this);
+    about.exec();
+}
+
+} // namespace sv::shell

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "common/formatsnapshot.h"
+#include "common/tracelog.h"
+#include "shell/actions.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QComboBox;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QTreeView;
+
+namespace sv::store {
+class Database;
+class TDatabaseController;
+} // namespace sv::store
+
+namespace sv::shell {
+
+class TStatusBar;
+class TThAllocationMemory;
+
+enum class ReportMode { ChartScript, Simulator, NoReport };
+
+// The program's one working window. It owns the shared state and the objects every subsystem
+// works with; each subsystem's behaviour lives in its own class.
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The creation sequence: log, settings, locale, database folder, views. Throws on a failed step;
+    // the steps before it stay in effect.
+    void create();
+
+    void ShowStatus(const QString& text);
+
+    [[nodiscard]] const ActionList& actions() const { return m_actions; }
+    [[nodiscard]] TStatusBar* status() const { return m_status; }
+    [[nodiscard]] store::TDatabaseController* databases() const { return m_databases; }
+    [[nodiscard]] const FormatSnapshot& formatSnapshot() const { return m_format; }
+    [[nodiscard]] TraceLog& traceLog() { return m_log; }
+    [[nodiscard]] QString CurrentTableName() const;
+
+    // Shared state of the shown report and of the running commands.
+    qint64 CurrentReportId = -1;
+    QString CurrentReportName;
+    ReportMode reportMode = ReportMode::NoReport;
+    bool CapturingReport = false;
+    bool LoadingReport = false;
+
+    // Lists of performance captions shown bold and sign-coloured.
+    QStringList stlBold;
+    QStringList stlColor;
+
+    // Brings the window back when it is minimised (a second start asked for it).
+    void restoreFromMinimized();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildToolbars();
+    void connectActions();
+    void selectPage(int tabIndex);
+    [[nodiscard]] QStringList readCaptionList(const QString& fileName);
+    void openHelp();
+    void showAbout();
+    void toggleToolbar(const char* actionName, QToolBar* toolbar);
+
+    TraceLog m_log;
+    FormatSnapshot m_format;
+    ActionList m_actions;
+    TStatusBar* m_status = nullptr;
+    TThAllocationMemory* m_memoryThread = nullptr;
+    std::unique_ptr<store::Database> m_database;
+    store::TDatabaseController* m_databases = nullptr;
+
+    QComboBox* m_comboTable = nullptr;
+    QTreeView* m_treeScript = nullptr;
+    QTabBar* m_pageTabs = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QPlainTextEdit* m_editNote = nullptr;
+    QWidget* m_panelNote = nullptr;
+    QToolBar* m_tbReport = nullptr;
+    QToolBar* m_tbLoadSaveOptions = nullptr;
+    QToolBar* m_tbSelectDatabase = nullptr;
+    QToolBar* m_tbDatabase = nullptr;
+    QToolBar* m_tbComparison = nullptr;
+    QToolBar* m_tbPanels = nullptr;
+};
+
+// "Mb" of the free-memory line uses a Cyrillic capital EM.
+[[nodiscard]] QString freeMemoryLogLine(qint64 availableKilobytes);
+// "OS major.minor.build" from a kernel release text such as "6.1.0-18-amd64".
+[[nodiscard]] QString osLogLine(const QString& kernelRelease);
+
+} // namespace sv::shell

@@ -1,0 +1,99 @@
+#include "shell/statusbar.h"
+
+#include <QFile>
+#include <QPixmap>
+#include <QStyle>
+
+#include <unistd.h>
+
+namespace sv::shell {
+
+namespace {
+
+struct PanelSpec {
+    const char* hint;
+    int width; // 0: sized by its text
+    Qt::Alignment alignment;
+};
+
+constexpr std::array<PanelSpec, TStatusBar::PanelCount> kPanels{{
+    {"", 2, Qt::AlignLeft},
+    {"Message", 145, Qt::AlignLeft},
+    {"Mode", 70, Qt::AlignLeft},
+    {"Bars To Load", 145, Qt::AlignLeft},
+    {"Position Sizing", 145, Qt::AlignLeft},
+    {"Created", 130, Qt::AlignRight},
+    {"Load Time", 80, Qt::AlignRight},
+    {"Save Time", 80, Qt::AlignRight},
+    {"Allocation Memory", 0, Qt::AlignRight},
+}};
+
+} // namespace
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("Status"));
+    setSizeGripEnabled(true);
+    for (int i = 0; i < PanelCount; ++i) {
+        auto* label = new QLabel(this);
+        const PanelSpec& spec = kPanels[size_t(i)];
+        label->setToolTip(QString::fromLatin1(spec.hint));
+        label->setAlignment(spec.alignment | Qt::AlignVCenter);
+        label->setTextFormat(Qt::PlainText);
+        if (i == Spacer) {
+            label->setFrameShape(QFrame::NoFrame);
+        } else {
+            label->setFrameShape(QFrame::StyledPanel);
+            label->setFrameShadow(QFrame::Sunken);
+        }
+        if (spec.width > 0)
+            label->setFixedWidth(spec.width);
+        else
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000000 KB")) + 8);
+        m_panels[size_t(i)] = label;
+        addWidget(label, i == AllocationMemory ? 1 : 0);
+    }
+}
+
+void TStatusBar::setPanelText(Panel panel, const QString& text) { m_panels[size_t(panel)]->setText(text); }
+
+QString TStatusBar::panelText(Panel panel) const { return m_panels[size_t(panel)]->text(); }
+
+int TStatusBar::panelWidth(Panel panel) const { return m_panels[size_t(panel)]->width(); }
+
+int TStatusBar::rangePanelWidth(int windowWidth)
+{
+    const int width = (windowWidth - 520) / 2;
+    return width <= 120 ? 120 : width;
+}
+
+void TStatusBar::followWindowWidth(int windowWidth)
+{
+    const int width = rangePanelWidth(windowWidth);
+    m_panels[BarsToLoad]->setFixedWidth(width);
+    m_panels[PositionSizing]->setFixedWidth(width);
+}
+
+qint64 TStatusBar::residentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    bool ok = false;
+    const qint64 pages = fields[1].toLongLong(&ok);
+    if (!ok)
+        return -1;
+    return (pages * qint64(sysconf(_SC_PAGESIZE))) >> 10;
+}
+
+void TStatusBar::updateMemoryPanel()
+{
+    const qint64 kb = residentKilobytes();
+    if (kb >= 0)
+        setPanelText(AllocationMemory, QString::number(kb) + QStringLiteral(" KB"));
+}
+
+} // namespace sv::shell

@@ -1,0 +1,146 @@
+#include "store/databasecontroller.h"
+
+#include "common/messagebox.h"
+#include "common/tracelog.h"
+#include "common/waitcursor.h"
+#include "store/databasedialogs.h"
+#include "store/sqlite.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QScopeGuard>
+#include <QThread>
+
+namespace sv::store {
+
+TDatabaseController::TDatabaseController(Database& database, QString dictionaryPath, QComboBox* chooser,
+                                         QWidget* window)
+    : QObject(chooser), m_database(database), m_dictionaryPath(std::move(dictionaryPath)), m_chooser(chooser),
+      m_window(window)
+{
+    m_chooser->setEditable(false);
+    connect(m_chooser, &QComboBox::currentIndexChanged, this, [this] { OpenChosenTable(); });
+}
+
+Dictionary TDatabaseController::readDictionary() const { return Dictionary::fromFile(m_dictionaryPath); }
+
+void TDatabaseController::RefreshTableList()
+{
+    writeLog(QStringLiteral("Refresh table list"));
+    QStringList names = m_database.tableNames();
+    names.sort(Qt::CaseInsensitive);
+    // Refilling is not a choice of the user: no database is opened by it.
+    const QSignalBlocker blocker(m_chooser);
+    m_chooser->clear();
+    m_chooser->addItems(names);
+    m_chooser->setCurrentIndex(-1);
+}
+
+void TDatabaseController::OpenChosenTable()
+{
+    if (clearAll)
+        clearAll();
+    if (m_chooser->currentIndex() < 0)
+        return;
+    const QString name = m_chooser->currentText();
+    if (!m_database.tableExists(name)) {
+        showMessage(m_window, MessageKind::Error, QStringLiteral("Database does not exists.         "));
+        return;
+    }
+    if (loadReportTree)
+        loadReportTree(name);
+    else
+        ensureCurrentSchema(name);
+    m_currentTableName = name;
+    Q_EMIT currentTableChanged(name);
+}
+
+bool TDatabaseController::isNewTableNameAllowed(const QString& name) const
+{
+    if (!Database::isUsableTableName(name))
+        return false;
+    const QStringList names = m_database.tableNames();
+    return std::none_of(names.begin(), names.end(),
+                        [&](const QString& taken) { return taken.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool TDatabaseController::CreateTable(const QString& name)
+{
+    writeLog(QStringLiteral("Create Table ") + name);
+    try {
+        if (!isNewTableNameAllowed(name))
+            throw DatabaseError(QStringLiteral("The name %1 cannot be used for a database").arg(name));
+        m_database.createTable(name, readDictionary());
+    } catch (const std::exception& error) {
+        writeLog(QStringLiteral("Error ") + QString::fromUtf8(error.what()));
+        showMessage(m_window, MessageKind::Error, QStringLiteral("Database is not created."));
+        writeLog(QStringLiteral("Table ") + name + QStringLiteral(" is not created"));
+        Q_EMIT statusMessage(QStringLiteral("Database is not created"));
+        return false;
+    }
+    writeLog(QStringLiteral("Table ") + name + QStringLiteral(" created"));
+    showMessage(m_window, MessageKind::Information, QStringLiteral("Database is created."));
+    RefreshTableList();
+    // Selecting the new name opens it through OpenChosenTable.
+    m_chooser->setCurrentIndex(m_chooser->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    return true;
+}
+
+void TDatabaseController::DeleteDatabase()
+{
+    if (m_currentTableName.isEmpty())
+        return;
+    writeLog(QStringLiteral("Delete database"));
+    if (!showMessage(m_window, MessageKind::Confirmation, QStringLiteral("Delete current Database?")))
+        return;
+    m_database.deleteTable(m_chooser->currentText());
+    RefreshTableList();
+    if (clearAll)
+        clearAll();
+    m_currentTableName.clear();
+    if (resetReport)
+        resetReport();
+    Q_EMIT currentTableChanged(QString());
+    Q_EMIT statusMessage(QStringLiteral("Database is deleted"));
+}
+
+void TDatabaseController::ensureCurrentSchema(const QString& name)
+{
+    if (!(m_database.dictionaryOf(name) == readDictionary()))
+        RestructureTable(name);
+}
+
+void TDatabaseController::RestructureTable(const QString& name)
+{
+    writeLog(QStringLiteral("Restructure Table"));
+    Q_EMIT statusMessage(QStringLiteral("Restructure Table"));
+    const WaitCursor wait;
+    // The chooser stays put while the table is rebuilt underneath it.
+    m_chooser->setEnabled(false);
+    const auto reenable = qScopeGuard([this] { m_chooser->setEnabled(true); });
+    auto task = m_database.startRestructure(name, readDictionary());
+    while (!task->isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    task->finish();
+}
+
+void TDatabaseController::execLoadDialog()
+{
+    QStringList names;
+    for (int i = 0; i < m_chooser->count(); ++i)
+        names << m_chooser->itemText(i);
+    TFormLoadDatabase dialog(names, m_chooser->currentIndex(), m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        m_chooser->setCurrentIndex(dialog.selectedIndex());
+}
+
+void TDatabaseController::execCreateDialog()
+{
+    TFormCreateDatabase dialog(*this, m_window);
+    dialog.exec();
+}
+
+} // namespace sv::store

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/database.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QWidget;
+
+namespace sv::store {
+
+// The database chooser and the commands that load, create, delete and restructure databases.
+class TDatabaseController : public QObject {
+    Q_OBJECT
+
+public:
+    TDatabaseController(Database& database, QString dictionaryPath, QComboBox* chooser, QWidget* window);
+
+    // Hooks into the report views: empty them all, and fill the reports tree of a database.
+    std::function<void()> clearAll;
+    std::function<void(const QString& name)> loadReportTree;
+    // Forget the shown report (CurrentReportId := -1).
+    std::function<void()> resetReport;
+
+    [[nodiscard]] const QString& currentTableName() const { return m_currentTableName; }
+    [[nodiscard]] QComboBox* chooser() const { return m_chooser; }
+    [[nodiscard]] const Database& database() const { return m_database; }
+
+    void RefreshTableList();
+    void OpenChosenTable();
+    // Creates and opens a database; false (after telling the user) when it cannot be created.
+    bool CreateTable(const QString& name);
+    void DeleteDatabase();
+    // Brings a table to the schema of the dictionary file, keeping the window responsive.
+    void RestructureTable(const QString& name);
+    // Restructures the table first when its schema is not the dictionary's.
+    void ensureCurrentSchema(const QString& name);
+
+    void execLoadDialog();
+    void execCreateDialog();
+
+    [[nodiscard]] Dictionary readDictionary() const;
+
+Q_SIGNALS:
+    void statusMessage(const QString& text);
+    void currentTableChanged(const QString& name);
+
+private:
+    // A name the user may create: usable as a file name and not taken in any letter case.
+    [[nodiscard]] bool isNewTableNameAllowed(const QString& name) const;
+
+    Database& m_database;
+    QString m_dictionaryPath;
+    QComboBox* m_chooser;
+    QWidget* m_window;
+    QString m_currentTableName;
+};
+
+} // namespace sv::store

@@ -1,0 +1,74 @@
+#include "store/databasedialogs.h"
+
+#include "common/messagebox.h"
+#include "common/tracelog.h"
+#include "store/databasecontroller.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace sv::store {
+
+namespace {
+
+QDialogButtonBox* okCancel(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+} // namespace
+
+TFormLoadDatabase::TFormLoadDatabase(const QStringList& names, int selected, QWidget* parent)
+    : QDialog(parent), m_names(new QComboBox(this))
+{
+    setObjectName(QStringLiteral("FormLoadDatabase"));
+    setWindowTitle(QStringLiteral("Load Database"));
+    m_names->addItems(names);
+    m_names->setCurrentIndex(selected);
+    m_names->setMinimumWidth(200);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Database:"), m_names);
+    layout->addLayout(form);
+    layout->addWidget(okCancel(this));
+}
+
+int TFormLoadDatabase::selectedIndex() const { return m_names->currentIndex(); }
+
+TFormCreateDatabase::TFormCreateDatabase(TDatabaseController& controller, QWidget* parent)
+    : QDialog(parent), m_controller(controller), m_name(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("FormCreateDatabase"));
+    setWindowTitle(QStringLiteral("Create Database"));
+    writeLog(QStringLiteral("Open create database"));
+    m_name->setMinimumWidth(200);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Database Name:"), m_name);
+    layout->addLayout(form);
+    layout->addWidget(okCancel(this));
+}
+
+void TFormCreateDatabase::accept()
+{
+    const QString name = m_name->text();
+    if (name.isEmpty()) {
+        showMessage(this, MessageKind::Error, QStringLiteral("Invalid Database name."));
+        return;
+    }
+    if (m_controller.database().tableNames().contains(name)) {
+        showMessage(this, MessageKind::Error, QStringLiteral("Database with such name exists."));
+        return;
+    }
+    m_controller.CreateTable(name);
+    QDialog::accept();
+}
+
+} // namespace sv::store
