@@ -1,0 +1,292 @@
+#include "compare/diff.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace sv::compare {
+
+namespace {
+
+// One comparison: the borrowed hash arrays, both diagonal vectors and the three pending records.
+//
+// Invariant of every box the search is asked to solve: it has no common first line and no common last
+// line (the caller trims them, and each split point is moved past the snake on either side). That is why
+// the search starts at level 1 without a snake at level 0.
+class Search {
+public:
+    Search(const quint32* hashes1, const quint32* hashes2, qint32 maxD, std::vector<TDiffChange>& out,
+           const TDiff::PendingEventsHandler& pendingEvents)
+        : m_h1(hashes1), m_h2(hashes2), m_maxD(maxD), m_out(out), m_pendingEvents(pendingEvents),
+          m_fwdStorage(std::make_unique_for_overwrite<qint32[]>(2 * std::size_t(maxD) + 1)),
+          m_bwdStorage(std::make_unique_for_overwrite<qint32[]>(2 * std::size_t(maxD) + 1)),
+          m_fwd(m_fwdStorage.get() + maxD), m_bwd(m_bwdStorage.get() + maxD) {}
+
+    bool solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2);
+
+    // Writes what is still pending: the addition run, then the deletion run.
+    void finish() {
+        flushAddition();
+        flushDeletion();
+    }
+
+private:
+    void addLine(qint32 x, qint32 y);
+    void deleteLine(qint32 x);
+    void flushModification() { flush(m_mod); }
+    void flushAddition() {
+        flushModification();
+        flush(m_add);
+    }
+    void flushDeletion() {
+        flushModification();
+        flush(m_del);
+    }
+    void flush(TDiffChange& run) {
+        if (run.Count > 0) {
+            m_out.push_back(run);
+            run.Count = 0;
+        }
+    }
+
+    const quint32* m_h1;
+    const quint32* m_h2;
+    const qint32 m_maxD;
+    std::vector<TDiffChange>& m_out;
+    const TDiff::PendingEventsHandler& m_pendingEvents;
+    std::unique_ptr<qint32[]> m_fwdStorage;
+    std::unique_ptr<qint32[]> m_bwdStorage;
+    qint32* const m_fwd; // indexed by diagonal, -maxD .. +maxD
+    qint32* const m_bwd;
+    // Pending runs; Count == 0 means none.
+    TDiffChange m_add{dkAdded, 0, 0, 0};
+    TDiffChange m_del{dkDeleted, 0, 0, 0};
+    TDiffChange m_mod{dkModified, 0, 0, 0};
+};
+
+// First diagonal of a pass: `from`, raised in steps of 2 until it is at least `floor`.
+inline qint32 firstDiagonal(qint32 from, qint32 floor) {
+    return from >= floor ? from : from + ((floor - from + 1) / 2) * 2;
+}
+
+bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
+    const qint32 n = end1 - off1;
+    const qint32 m = end2 - off2;
+    Q_ASSERT(n >= 0 && m >= 0);
+    if (n == 0) {
+        for (qint32 y = off2; y < end2; ++y)
+            addLine(off1, y);
+        return true;
+    }
+    if (m == 0) {
+        for (qint32 x = off1; x < end1; ++x)
+            deleteLine(x);
+        return true;
+    }
+    // Diagonals -(m+1) .. n must fit the vectors; only lists longer than MaxDiagonal get past this.
+    if (n > m_maxD || m > m_maxD)
+        return false;
+    Q_ASSERT(m_h1[off1] != m_h2[off2] && m_h1[end1 - 1] != m_h2[end2 - 1]);
+
+    const quint32* const h1 = m_h1;
+    const quint32* const h2 = m_h2;
+    qint32* const fwd = m_fwd;
+    qint32* const bwd = m_bwd;
+    const qint32 delta = n - m;
+    const bool oddDelta = (delta & 1) != 0;
+
+    fwd[0] = off1;
+    bwd[delta] = end1;
+    fwd[n] = end1;
+    bwd[n] = end1;
+    // Diagonal -(m+1) lies left of the box; both passes read it as off1 (see belowBox), so it is never
+    // stored. It keeps a pass from stepping in from outside the box.
+    const auto belowBox = [m, off1](const qint32* v, qint32 k) { return k < -m ? off1 : v[k]; };
+
+    if (m_maxD <= 0)
+        return false;
+    for (qint32 d = 1; d <= m_maxD; ++d) {
+        if (m_pendingEvents)
+            m_pendingEvents();
+
+        // Forward pass: furthest x on each diagonal after d edits from (off1, off2).
+        const qint32 fwdLast = std::min(d, n - 1);
+        for (qint32 k = firstDiagonal(-d, -m); k <= fwdLast; k += 2) {
+            qint32 x;
+            if (k == -d) {
+                x = fwd[k + 1];
+            } else {
+                const qint32 left = belowBox(fwd, k - 1);
+                x = (k < d && left < fwd[k + 1]) ? fwd[k + 1] : left + 1; // ties take the deletion
+            }
+            qint32 y = x - off1 + off2 - k;
+            while (x < end1 && y < end2 && h1[x] == h2[y]) {
+                ++x;
+                ++y;
+            }
+            fwd[k] = x;
+            if (oddDelta && delta - d < k && k < delta + d && x >= bwd[k]) {
+                const qint32 xe = x;
+                const qint32 ye = y;
+                while (x > off1 && y > off2 && h1[x - 1] == h2[y - 1]) {
+                    --x;
+                    --y;
+                }
+                if (!solve(off1, off2, x, y))
+                    return false;
+                return solve(xe, ye, end1, end2);
+            }
+        }
+
+        // Backward pass: smallest x on each diagonal after d edits back from (end1, end2).
+        const qint32 bwdLast = std::min(delta + d, n - 1);
+        for (qint32 k = firstDiagonal(delta - d, -m); k <= bwdLast; k += 2) {
+            qint32 x;
+            if (k == delta + d) {
+                x = belowBox(bwd, k - 1);
+            } else if (k > delta - d) {
+                const qint32 left = belowBox(bwd, k - 1);
+                x = bwd[k + 1] > left ? left : bwd[k + 1] - 1; // ties take the step up in x
+            } else {
+                x = bwd[k + 1] - 1;
+            }
+            qint32 y = x - off1 + off2 - k;
+            while (x > off1 && y > off2 && h1[x - 1] == h2[y - 1]) {
+                --x;
+                --y;
+            }
+            bwd[k] = x;
+            if (!oddDelta && -d <= k && k <= d && fwd[k] >= x) {
+                if (n == 1 && m == 1) {
+                    addLine(off1, off2);
+                    deleteLine(off1);
+                    return true;
+                }
+                if (!solve(off1, off2, x, y))
+                    return false;
+                while (x < end1 && y < end2 && h1[x] == h2[y]) {
+                    ++x;
+                    ++y;
+                }
+                return solve(x, y, end1, end2);
+            }
+        }
+    }
+    return false;
+}
+
+void Search::addLine(qint32 x, qint32 y) {
+    if (m_add.Count > 0) {
+        if (x == m_add.Index1 && y == m_add.Index2 + m_add.Count) {
+            ++m_add.Count;
+            return;
+        }
+        flushAddition();
+    } else if (m_del.Count > 0) {
+        flushDeletion();
+    }
+    // A pending modification run stays pending when nothing else was.
+    m_add = {dkAdded, x, y, 1};
+}
+
+void Search::deleteLine(qint32 x) {
+    if (m_del.Count > 0) {
+        if (x == m_del.Index1 + m_del.Count) {
+            ++m_del.Count;
+            return;
+        }
+        flushDeletion();
+    } else if (m_add.Count > 0 && x == m_add.Index1) {
+        // The deleted line stands where the pending lines go in: pair it with the first of them.
+        if (m_mod.Count > 0 && x == m_mod.Index1 + m_mod.Count) {
+            ++m_mod.Count;
+        } else {
+            flushModification();
+            m_mod = {dkModified, x, m_add.Index2, 1};
+        }
+        if (m_add.Count == 1) {
+            m_add.Count = 0;
+        } else {
+            --m_add.Count;
+            ++m_add.Index1;
+            ++m_add.Index2;
+        }
+        return;
+    } else if (m_add.Count > 0) {
+        flushAddition();
+    }
+    m_del = {dkDeleted, x, 0, 1};
+}
+
+} // namespace
+
+TDiff::TDiff(QObject* owner) : QObject(owner) {}
+
+TDiff::~TDiff() = default;
+
+void TDiff::setPendingEventsHandler(PendingEventsHandler handler) {
+    m_pendingEvents = std::move(handler);
+}
+
+bool TDiff::CompareLists(const quint32* hashes1, const quint32* hashes2, qint32 len1, qint32 len2) {
+    // The handler may run user commands; a second comparison now would wreck the running one.
+    if (m_comparing)
+        return false;
+    m_changes.clear();
+    if (hashes1 == nullptr || hashes2 == nullptr || len1 < 0 || len2 < 0)
+        return false;
+
+    m_comparing = true;
+    bool ok = false;
+    struct Finish {
+        TDiff& diff;
+        const bool& ok;
+        ~Finish() {
+            diff.m_comparing = false;
+            if (!ok)
+                diff.m_changes.clear();
+        }
+    } finish{*this, ok};
+
+    const qint32 maxD = std::min(std::max(len1, len2), MaxDiagonal);
+    m_changes.reserve(std::size_t(std::max(maxD, qint32(1024)) / 32) * 4);
+    Search search(hashes1, hashes2, maxD, m_changes, m_pendingEvents);
+
+    qint32 i = 1;
+    while (i <= len1 && i <= len2 && hashes1[i - 1] == hashes2[i - 1])
+        ++i;
+    while (i <= len1 && i <= len2 && hashes1[len1 - 1] == hashes2[len2 - 1]) {
+        --len1;
+        --len2;
+    }
+    if (len1 < i && len2 < i) {
+        ok = true;
+        return ok;
+    }
+    ok = search.solve(i - 1, i - 1, len1, len2);
+    search.finish();
+    return ok;
+}
+
+bool TDiff::CompareLists(std::span<const quint32> hashes1, std::span<const quint32> hashes2) {
+    // An empty span may carry no pointer; it is still a list, not an absent one.
+    static constexpr quint32 none = 0;
+    if (hashes1.size() > std::size_t(INT32_MAX) || hashes2.size() > std::size_t(INT32_MAX))
+        return CompareLists(nullptr, nullptr, 0, 0);
+    return CompareLists(hashes1.empty() ? &none : hashes1.data(), hashes2.empty() ? &none : hashes2.data(),
+                        qint32(hashes1.size()), qint32(hashes2.size()));
+}
+
+TDiffChange TDiff::GetChange(qint32 index) const {
+    if (index < 0 || index >= ChangeCount())
+        throw std::range_error("Difference index out of range");
+    return m_changes[std::size_t(index)];
+}
+
+void TDiff::Clear() {
+    if (m_comparing)
+        return;
+    std::vector<TDiffChange>().swap(m_changes);
+}
+
+} // namespace sv::compare
