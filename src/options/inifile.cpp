@@ -302,7 +302,9 @@ void IniFile::save(const IniDocument& document)
     if (!out.open(QIODevice::WriteOnly))
         fail();
     const QByteArray bytes = document.toUtf8();
-    if (out.write(bytes) != bytes.size())
+    // Qt 6.4's QSaveFile::commit() renames even when its final buffer flush failed (a full disk),
+    // which would replace the file with a truncated one; so the flush is checked first.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError)
         fail();
     if (!out.commit())
         fail();
