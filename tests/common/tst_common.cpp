@@ -1,0 +1,96 @@
+#include "common/formatsnapshot.h"
+#include "common/programversion.h"
+#include "common/tracelog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sv;
+
+class TestCommon : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void logLineForm_data()
+    {
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("colon") << QChar(u':') << QStringLiteral("07:05:09.042 Load report\r\n");
+        QTest::newRow("dot") << QChar(u'.') << QStringLiteral("07.05.09.042 Load report\r\n");
+    }
+    void logLineForm()
+    {
+        QFETCH(QChar, separator);
+        QTEST(TraceLog::formatLine(QTime(7, 5, 9, 42), separator, QStringLiteral("Load report")), "line");
+    }
+
+    void logWritesFlushedLinesAndObeysSwitch()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        TraceLog log;
+        QVERIFY(log.open(path));
+        log.write(QStringLiteral("first"));
+        log.setEnabled(false);
+        log.write(QStringLiteral("hidden"));
+        log.setEnabled(true);
+        log.write(QStringLiteral("second"));
+        // Lines are on disk before the log is closed.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].endsWith(" first\r"));
+        QVERIFY(lines[1].endsWith(" second\r"));
+    }
+
+    void unwritableLogNeverStopsTheProgram()
+    {
+        TraceLog log;
+        if (!log.open(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        for (int i = 0; i < 10000; ++i)
+            log.write(QStringLiteral("disk is full"));
+        QVERIFY(log.isOpen());
+    }
+
+    void timeSeparatorFromLocale()
+    {
+        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("fi_FI"))).timeSeparator, QStringLiteral("."));
+        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("en_US"))).timeSeparator, QStringLiteral(":"));
+        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("de_DE"))).decimalSeparator, QStringLiteral(","));
+    }
+
+    void hostCurrencySymbol()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("user.reg"));
+        QFile reg(path);
+        QVERIFY(reg.open(QIODevice::WriteOnly));
+        reg.write("WINE REGISTRY Version 2\n\n"
+                  "[Software\\\\Other] 1700000000\n\"CurrencySymbol\"=\"X\"\n\n"
+                  "[Software\\\\Wealth-Lab\\\\Wealth-Lab Developer 3.0] 1700000000\n"
+                  "#time=1d9a\n\"Other\"=\"1\"\n\"CurrencySymbol\"=\"\\x20ac\"\n");
+        reg.close();
+        QCOMPARE(readHostCurrencySymbol(path), QString(QChar(0x20ac)));
+        QCOMPARE(readHostCurrencySymbol(dir.filePath(QStringLiteral("missing.reg"))), QString());
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<QList<int>>("parts");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.10.0.25") << QList<int>{1, 10, 0, 25} << QStringLiteral("1.10.0025");
+        QTest::newRow("none") << QList<int>{0, 0, 0, 0} << QStringLiteral("0.00.0000");
+        QTest::newRow("patch hidden") << QList<int>{2, 3, 7, 12345} << QStringLiteral("2.03.12345");
+    }
+    void versionText()
+    {
+        QFETCH(QList<int>, parts);
+        QTEST(formatProgramVersion(parts[0], parts[1], parts[2], parts[3]), "text");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommon)
+#include "tst_common.moc"

@@ -1,0 +1,180 @@
+#include "testapp.h"
+
+#include "common/tracelog.h"
+#include "shell/errorhandler.h"
+#include "shell/formmain.h"
+#include "shell/singleinstance.h"
+#include "shell/statusbar.h"
+#include "store/sqlite.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace sv::shell;
+
+namespace {
+
+// A program folder of its own with the files the build places beside the executable.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder()
+    {
+        for (const char* file : {"dictionary", "stlbold", "stlcolor"})
+            QFile::copy(QStringLiteral(SV_RESOURCES_DIR "/") + QLatin1String(file), dir.filePath(QLatin1String(file)));
+        qputenv("STRATOVAULT_HOME", dir.path().toUtf8());
+    }
+    [[nodiscard]] QStringList logMessages() const
+    {
+        QFile log(dir.filePath(QStringLiteral("log.txt")));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QStringList messages;
+        static const QRegularExpression time(QStringLiteral(R"(^\d\d.\d\d.\d\d\.\d\d\d )"));
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            if (!time.match(line).hasMatch())
+                return {QStringLiteral("malformed line: ") + line};
+            messages << line.mid(13);
+        }
+        return messages;
+    }
+};
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startupAndShutdownLogInOrder()
+    {
+        ProgramFolder folder;
+        {
+            TFormMain form;
+            form.create();
+            QCOMPARE(form.CurrentReportId, -1);
+            QVERIFY(form.CurrentTableName().isEmpty());
+            QCOMPARE(form.stlBold.isEmpty(), false);
+            form.close();
+        }
+        const QStringList log = folder.logMessages();
+        const QStringList prefixes = {
+            "Stratovault version ", "Path " + folder.dir.path() + "/", "OS ", "Free Mem ",
+            "Create allocation memory thread", "Read local format settings", "ThousandSeparator ",
+            "DecimalSeparator ", "DateSeparator ", "TimeSeparator ", "ListSeparator ", "CurrencyString ",
+            "ShortDateFormat ", "LongDateFormat ", "TimeAMString ", "TimePMString ", "ShortTimeFormat ",
+            "LongTimeFormat ", "WLDCurrencySymbol ", "Open database", "Refresh table list",
+            "Initialization of the application is completed", "Terminate allocation memory thread",
+            "Close application"};
+        QCOMPARE(log.size(), prefixes.size());
+        for (qsizetype i = 0; i < prefixes.size(); ++i)
+            QVERIFY2(log[i].startsWith(prefixes[i]), qPrintable(log[i] + " / " + prefixes[i]));
+        QVERIFY(log[3].endsWith(QStringLiteral(" \u041Cb")));
+        QVERIFY(QRegularExpression(QStringLiteral(R"(^OS \d+\.\d+\.\d+$)")).match(log[2]).hasMatch());
+    }
+
+    void missingCaptionListsDoNotStopStartup()
+    {
+        ProgramFolder folder;
+        QFile::remove(folder.dir.filePath(QStringLiteral("stlbold")));
+        TFormMain form;
+        form.create();
+        QVERIFY(form.stlBold.isEmpty());
+        QVERIFY(!form.stlColor.isEmpty());
+        QVERIFY(folder.logMessages().contains(QStringLiteral("Initialization of the application is completed")));
+    }
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << QStringLiteral("Disk is full") << QStringLiteral("Disk is full.");
+        QTest::newRow("digit") << QStringLiteral("Error 5") << QStringLiteral("Error 5.");
+        QTest::newRow("full stop") << QStringLiteral("Done.") << QStringLiteral("Done.");
+        QTest::newRow("exclamation") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
+        QTest::newRow("parenthesis") << QStringLiteral("(code 3)") << QStringLiteral("(code 3)");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QTEST(ErrorHandler::withFullStop(message), "shown");
+    }
+
+    void errorInCommandIsReportedAndProgramGoesOn()
+    {
+        ProgramFolder folder;
+        TFormMain form;
+        form.create();
+        auto& handler = static_cast<TApplication*>(qApp)->errorHandler();
+        QStringList shown;
+        handler.setPresenter([&](const QString& message) { shown << message; });
+        handler.setBusyReset([&form] {
+            form.CapturingReport = false;
+            form.LoadingReport = false;
+        });
+        form.CapturingReport = true;
+        form.LoadingReport = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+
+        // A command throws while it runs inside the event loop.
+        QTimer::singleShot(0, &form, [] { throw sv::store::DatabaseError(QStringLiteral("Table is locked")); });
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown[0], QStringLiteral("Table is locked."));
+        QVERIFY(!form.CapturingReport);
+        QVERIFY(!form.LoadingReport);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        const QStringList log = folder.logMessages();
+        QVERIFY(log.contains(QStringLiteral("Error Table is locked")));
+        QVERIFY(log.contains(QStringLiteral("Error Class sv::store::DatabaseError")));
+
+        // The event loop still runs.
+        bool ranLater = false;
+        QTimer::singleShot(0, &form, [&] { ranLater = true; });
+        QTRY_VERIFY(ranLater);
+        handler.setPresenter({});
+    }
+
+    void statusPanels()
+    {
+        TStatusBar bar;
+        QCOMPARE(TStatusBar::rangePanelWidth(1000), 240);
+        QCOMPARE(TStatusBar::rangePanelWidth(700), 120);
+        QCOMPARE(TStatusBar::rangePanelWidth(761), 120);
+        bar.updateMemoryPanel();
+        QVERIFY(bar.panelText(TStatusBar::AllocationMemory).endsWith(QStringLiteral(" KB")));
+        QVERIFY(TStatusBar::residentKilobytes() > 0);
+    }
+
+    void secondStartRestoresFirstAndEndsSilently()
+    {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        ProgramFolder first;
+        InstanceMessenger messenger;
+        QVERIFY(!messenger.start());
+        QVERIFY(messenger.isListening());
+        QVERIFY(IsFirstInstance(QStringLiteral("StratovaultMutex")));
+        TFormMain form;
+        connect(&messenger, &InstanceMessenger::queryReceived, &form, &TFormMain::restoreFromMinimized);
+        form.showMinimized();
+        QVERIFY(form.isMinimized());
+
+        QTemporaryDir secondHome;
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STRATOVAULT_HOME"), secondHome.path());
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(SV_BIN_DIR "/stratovault"), {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY(!form.isMinimized());
+        // No window was created: the second process wrote no log.
+        QVERIFY(!QFile::exists(secondHome.filePath(QStringLiteral("log.txt"))));
+    }
+};
+
+SV_TEST_APP_MAIN(TestShell)
+#include "tst_shell.moc"
