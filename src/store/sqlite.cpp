@@ -173,18 +173,25 @@ QVariant Statement::columnValue(int column) const
 
 Transaction::Transaction(Connection& connection, bool immediate) : m_connection(connection)
 {
-    m_connection.exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // Inside an open transaction a savepoint nests, so bulk work can wrap single-row commands.
+    m_nested = sqlite3_get_autocommit(connection.handle()) == 0;
+    if (m_nested)
+        m_connection.exec(QStringLiteral("SAVEPOINT sv_nested"));
+    else
+        m_connection.exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
-        sqlite3_exec(m_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_done)
+        return;
+    const char* rollback = m_nested ? "ROLLBACK TO sv_nested; RELEASE sv_nested" : "ROLLBACK";
+    sqlite3_exec(m_connection.handle(), rollback, nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit()
 {
-    m_connection.exec(QStringLiteral("COMMIT"));
+    m_connection.exec(m_nested ? QStringLiteral("RELEASE sv_nested") : QStringLiteral("COMMIT"));
     m_done = true;
 }
 

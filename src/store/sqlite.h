@@ -79,7 +79,7 @@ private:
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> m_stmt;
 };
 
-// BEGIN on construction, ROLLBACK on destruction unless commit() ran.
+// BEGIN on construction, ROLLBACK on destruction unless commit() ran; nests as a savepoint.
 class Transaction {
 public:
     explicit Transaction(Connection& connection, bool immediate = true);
@@ -90,6 +90,7 @@ public:
 
 private:
     Connection& m_connection;
+    bool m_nested = false;
     bool m_done = false;
 };
 
