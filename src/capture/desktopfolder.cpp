@@ -1,0 +1,58 @@
+#include "capture/desktopfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sv::capture {
+
+QString desktopFolder()
+{
+    const QString overridden = qEnvironmentVariable("STRATOVAULT_DESKTOP_DIR");
+    if (!overridden.isEmpty())
+        return QDir::cleanPath(overridden);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return QDir::cleanPath(runtime + QStringLiteral("/stratovault-desktop"));
+    return QDir::cleanPath(QDir::tempPath() + QStringLiteral("/stratovault-desktop-%1").arg(getuid()));
+}
+
+bool isSafeDesktopFolder(const QString& path, QString* reason)
+{
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return fail(QStringLiteral("Desktop folder %1 is missing").arg(path));
+    if (!S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("Desktop folder %1 is no folder").arg(path));
+    if (st.st_uid != getuid())
+        return fail(QStringLiteral("Desktop folder %1 belongs to another user").arg(path));
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return fail(QStringLiteral("Desktop folder %1 can be written by other users").arg(path));
+    return true;
+}
+
+bool prepareDesktopFolder(const QString& path, QString* reason)
+{
+    if (!path.isEmpty() && ::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
+        if (reason)
+            *reason = QStringLiteral("Cannot create desktop folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return isSafeDesktopFolder(path, reason);
+}
+
+QString serverSocketPath(const QString& folder, quint32 id)
+{
+    return folder + QStringLiteral("/%1.sock").arg(id);
+}
+
+} // namespace sv::capture

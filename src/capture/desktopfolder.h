@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace sv::capture {
+
+// The folder where window servers keep their sockets: $STRATOVAULT_DESKTOP_DIR, else
+// $XDG_RUNTIME_DIR/stratovault-desktop, else a per-user folder in the temporary folder.
+[[nodiscard]] QString desktopFolder();
+
+// True when `path` is a real folder (no symbolic link) owned by this user that no other user can
+// write; otherwise false with the reason. Anything else could let another user plant a server.
+[[nodiscard]] bool isSafeDesktopFolder(const QString& path, QString* reason = nullptr);
+
+// Creates the folder with mode 0700 when it is missing, then checks it as isSafeDesktopFolder does.
+[[nodiscard]] bool prepareDesktopFolder(const QString& path, QString* reason = nullptr);
+
+// The socket of the server that publishes process `id`.
+[[nodiscard]] QString serverSocketPath(const QString& folder, quint32 id);
+
+} // namespace sv::capture

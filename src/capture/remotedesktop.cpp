@@ -1,0 +1,490 @@
+#include "capture/remotedesktop.h"
+
+#include "capture/desktopfolder.h"
+#include "capture/hostmessages.h"
+#include "common/tracelog.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace sv::capture {
+
+namespace {
+
+using wire::Op;
+
+constexpr ProcessId kPidSpan = 1u << 22;
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Waits for `events` on `fd` until the deadline; false on timeout or error.
+bool waitFor(int fd, short events, qint64 deadline)
+{
+    for (;;) {
+        const qint64 left = deadline - nowMs();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, int(std::min<qint64>(left, 60000)));
+        if (r > 0)
+            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+        if (r < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+bool writeAll(int fd, const QByteArray& data, qint64 deadline)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool peerIsServer(int fd, ProcessId id)
+{
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    // A server's id is its system process id plus a multiple of kPidSpan.
+    return cred.uid == getuid() && ProcessId(cred.pid) == id % kPidSpan;
+}
+
+bool belongsTo(WindowHandle window, ProcessId id)
+{
+    return window == 0 || processOfHandle(window) == id;
+}
+
+} // namespace
+
+RemoteDesktop::RemoteDesktop(const QString& folder, int replyTimeoutMs)
+    : m_folder(folder.isEmpty() ? desktopFolder() : QDir::cleanPath(folder)), m_timeoutMs(replyTimeoutMs)
+{
+}
+
+RemoteDesktop::~RemoteDesktop()
+{
+    for (auto& [id, c] : m_connections)
+        ::close(c.fd);
+}
+
+bool RemoteDesktop::folderIsSafe()
+{
+    QString reason;
+    if (isSafeDesktopFolder(m_folder, &reason)) {
+        m_warnedUnsafe = false;
+        return true;
+    }
+    if (!m_warnedUnsafe)
+        writeLog(reason);
+    m_warnedUnsafe = true;
+    return false;
+}
+
+void RemoteDesktop::drop(ProcessId id)
+{
+    const auto it = m_connections.find(id);
+    if (it == m_connections.end())
+        return;
+    ::close(it->second.fd);
+    m_connections.erase(it);
+}
+
+RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadline)
+{
+    if (id == 0)
+        return nullptr;
+    if (const auto it = m_connections.find(id); it != m_connections.end())
+        return &it->second;
+    if (!folderIsSafe())
+        return nullptr;
+
+    const QByteArray path = QFile::encodeName(serverSocketPath(m_folder, id));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return nullptr;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    // A local connect completes at once or fails (EAGAIN: the server's backlog is full).
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || !peerIsServer(fd, id)) {
+        ::close(fd);
+        return nullptr;
+    }
+    Connection& c = m_connections[id];
+    c.fd = fd;
+
+    // The server must say who it is before anything else is asked.
+    c.serial = 1;
+    if (writeAll(fd, wire::encodeFrame(c.serial, quint8(Op::Hello), {}), deadline)) {
+        while (waitFor(fd, POLLIN, deadline)) {
+            char buffer[256];
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN)))
+                break;
+            if (n > 0)
+                c.reader.append(QByteArray(buffer, n));
+            if (const auto frame = c.reader.next()) {
+                wire::Reader r(frame->body);
+                const ProcessId said = r.u32();
+                const quint32 version = r.u32();
+                if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() && said == id &&
+                    version == wire::kVersion)
+                    return &c;
+                break;
+            }
+            if (c.reader.failed())
+                break;
+        }
+    }
+    drop(id);
+    return nullptr;
+}
+
+std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteArray& body)
+{
+    const qint64 deadline = nowMs() + m_timeoutMs;
+    Connection* c = connection(id, deadline);
+    if (!c)
+        return std::nullopt;
+    const quint32 serial = ++c->serial;
+    if (!writeAll(c->fd, wire::encodeFrame(serial, quint8(op), body), deadline)) {
+        drop(id);
+        return std::nullopt;
+    }
+    for (;;) {
+        if (const auto frame = c->reader.next()) {
+            // Only the answer to this request may come: anything else is a broken server.
+            if (frame->serial != serial || frame->code > quint8(wire::Status::Malformed)) {
+                drop(id);
+                return std::nullopt;
+            }
+            if (frame->code != quint8(wire::Status::Ok))
+                return std::nullopt;
+            return frame->body;
+        }
+        if (c->reader.failed() || !waitFor(c->fd, POLLIN, deadline)) {
+            // Timed out or broken: a late answer must never be taken for the next one.
+            drop(id);
+            return std::nullopt;
+        }
+        char buffer[64 * 1024];
+        const ssize_t n = ::recv(c->fd, buffer, sizeof(buffer), 0);
+        if (n > 0)
+            c->reader.append(QByteArray(buffer, n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            drop(id);
+            return std::nullopt;
+        }
+    }
+}
+
+bool RemoteDesktop::post(ProcessId id, const QByteArray& body)
+{
+    const qint64 deadline = nowMs() + m_timeoutMs;
+    Connection* c = connection(id, deadline);
+    if (!c)
+        return false;
+    if (!writeAll(c->fd, wire::encodeFrame(++c->serial, quint8(Op::Post), body), deadline)) {
+        drop(id);
+        return false;
+    }
+    return true;
+}
+
+QList<ProcessId> RemoteDesktop::servers()
+{
+    QList<ProcessId> ids;
+    if (!folderIsSafe())
+        return ids;
+    const QStringList names = QDir(m_folder).entryList({QStringLiteral("*.sock")}, QDir::System | QDir::Files,
+                                                       QDir::Name);
+    for (const QString& name : names) {
+        bool ok = false;
+        const ProcessId id = name.chopped(5).toUInt(&ok);
+        if (ok && id != 0 && connection(id, nowMs() + m_timeoutMs))
+            ids.append(id);
+    }
+    return ids;
+}
+
+std::optional<QList<WindowHandle>> RemoteDesktop::handleList(ProcessId id, Op op, const QByteArray& body)
+{
+    const auto reply = call(id, op, body);
+    if (!reply)
+        return std::nullopt;
+    wire::Reader r(*reply);
+    const quint32 count = r.u32();
+    if (count > wire::kMaxHandles)
+        return std::nullopt;
+    QList<WindowHandle> handles;
+    handles.reserve(count);
+    for (quint32 i = 0; i < count && r.ok(); ++i) {
+        const WindowHandle h = r.u64();
+        if (h == 0 || !belongsTo(h, id)) {
+            drop(id);
+            return std::nullopt;
+        }
+        handles.append(h);
+    }
+    if (!r.finish()) {
+        drop(id);
+        return std::nullopt;
+    }
+    return handles;
+}
+
+std::optional<WindowHandle> RemoteDesktop::handleReply(ProcessId id, Op op, const QByteArray& body)
+{
+    const auto reply = call(id, op, body);
+    if (!reply)
+        return std::nullopt;
+    wire::Reader r(*reply);
+    const WindowHandle h = r.u64();
+    if (!r.finish() || !belongsTo(h, id)) {
+        drop(id);
+        return std::nullopt;
+    }
+    return h;
+}
+
+void RemoteDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback)
+{
+    for (const ProcessId id : servers()) {
+        const auto handles = handleList(id, Op::TopLevel, {});
+        for (const WindowHandle h : handles.value_or(QList<WindowHandle>{}))
+            if (!callback(h))
+                return;
+    }
+}
+
+void RemoteDesktop::enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback)
+{
+    if (parent == 0)
+        return;
+    const auto handles = handleList(processOfHandle(parent), Op::Descendants, wire::Writer().u64(parent).data());
+    for (const WindowHandle h : handles.value_or(QList<WindowHandle>{}))
+        if (!callback(h))
+            return;
+}
+
+std::optional<QString> RemoteDesktop::text(ProcessId id, Op op, WindowHandle window, int bufferSize)
+{
+    if (window == 0 || bufferSize <= 1 || quint32(bufferSize) > wire::kMaxNameSize)
+        return std::nullopt;
+    const auto reply = call(id, op, wire::Writer().u64(window).u32(quint32(bufferSize)).data());
+    if (!reply)
+        return std::nullopt;
+    wire::Reader r(*reply);
+    const QString result = r.text(quint32(bufferSize - 1));
+    if (!r.finish()) {
+        drop(id);
+        return std::nullopt;
+    }
+    return result;
+}
+
+QString RemoteDesktop::className(WindowHandle window, int bufferSize)
+{
+    return text(processOfHandle(window), Op::ClassName, window, bufferSize).value_or(QString());
+}
+
+QString RemoteDesktop::windowText(WindowHandle window, int bufferSize)
+{
+    return text(processOfHandle(window), Op::WindowText, window, bufferSize).value_or(QString());
+}
+
+WindowHandle RemoteDesktop::findChild(WindowHandle parent, const std::optional<QString>& className,
+                                      const std::optional<QString>& caption)
+{
+    if (parent == 0)
+        return 0;
+    const quint8 criteria = (className ? 1 : 0) | (caption ? 2 : 0);
+    wire::Writer w;
+    w.u64(parent).u8(criteria).text(className.value_or(QString())).text(caption.value_or(QString()));
+    return handleReply(processOfHandle(parent), Op::FindChild, w.data()).value_or(0);
+}
+
+WindowHandle RemoteDesktop::firstChild(WindowHandle window)
+{
+    if (window == 0)
+        return 0;
+    return handleReply(processOfHandle(window), Op::FirstChild, wire::Writer().u64(window).data()).value_or(0);
+}
+
+WindowHandle RemoteDesktop::nextSibling(WindowHandle window)
+{
+    if (window == 0)
+        return 0;
+    return handleReply(processOfHandle(window), Op::NextSibling, wire::Writer().u64(window).data()).value_or(0);
+}
+
+qint64 RemoteDesktop::send(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
+                           std::span<char> localBuffer)
+{
+    if (window == 0)
+        return 0;
+    const ProcessId id = processOfHandle(window);
+    const bool getText = message == WM_GETTEXT;
+    if (getText)
+        wParam = std::min<quint64>({wParam, localBuffer.size(), wire::kMaxTransfer});
+    wire::Writer w;
+    w.u64(window).u32(message).u64(wParam).i64(lParam);
+    const auto reply = call(id, Op::Send, w.data());
+    if (!reply)
+        return 0;
+    wire::Reader r(*reply);
+    const qint64 result = r.i64();
+    const QByteArray text = r.bytes(wire::kMaxTransfer);
+    const bool textFits = getText ? (wParam == 0 ? text.isEmpty() : quint64(text.size()) < wParam) : text.isEmpty();
+    if (!r.finish() || !textFits) {
+        drop(id);
+        return 0;
+    }
+    if (getText)
+        return copyToLocalBuffer(text, localBuffer.first(size_t(wParam)));
+    return result;
+}
+
+bool RemoteDesktop::postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam)
+{
+    if (window == 0)
+        return false;
+    wire::Writer w;
+    w.u64(window).u32(message).u64(wParam).i64(lParam);
+    return post(processOfHandle(window), w.data());
+}
+
+ProcessId RemoteDesktop::windowProcessId(WindowHandle window)
+{
+    if (window == 0)
+        return 0;
+    const ProcessId id = processOfHandle(window);
+    const auto reply = call(id, Op::WindowProcess, wire::Writer().u64(window).data());
+    if (!reply)
+        return 0;
+    wire::Reader r(*reply);
+    const ProcessId said = r.u32();
+    if (!r.finish() || (said != 0 && said != id)) {
+        drop(id);
+        return 0;
+    }
+    return said;
+}
+
+ProcessHandle RemoteDesktop::openProcess(quint32 access, ProcessId processId)
+{
+    if (processId == 0)
+        return 0;
+    const auto reply = call(processId, Op::OpenProcess, wire::Writer().u32(processId).u32(access).data());
+    if (!reply)
+        return 0;
+    wire::Reader r(*reply);
+    const quint8 granted = r.u8();
+    if (!r.finish() || granted != 1)
+        return 0;
+    const ProcessHandle handle = m_nextProcessHandle++;
+    m_opened.emplace(handle, Opened{processId, access});
+    return handle;
+}
+
+bool RemoteDesktop::closeProcess(ProcessHandle process)
+{
+    return m_opened.erase(process) != 0;
+}
+
+const RemoteDesktop::Opened* RemoteDesktop::opened(ProcessHandle handle, quint32 neededAccess) const
+{
+    const auto it = m_opened.find(handle);
+    if (it == m_opened.end() || (it->second.access & neededAccess) != neededAccess)
+        return nullptr;
+    return &it->second;
+}
+
+RemoteAddress RemoteDesktop::allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
+                                            quint32 protection)
+{
+    const Opened* o = opened(process, PROCESS_VM_OPERATION);
+    if (!o)
+        return 0;
+    const auto reply = call(o->process, Op::Allocate, wire::Writer().u32(size).u32(allocationType).u32(protection).data());
+    if (!reply)
+        return 0;
+    wire::Reader r(*reply);
+    const quint64 address = r.u64();
+    return r.finish() && address <= 0xFFFFFFFFu ? address : 0;
+}
+
+bool RemoteDesktop::releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size, quint32 freeType)
+{
+    const Opened* o = opened(process, PROCESS_VM_OPERATION);
+    if (!o)
+        return false;
+    const auto reply = call(o->process, Op::Release, wire::Writer().u64(address).u32(size).u32(freeType).data());
+    if (!reply)
+        return false;
+    wire::Reader r(*reply);
+    return r.u8() == 1 && r.finish();
+}
+
+bool RemoteDesktop::writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data)
+{
+    const Opened* o = opened(process, PROCESS_VM_WRITE | PROCESS_VM_OPERATION);
+    if (!o || data.size() > wire::kMaxTransfer)
+        return false;
+    wire::Writer w;
+    w.u64(address).bytes(QByteArray(data.data(), qsizetype(data.size())));
+    const auto reply = call(o->process, Op::WriteMemory, w.data());
+    if (!reply)
+        return false;
+    wire::Reader r(*reply);
+    return r.u8() == 1 && r.finish();
+}
+
+bool RemoteDesktop::readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer)
+{
+    const Opened* o = opened(process, PROCESS_VM_READ);
+    if (!o || buffer.size() > wire::kMaxTransfer)
+        return false;
+    const auto reply = call(o->process, Op::ReadMemory, wire::Writer().u64(address).u32(quint32(buffer.size())).data());
+    if (!reply)
+        return false;
+    wire::Reader r(*reply);
+    if (r.u8() != 1)
+        return false;
+    const QByteArray data = r.bytes(quint32(buffer.size()));
+    if (!r.finish() || size_t(data.size()) != buffer.size())
+        return false;
+    std::copy_n(data.constData(), data.size(), buffer.data());
+    return true;
+}
+
+} // namespace sv::capture

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "capture/hostdesktop.h"
+#include "capture/wireprotocol.h"
+
+#include <QList>
+#include <QString>
+
+#include <map>
+
+namespace sv::capture {
+
+// The desktop of the window servers of this user: every program that publishes windows runs a
+// WindowServer in the desktop folder, and this client reaches all of them. Window handles carry the
+// id of their program, so each operation goes to the right server. A call waits at most the reply
+// timeout; a server that is gone, hangs, answers nonsense or sits in a folder that others can write
+// gives 0, false or an empty text, never an error or a hang.
+class RemoteDesktop : public HostDesktop {
+public:
+    // `folder` defaults to desktopFolder().
+    explicit RemoteDesktop(const QString& folder = {}, int replyTimeoutMs = 1000);
+    ~RemoteDesktop() override;
+    RemoteDesktop(const RemoteDesktop&) = delete;
+    RemoteDesktop& operator=(const RemoteDesktop&) = delete;
+
+    void setReplyTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    [[nodiscard]] int replyTimeout() const { return m_timeoutMs; }
+    [[nodiscard]] QString folder() const { return m_folder; }
+
+    // The ids of the programs whose servers answer now, in folder order.
+    [[nodiscard]] QList<ProcessId> servers();
+
+    void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) override;
+    void enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback) override;
+    [[nodiscard]] QString className(WindowHandle window, int bufferSize) override;
+    [[nodiscard]] QString windowText(WindowHandle window, int bufferSize) override;
+    [[nodiscard]] WindowHandle findChild(WindowHandle parent, const std::optional<QString>& className,
+                                         const std::optional<QString>& caption) override;
+    [[nodiscard]] WindowHandle firstChild(WindowHandle window) override;
+    [[nodiscard]] WindowHandle nextSibling(WindowHandle window) override;
+    bool postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) override;
+    [[nodiscard]] ProcessId windowProcessId(WindowHandle window) override;
+    [[nodiscard]] ProcessHandle openProcess(quint32 access, ProcessId processId) override;
+    bool closeProcess(ProcessHandle process) override;
+    [[nodiscard]] RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
+                                               quint32 protection) override;
+    bool releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size, quint32 freeType) override;
+    bool writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data) override;
+    bool readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) override;
+
+    [[nodiscard]] int openProcessCount() const { return int(m_opened.size()); }
+
+protected:
+    qint64 send(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
+                std::span<char> localBuffer) override;
+
+private:
+    struct Connection {
+        int fd = -1;
+        quint32 serial = 0;
+        wire::FrameReader reader;
+    };
+    struct Opened {
+        ProcessId process = 0;
+        quint32 access = 0;
+    };
+
+    // The reply body of a request to server `id`, or nullopt when it failed in any way.
+    std::optional<QByteArray> call(ProcessId id, wire::Op op, const QByteArray& body);
+    bool post(ProcessId id, const QByteArray& body);
+    Connection* connection(ProcessId id, qint64 deadline);
+    void drop(ProcessId id);
+    [[nodiscard]] bool folderIsSafe();
+    std::optional<QList<WindowHandle>> handleList(ProcessId id, wire::Op op, const QByteArray& body);
+    std::optional<QString> text(ProcessId id, wire::Op op, WindowHandle window, int bufferSize);
+    std::optional<WindowHandle> handleReply(ProcessId id, wire::Op op, const QByteArray& body);
+    [[nodiscard]] const Opened* opened(ProcessHandle handle, quint32 neededAccess) const;
+
+    QString m_folder;
+    int m_timeoutMs;
+    std::map<ProcessId, Connection> m_connections;
+    std::map<ProcessHandle, Opened> m_opened;
+    ProcessHandle m_nextProcessHandle = 0x200;
+    bool m_warnedUnsafe = false;
+};
+
+// The program that owns a window handle.
+[[nodiscard]] constexpr ProcessId processOfHandle(WindowHandle window)
+{
+    return ProcessId(window >> 32);
+}
+
+} // namespace sv::capture
