@@ -5,7 +5,7 @@
 #include "common/programversion.h"
 #include "shell/aboutbox.h"
 #include "shell/memorysampler.h"
-#include "shell/statusbar.h"
+#include "common/statusbar.h"
 #include "store/database.h"
 #include "store/databasecontroller.h"
 

@@ -16,6 +16,10 @@ class QTabBar;
 class QToolBar;
 class QTreeView;
 
+namespace sv {
+class TStatusBar;
+}
+
 namespace sv::store {
 class Database;
 class TDatabaseController;
@@ -23,7 +27,6 @@ class TDatabaseController;
 
 namespace sv::shell {
 
-class TStatusBar;
 class TThAllocationMemory;
 
 enum class ReportMode { ChartScript, Simulator, NoReport };

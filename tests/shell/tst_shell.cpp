@@ -4,7 +4,7 @@
 #include "shell/errorhandler.h"
 #include "shell/formmain.h"
 #include "shell/singleinstance.h"
-#include "shell/statusbar.h"
+#include "common/statusbar.h"
 #include "store/sqlite.h"
 
 #include <QFile>
@@ -14,6 +14,7 @@
 #include <QTimer>
 
 using namespace sv::shell;
+using sv::TStatusBar;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/statusbar.h"
+#include "common/statusbar.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-namespace sv::shell {
+namespace sv {
 
 namespace {
 
@@ -96,4 +96,4 @@ void TStatusBar::updateMemoryPanel()
         setPanelText(AllocationMemory, QString::number(kb) + QStringLiteral(" KB"));
 }
 
-} // namespace sv::shell
+} // namespace sv

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace sv::shell {
+namespace sv {
 
 // The nine panels of the main window's status bar.
 class TStatusBar : public QStatusBar {
@@ -43,4 +43,4 @@ private:
     std::array<QLabel*, PanelCount> m_panels{};
 };
 
-} // namespace sv::shell
+} // namespace sv
