@@ -12,33 +12,30 @@ namespace {
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 constexpr QChar quote = QLatin1Char('"');
 
-bool isWrapped(const QString& text)
-{
+bool isWrapped(const QString& text) {
     return text.size() >= 2 && text.startsWith(quote) && text.endsWith(quote);
 }
 
-QString decodeValue(const QString& raw)
-{
+QString decodeValue(const QString& raw) {
     const QString text = raw.trimmed();
     return isWrapped(text) ? text.mid(1, text.size() - 2) : text;
 }
 
-QString encodeValue(const QString& value)
-{
+QString encodeValue(const QString& value) {
     if (value != value.trimmed() || isWrapped(value))
         return quote + value + quote;
     return value;
 }
 
-bool hasLineBreak(const QString& text)
-{
+bool hasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-void checkNames(const QString& section, const QString& key)
-{
+void checkNames(const QString& section, const QString& key) {
     const auto refuse = [&](const char* what) {
         throw IniFileError(QStringLiteral("Settings key [%1] %2 cannot be stored: %3")
                                .arg(section, key, QLatin1String(what))
@@ -55,8 +52,7 @@ void checkNames(const QString& section, const QString& key)
 
 } // namespace
 
-IniDocument IniDocument::fromUtf8(const QByteArray& bytes)
-{
+IniDocument IniDocument::fromUtf8(const QByteArray& bytes) {
     IniDocument document;
     QByteArrayView view(bytes);
     if (view.startsWith(utf8Bom)) {
@@ -106,8 +102,7 @@ IniDocument IniDocument::fromUtf8(const QByteArray& bytes)
     return document;
 }
 
-QByteArray IniDocument::toUtf8() const
-{
+QByteArray IniDocument::toUtf8() const {
     const QByteArray lineBreak = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray bytes;
     if (m_bom)
@@ -119,8 +114,7 @@ QByteArray IniDocument::toUtf8() const
     return bytes;
 }
 
-int IniDocument::findSection(const QString& section) const
-{
+int IniDocument::findSection(const QString& section) const {
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const Line& line = m_lines[i];
         if (line.kind == LineKind::Section && !line.name.isNull() && sameName(line.name, section))
@@ -129,8 +123,7 @@ int IniDocument::findSection(const QString& section) const
     return -1;
 }
 
-int IniDocument::findKey(int header, const QString& key) const
-{
+int IniDocument::findKey(int header, const QString& key) const {
     for (size_t i = static_cast<size_t>(header) + 1; i < m_lines.size(); ++i) {
         const Line& line = m_lines[i];
         if (line.kind == LineKind::Section)
@@ -141,8 +134,7 @@ int IniDocument::findKey(int header, const QString& key) const
     return -1;
 }
 
-const IniDocument::Line* IniDocument::findEntry(const QString& section, const QString& key) const
-{
+const IniDocument::Line* IniDocument::findEntry(const QString& section, const QString& key) const {
     const int header = findSection(section);
     if (header < 0)
         return nullptr;
@@ -150,22 +142,21 @@ const IniDocument::Line* IniDocument::findEntry(const QString& section, const QS
     return entry < 0 ? nullptr : &m_lines[static_cast<size_t>(entry)];
 }
 
-std::optional<QString> IniDocument::value(const QString& section, const QString& key) const
-{
+std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
     if (const Line* line = findEntry(section, key))
         return line->value;
     return std::nullopt;
 }
 
-bool IniDocument::contains(const QString& section, const QString& key) const
-{
+bool IniDocument::contains(const QString& section, const QString& key) const {
     return findEntry(section, key) != nullptr;
 }
 
-bool IniDocument::containsSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniDocument::containsSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
-QStringList IniDocument::keys(const QString& section) const
-{
+QStringList IniDocument::keys(const QString& section) const {
     QStringList result;
     const int header = findSection(section);
     if (header < 0)
@@ -179,8 +170,7 @@ QStringList IniDocument::keys(const QString& section) const
     return result;
 }
 
-std::optional<int> IniDocument::parseInteger(const QString& text)
-{
+std::optional<int> IniDocument::parseInteger(const QString& text) {
     const QByteArray digits = text.trimmed().toLatin1();
     const char* begin = digits.constData();
     const char* end = begin + digits.size();
@@ -197,30 +187,26 @@ std::optional<int> IniDocument::parseInteger(const QString& text)
     return result;
 }
 
-QString IniDocument::readString(const QString& section, const QString& key, const QString& defaultValue) const
-{
+QString IniDocument::readString(const QString& section, const QString& key,
+                                const QString& defaultValue) const {
     return value(section, key).value_or(defaultValue);
 }
 
-int IniDocument::readInteger(const QString& section, const QString& key, int defaultValue) const
-{
+int IniDocument::readInteger(const QString& section, const QString& key, int defaultValue) const {
     if (const Line* line = findEntry(section, key))
         return parseInteger(line->value).value_or(defaultValue);
     return defaultValue;
 }
 
-bool IniDocument::readBool(const QString& section, const QString& key, bool defaultValue) const
-{
+bool IniDocument::readBool(const QString& section, const QString& key, bool defaultValue) const {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-quint32 IniDocument::readColor(const QString& section, const QString& key, quint32 defaultValue) const
-{
+quint32 IniDocument::readColor(const QString& section, const QString& key, quint32 defaultValue) const {
     return static_cast<quint32>(readInteger(section, key, static_cast<int>(defaultValue)));
 }
 
-void IniDocument::writeString(const QString& section, const QString& key, const QString& value)
-{
+void IniDocument::writeString(const QString& section, const QString& key, const QString& value) {
     checkNames(section, key);
     if (hasLineBreak(value))
         throw IniFileError(
@@ -230,7 +216,8 @@ void IniDocument::writeString(const QString& section, const QString& key, const 
     if (header < 0) {
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
             m_lines.push_back(Line{});
-        m_lines.push_back(Line{LineKind::Section, QLatin1Char('[') + section + QLatin1Char(']'), section, {}});
+        m_lines.push_back(
+            Line{LineKind::Section, QLatin1Char('[') + section + QLatin1Char(']'), section, {}});
         header = static_cast<int>(m_lines.size()) - 1;
     }
     const int entry = findKey(header, key);
@@ -251,33 +238,28 @@ void IniDocument::writeString(const QString& section, const QString& key, const 
                    Line{LineKind::Entry, key + QLatin1Char('=') + encodeValue(value), key, value});
 }
 
-void IniDocument::writeInteger(const QString& section, const QString& key, int value)
-{
+void IniDocument::writeInteger(const QString& section, const QString& key, int value) {
     writeString(section, key, QString::number(value));
 }
 
-void IniDocument::writeBool(const QString& section, const QString& key, bool value)
-{
+void IniDocument::writeBool(const QString& section, const QString& key, bool value) {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniDocument::writeColor(const QString& section, const QString& key, quint32 value)
-{
+void IniDocument::writeColor(const QString& section, const QString& key, quint32 value) {
     writeInteger(section, key, static_cast<int>(value));
 }
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
-IniDocument IniFile::read() const
-{
+IniDocument IniFile::read() const {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return IniDocument::fromUtf8(file.readAll());
 }
 
-void IniFile::update(const std::function<void(IniDocument&)>& change)
-{
+void IniFile::update(const std::function<void(IniDocument&)>& change) {
     IniDocument document;
     QFile file(m_path);
     if (file.exists()) {
@@ -292,12 +274,12 @@ void IniFile::update(const std::function<void(IniDocument&)>& change)
     save(document);
 }
 
-void IniFile::save(const IniDocument& document)
-{
+void IniFile::save(const IniDocument& document) {
     QSaveFile out(m_path);
     const auto fail = [&] {
-        throw IniFileError(
-            QStringLiteral("Cannot save the settings file \"%1\": %2").arg(m_path, out.errorString()).toStdString());
+        throw IniFileError(QStringLiteral("Cannot save the settings file \"%1\": %2")
+                               .arg(m_path, out.errorString())
+                               .toStdString());
     };
     if (!out.open(QIODevice::WriteOnly))
         fail();
@@ -310,43 +292,35 @@ void IniFile::save(const IniDocument& document)
         fail();
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
-{
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     return read().readString(section, key, defaultValue);
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
-{
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
     return read().readInteger(section, key, defaultValue);
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
-{
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const {
     return read().readBool(section, key, defaultValue);
 }
 
-quint32 IniFile::readColor(const QString& section, const QString& key, quint32 defaultValue) const
-{
+quint32 IniFile::readColor(const QString& section, const QString& key, quint32 defaultValue) const {
     return read().readColor(section, key, defaultValue);
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     update([&](IniDocument& document) { document.writeString(section, key, value); });
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value)
-{
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
     update([&](IniDocument& document) { document.writeInteger(section, key, value); });
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value)
-{
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
     update([&](IniDocument& document) { document.writeBool(section, key, value); });
 }
 
-void IniFile::writeColor(const QString& section, const QString& key, quint32 value)
-{
+void IniFile::writeColor(const QString& section, const QString& key, quint32 value) {
     update([&](IniDocument& document) { document.writeColor(section, key, value); });
 }
 

@@ -91,18 +91,17 @@ constexpr KeyPair keyTable[] = {
 
 // What X11 reports for a shifted key on the US layout, and the key that was pressed.
 constexpr KeyPair shiftedSymbols[] = {
-    {49, Qt::Key_Exclam, false},      {50, Qt::Key_At, false},          {51, Qt::Key_NumberSign, false},
-    {52, Qt::Key_Dollar, false},      {53, Qt::Key_Percent, false},     {54, Qt::Key_AsciiCircum, false},
-    {55, Qt::Key_Ampersand, false},   {56, Qt::Key_Asterisk, false},    {57, Qt::Key_ParenLeft, false},
-    {48, Qt::Key_ParenRight, false},  {186, Qt::Key_Colon, false},      {187, Qt::Key_Plus, false},
-    {189, Qt::Key_Underscore, false}, {190, Qt::Key_Greater, false},    {191, Qt::Key_Question, false},
-    {192, Qt::Key_AsciiTilde, false}, {219, Qt::Key_BraceLeft, false},  {220, Qt::Key_Bar, false},
-    {221, Qt::Key_BraceRight, false}, {222, Qt::Key_QuoteDbl, false},   {9, Qt::Key_Backtab, false},
+    {49, Qt::Key_Exclam, false},      {50, Qt::Key_At, false},         {51, Qt::Key_NumberSign, false},
+    {52, Qt::Key_Dollar, false},      {53, Qt::Key_Percent, false},    {54, Qt::Key_AsciiCircum, false},
+    {55, Qt::Key_Ampersand, false},   {56, Qt::Key_Asterisk, false},   {57, Qt::Key_ParenLeft, false},
+    {48, Qt::Key_ParenRight, false},  {186, Qt::Key_Colon, false},     {187, Qt::Key_Plus, false},
+    {189, Qt::Key_Underscore, false}, {190, Qt::Key_Greater, false},   {191, Qt::Key_Question, false},
+    {192, Qt::Key_AsciiTilde, false}, {219, Qt::Key_BraceLeft, false}, {220, Qt::Key_Bar, false},
+    {221, Qt::Key_BraceRight, false}, {222, Qt::Key_QuoteDbl, false},  {9, Qt::Key_Backtab, false},
 };
 
 // The Qt key of a virtual-key code, with the keypad flag; {0, 0, false} when there is none.
-KeyPair qtKeyOf(int virtualKey)
-{
+KeyPair qtKeyOf(int virtualKey) {
     if ((virtualKey >= vk::digit0 && virtualKey <= vk::digit0 + 9) ||
         (virtualKey >= vk::letterA && virtualKey <= vk::letterZ))
         return {virtualKey, virtualKey, false}; // Qt uses the ASCII codes for these
@@ -117,8 +116,7 @@ KeyPair qtKeyOf(int virtualKey)
     return {};
 }
 
-int virtualKeyOf(int qtKey, bool keypad)
-{
+int virtualKeyOf(int qtKey, bool keypad) {
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return keypad ? vk::numpad0 + qtKey - Qt::Key_0 : qtKey;
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
@@ -146,15 +144,13 @@ int virtualKeyOf(int qtKey, bool keypad)
     return 0;
 }
 
-QString qtKeyText(int qtKey)
-{
+QString qtKeyText(int qtKey) {
     return QKeySequence(qtKey).toString(QKeySequence::NativeText);
 }
 
 } // namespace
 
-QKeySequence toKeySequence(Shortcut value)
-{
+QKeySequence toKeySequence(Shortcut value) {
     const KeyPair pair = qtKeyOf(shortcutKey(value));
     if (pair.qtKey == 0)
         return {};
@@ -172,8 +168,7 @@ QKeySequence toKeySequence(Shortcut value)
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(pair.qtKey)));
 }
 
-Shortcut fromKeySequence(const QKeySequence& sequence)
-{
+Shortcut fromKeySequence(const QKeySequence& sequence) {
     if (sequence.isEmpty())
         return 0;
     const QKeyCombination combination = sequence[0];
@@ -193,11 +188,12 @@ Shortcut fromKeySequence(const QKeySequence& sequence)
     return value;
 }
 
-KeyboardNames systemKeyboardNames()
-{
+KeyboardNames systemKeyboardNames() {
     KeyboardNames names;
     // The modifier keys are named as Qt writes them in front of a key ("Ctrl", or "Strg" in German).
-    const auto modifierName = [](const char* english) { return QCoreApplication::translate("QShortcut", english); };
+    const auto modifierName = [](const char* english) {
+        return QCoreApplication::translate("QShortcut", english);
+    };
     const QString keypad = QCoreApplication::translate("QShortcut", "Num");
     for (int key = 1; key <= 255; ++key) {
         const KeyPair pair = qtKeyOf(key);
@@ -219,8 +215,7 @@ KeyboardNames systemKeyboardNames()
 }
 
 void applyCommandShortcuts(const QObject& window, const Options& options, const KeyboardNames& names,
-                           CommandShortcuts which)
-{
+                           CommandShortcuts which) {
     for (const HotKeyCommand& command : hotKeyCommands()) {
         const bool isAdd = std::strcmp(command.actionName, "ASave_Execute") == 0;
         if (isAdd != (which == CommandShortcuts::AddCommand))
@@ -230,14 +225,12 @@ void applyCommandShortcuts(const QObject& window, const Options& options, const 
     }
 }
 
-QColor toQColor(ColorValue value)
-{
+QColor toQColor(ColorValue value) {
     return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
-ColorValue fromQColor(const QColor& color)
-{
+ColorValue fromQColor(const QColor& color) {
     const QColor rgb = color.toRgb();
     return static_cast<ColorValue>(rgb.red()) | static_cast<ColorValue>(rgb.green()) << 8 |
            static_cast<ColorValue>(rgb.blue()) << 16;

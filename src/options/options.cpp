@@ -9,20 +9,17 @@ namespace {
 constexpr int purple = 8388736; // 0x800080
 constexpr int teal = 8421376;   // 0x808000
 
-constexpr OptionKey color(const char* section, const char* key, ColorValue Options::* member, int value = 0)
-{
+constexpr OptionKey color(const char* section, const char* key, ColorValue Options::*member, int value = 0) {
     return {section, key, member, value, nullptr};
 }
-constexpr OptionKey integer(const char* section, const char* key, int Options::* member, int value)
-{
+constexpr OptionKey integer(const char* section, const char* key, int Options::*member, int value) {
     return {section, key, member, value, nullptr};
 }
-constexpr OptionKey boolean(const char* section, const char* key, bool Options::* member, bool value)
-{
+constexpr OptionKey boolean(const char* section, const char* key, bool Options::*member, bool value) {
     return {section, key, member, value ? 1 : 0, nullptr};
 }
-constexpr OptionKey text(const char* section, const char* key, QString Options::* member, const char* value = "")
-{
+constexpr OptionKey text(const char* section, const char* key, QString Options::*member,
+                         const char* value = "") {
     return {section, key, member, 0, value};
 }
 
@@ -163,7 +160,8 @@ const OptionKey keyTable[] = {
     text(hotKeys, SV_KEY(strHotKeysFullScreen), "F11"),
 };
 
-#define SV_COMMAND(action, name) {action, &Options::name, #name}
+#define SV_COMMAND(action, name)                                                                             \
+    { action, &Options::name, #name }
 
 const HotKeyCommand commandTable[] = {
     SV_COMMAND("ASave_Execute", strHotKeysSaveReports),
@@ -192,10 +190,10 @@ const HotKeyCommand commandTable[] = {
 #undef SV_COMMAND
 
 struct StyleMembers {
-    ColorValue Options::* color;
-    bool Options::* bold;
-    bool Options::* italic;
-    bool Options::* underline;
+    ColorValue Options::*color;
+    bool Options::*bold;
+    bool Options::*italic;
+    bool Options::*underline;
 };
 
 constexpr std::array<StyleMembers, highlightGroupCount> styleTable{{
@@ -207,106 +205,113 @@ constexpr std::array<StyleMembers, highlightGroupCount> styleTable{{
      &Options::blKeywordsUnderLine},
     {&Options::clrConstantColor, &Options::blConstantBold, &Options::blConstantItalic,
      &Options::blConstantUnderline},
-    {&Options::clrCommentColor, &Options::blCommentBold, &Options::blCommentItalic, &Options::blCommentUnderLine},
-    {&Options::clrStringsColor, &Options::blStringsBold, &Options::blStringsItalic, &Options::blStringsUnderLine},
-    {&Options::clrSymbolsColor, &Options::blSymbolsBold, &Options::blSymbolsItalic, &Options::blSymbolsUnderLine},
-    {&Options::clrNumbersColor, &Options::blNumbersBold, &Options::blNumbersItalic, &Options::blNumbersUnderLine},
-    {&Options::clrIncludeColor, &Options::blIncludeBold, &Options::blIncludeItalic, &Options::blIncludeUnderLinde},
+    {&Options::clrCommentColor, &Options::blCommentBold, &Options::blCommentItalic,
+     &Options::blCommentUnderLine},
+    {&Options::clrStringsColor, &Options::blStringsBold, &Options::blStringsItalic,
+     &Options::blStringsUnderLine},
+    {&Options::clrSymbolsColor, &Options::blSymbolsBold, &Options::blSymbolsItalic,
+     &Options::blSymbolsUnderLine},
+    {&Options::clrNumbersColor, &Options::blNumbersBold, &Options::blNumbersItalic,
+     &Options::blNumbersUnderLine},
+    {&Options::clrIncludeColor, &Options::blIncludeBold, &Options::blIncludeItalic,
+     &Options::blIncludeUnderLinde},
 }};
 
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 
-void setDefault(Options& options, const OptionKey& key)
-{
+void setDefault(Options& options, const OptionKey& key) {
     std::visit(Overloaded{
-                   [&](ColorValue Options::* m) { options.*m = static_cast<ColorValue>(key.defaultNumber); },
-                   [&](int Options::* m) { options.*m = key.defaultNumber; },
-                   [&](bool Options::* m) { options.*m = key.defaultNumber != 0; },
-                   [&](QString Options::* m) { options.*m = QString::fromLatin1(key.defaultText); },
+                   [&](ColorValue Options::*m) { options.*m = static_cast<ColorValue>(key.defaultNumber); },
+                   [&](int Options::*m) { options.*m = key.defaultNumber; },
+                   [&](bool Options::*m) { options.*m = key.defaultNumber != 0; },
+                   [&](QString Options::*m) { options.*m = QString::fromLatin1(key.defaultText); },
                },
                key.member);
 }
 
 } // namespace
 
-std::span<const OptionKey> optionKeys() { return keyTable; }
+std::span<const OptionKey> optionKeys() {
+    return keyTable;
+}
 
-std::span<const HotKeyCommand> hotKeyCommands() { return commandTable; }
+std::span<const HotKeyCommand> hotKeyCommands() {
+    return commandTable;
+}
 
-Options defaultOptions()
-{
+Options defaultOptions() {
     Options options;
     for (const OptionKey& key : keyTable)
         setDefault(options, key);
     return options;
 }
 
-Options ReadOptions(const IniDocument& ini)
-{
+Options ReadOptions(const IniDocument& ini) {
     Options options;
     for (const OptionKey& key : keyTable) {
         const QString section = QLatin1String(key.section);
         const QString name = QLatin1String(key.key);
-        std::visit(Overloaded{
-                       [&](ColorValue Options::* m) {
-                           options.*m = ini.readColor(section, name, static_cast<ColorValue>(key.defaultNumber));
-                       },
-                       [&](int Options::* m) { options.*m = ini.readInteger(section, name, key.defaultNumber); },
-                       [&](bool Options::* m) { options.*m = ini.readBool(section, name, key.defaultNumber != 0); },
-                       [&](QString Options::* m) {
-                           options.*m = ini.readString(section, name, QString::fromLatin1(key.defaultText));
-                       },
-                   },
-                   key.member);
+        std::visit(
+            Overloaded{
+                [&](ColorValue Options::*m) {
+                    options.*m = ini.readColor(section, name, static_cast<ColorValue>(key.defaultNumber));
+                },
+                [&](int Options::*m) { options.*m = ini.readInteger(section, name, key.defaultNumber); },
+                [&](bool Options::*m) { options.*m = ini.readBool(section, name, key.defaultNumber != 0); },
+                [&](QString Options::*m) {
+                    options.*m = ini.readString(section, name, QString::fromLatin1(key.defaultText));
+                },
+            },
+            key.member);
     }
     return options;
 }
 
-Options ReadOptions(const IniFile& file) { return ReadOptions(file.read()); }
+Options ReadOptions(const IniFile& file) {
+    return ReadOptions(file.read());
+}
 
-void WriteOptions(IniDocument& ini, const Options& options)
-{
+void WriteOptions(IniDocument& ini, const Options& options) {
     for (const OptionKey& key : keyTable) {
         const QString section = QLatin1String(key.section);
         const QString name = QLatin1String(key.key);
         std::visit(Overloaded{
-                       [&](ColorValue Options::* m) { ini.writeColor(section, name, options.*m); },
-                       [&](int Options::* m) { ini.writeInteger(section, name, options.*m); },
-                       [&](bool Options::* m) { ini.writeBool(section, name, options.*m); },
-                       [&](QString Options::* m) { ini.writeString(section, name, options.*m); },
+                       [&](ColorValue Options::*m) { ini.writeColor(section, name, options.*m); },
+                       [&](int Options::*m) { ini.writeInteger(section, name, options.*m); },
+                       [&](bool Options::*m) { ini.writeBool(section, name, options.*m); },
+                       [&](QString Options::*m) { ini.writeString(section, name, options.*m); },
                    },
                    key.member);
     }
 }
 
-void WriteOptions(IniFile& file, const Options& options)
-{
+void WriteOptions(IniFile& file, const Options& options) {
     file.update([&](IniDocument& ini) { WriteOptions(ini, options); });
 }
 
-GridOptions gridOptions(const Options& o, GridView view)
-{
+GridOptions gridOptions(const Options& o, GridView view) {
     switch (view) {
     case GridView::ReportsTree:
-        return {o.blTreeScriptRow,         o.blTreeScriptCol,        o.intTreeScriptLineMode == 0,
-                o.intTreeScriptLineStyle != 0, o.intTreeScriptRowHeight, o.blTreeScriptBoldFont};
+        return {o.blTreeScriptRow,
+                o.blTreeScriptCol,
+                o.intTreeScriptLineMode == 0,
+                o.intTreeScriptLineStyle != 0,
+                o.intTreeScriptRowHeight,
+                o.blTreeScriptBoldFont};
     case GridView::Performance:
-        return {o.blTreePerfRow,         o.blTreePerfCol,        false,
-                o.intTreePerfLineStyle != 0, o.intTreePerfRowHeight, o.blTreePerfBoldFont};
+        return {o.blTreePerfRow,        o.blTreePerfCol,     false, o.intTreePerfLineStyle != 0,
+                o.intTreePerfRowHeight, o.blTreePerfBoldFont};
     case GridView::Trades:
-        return {o.blTreeTradesRow,         o.blTreeTradesCol,        false,
-                o.intTreeTradesLineStyle != 0, o.intTreeTradesRowHeight, o.blTreeTradesBoldFont};
+        return {o.blTreeTradesRow,        o.blTreeTradesCol,     false, o.intTreeTradesLineStyle != 0,
+                o.intTreeTradesRowHeight, o.blTreeTradesBoldFont};
     case GridView::Equity:
-        return {o.blTreeEquityRow,         o.blTreeEquityCol,        false,
-                o.intTreeEquityLineStyle != 0, o.intTreeEquityRowHeight, o.blTreeEquityBoldFont};
+        return {o.blTreeEquityRow,        o.blTreeEquityCol,     false, o.intTreeEquityLineStyle != 0,
+                o.intTreeEquityRowHeight, o.blTreeEquityBoldFont};
     }
     return {};
 }
 
-TextStyleOptions highlightStyle(const Options& options, HighlightGroup group)
-{
+TextStyleOptions highlightStyle(const Options& options, HighlightGroup group) {
     const StyleMembers& m = styleTable[static_cast<size_t>(group)];
     return {options.*m.color, options.*m.bold, options.*m.italic, options.*m.underline};
 }

@@ -196,7 +196,17 @@ struct GridOptions {
 [[nodiscard]] GridOptions gridOptions(const Options& options, GridView view);
 
 // The nine highlighting groups in table order, each a colour and three style flags.
-enum class HighlightGroup { Identifier, WLFunction, Keywords, Constant, Comment, Strings, Symbols, Numbers, Include };
+enum class HighlightGroup {
+    Identifier,
+    WLFunction,
+    Keywords,
+    Constant,
+    Comment,
+    Strings,
+    Symbols,
+    Numbers,
+    Include
+};
 inline constexpr int highlightGroupCount = 9;
 
 struct TextStyleOptions {
@@ -212,7 +222,7 @@ struct TextStyleOptions {
 // `strHotKeysPasteScriptInWld` belongs to no command and is not listed.
 struct HotKeyCommand {
     const char* actionName;
-    QString Options::* text;
+    QString Options::*text;
     const char* settingsKey;
 };
 

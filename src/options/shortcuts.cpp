@@ -9,21 +9,25 @@ namespace sv::options {
 namespace {
 
 const char* const browserAndMediaNames[] = {
-    "Browser Back",  "Browser Forward", "Browser Refresh",    "Browser Stop",     "Browser Search",
-    "Browser Favorites", "Browser Start/Home", "Volume Mute", "Volume Down",      "Volume Up",
-    "Next Track",    "Previous Track",  "Stop Media",         "Play/Pause Media", "Start Mail",
-    "Select Media",  "Start Application 1", "Start Application 2",
+    "Browser Back",      "Browser Forward",     "Browser Refresh",     "Browser Stop",     "Browser Search",
+    "Browser Favorites", "Browser Start/Home",  "Volume Mute",         "Volume Down",      "Volume Up",
+    "Next Track",        "Previous Track",      "Stop Media",          "Play/Pause Media", "Start Mail",
+    "Select Media",      "Start Application 1", "Start Application 2",
 };
 static_assert(std::size(browserAndMediaNames) == vk::launchApp2 - vk::browserBack + 1);
 
-const char* const cursorBlockNames[] = {"Space", "PgUp", "PgDn", "End", "Home", "Left", "Up", "Right", "Down"};
+const char* const cursorBlockNames[] = {"Space", "PgUp", "PgDn",  "End", "Home",
+                                        "Left",  "Up",   "Right", "Down"};
 
-bool sameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-bool sameText(QStringView a, QLatin1StringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameText(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+bool sameText(QStringView a, QLatin1StringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // The key name used in stored shortcut texts.
-QString writtenName(int key, const KeyboardNames& layout)
-{
+QString writtenName(int key, const KeyboardNames& layout) {
     switch (key) {
     case vk::backspace:
         return QStringLiteral("BkSp");
@@ -53,8 +57,7 @@ QString writtenName(int key, const KeyboardNames& layout)
     return layout.keys[static_cast<size_t>(key)];
 }
 
-Shortcut hotKeyModifier(QStringView piece, const KeyboardNames& layout)
-{
+Shortcut hotKeyModifier(QStringView piece, const KeyboardNames& layout) {
     const auto is = [&](const char* english, const QString& local) {
         return sameText(piece, QLatin1String(english)) || (!local.isEmpty() && sameText(piece, local));
     };
@@ -69,8 +72,7 @@ Shortcut hotKeyModifier(QStringView piece, const KeyboardNames& layout)
     return 0;
 }
 
-int hotKeyKeyByName(QStringView name, const KeyboardNames& layout)
-{
+int hotKeyKeyByName(QStringView name, const KeyboardNames& layout) {
     for (int key = vk::backspace; key <= 255; ++key) {
         if (sameText(name, HotKeyKeyName(key, layout)))
             return key;
@@ -85,11 +87,11 @@ int hotKeyKeyByName(QStringView name, const KeyboardNames& layout)
     return 0;
 }
 
-int hotKeyKey(QString piece, const KeyboardNames& layout)
-{
+int hotKeyKey(QString piece, const KeyboardNames& layout) {
     if (piece.size() == 1) {
         const QChar c = piece.at(0).toUpper();
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             return c.unicode();
         return hotKeyKeyByName(piece, layout);
     }
@@ -103,8 +105,7 @@ int hotKeyKey(QString piece, const KeyboardNames& layout)
 
 } // namespace
 
-QString KeyboardNames::winName() const
-{
+QString KeyboardNames::winName() const {
     const QString& alt = altName();
     const bool capitals = !alt.isEmpty() && std::all_of(alt.begin(), alt.end(), [](QChar c) {
         return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
@@ -112,8 +113,7 @@ QString KeyboardNames::winName() const
     return capitals ? QStringLiteral("WIN") : QStringLiteral("Win");
 }
 
-QString HotKeyKeyName(int virtualKey, const KeyboardNames& layout)
-{
+QString HotKeyKeyName(int virtualKey, const KeyboardNames& layout) {
     if (virtualKey < 0 || virtualKey > 255)
         return {};
     const QString& name = layout.keys[static_cast<size_t>(virtualKey)];
@@ -122,8 +122,7 @@ QString HotKeyKeyName(int virtualKey, const KeyboardNames& layout)
     return name;
 }
 
-QString FormatShortcut(Shortcut value, const KeyboardNames& layout)
-{
+QString FormatShortcut(Shortcut value, const KeyboardNames& layout) {
     const QString name = writtenName(shortcutKey(value), layout);
     if (name.isEmpty())
         return {};
@@ -137,8 +136,7 @@ QString FormatShortcut(Shortcut value, const KeyboardNames& layout)
     return text + name;
 }
 
-Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout)
-{
+Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout) {
     struct Prefix {
         QStringView text;
         Shortcut bit;
@@ -168,8 +166,7 @@ Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout)
     return 0;
 }
 
-Shortcut ParseHotKey(const QString& text, const KeyboardNames& layout)
-{
+Shortcut ParseHotKey(const QString& text, const KeyboardNames& layout) {
     QStringList pieces;
     for (const QString& raw : text.split(QLatin1Char('+'))) {
         qsizetype start = 0;

@@ -14,7 +14,9 @@ inline constexpr Shortcut shortcutCtrl = 0x4000;
 inline constexpr Shortcut shortcutAlt = 0x8000;
 inline constexpr Shortcut shortcutWin = 0x10000; // system-wide keys only
 
-[[nodiscard]] constexpr int shortcutKey(Shortcut value) { return static_cast<int>(value & 0xFF); }
+[[nodiscard]] constexpr int shortcutKey(Shortcut value) {
+    return static_cast<int>(value & 0xFF);
+}
 
 // Virtual-key codes named in the text forms.
 namespace vk {

@@ -11,8 +11,7 @@
 // override file modes and obeys them like any user.
 class FileModesEnforced {
 public:
-    FileModesEnforced()
-    {
+    FileModesEnforced() {
         if (geteuid() != 0) {
             m_enforced = true;
             return;
@@ -25,8 +24,7 @@ public:
         m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
         m_enforced = m_dropped;
     }
-    ~FileModesEnforced()
-    {
+    ~FileModesEnforced() {
         if (m_dropped)
             syscall(SYS_capset, &m_header, m_saved);
     }

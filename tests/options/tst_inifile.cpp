@@ -14,16 +14,14 @@ using namespace sv::options;
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
+QByteArray readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
@@ -40,22 +38,21 @@ private:
     [[nodiscard]] QString iniPath() const { return m_dir.filePath(QStringLiteral("sb.ini")); }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         QVERIFY(m_dir.isValid());
         QFile::remove(iniPath());
     }
 
     // Writing changes our keys in place and keeps every other line as it was.
-    void writeKeepsOtherText_data()
-    {
+    void writeKeepsOtherText_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
 
         QTest::newRow("empty file") << QByteArray() << QByteArray("[Main]\nblMainLog=1\n\n[Form]\nTop=7\n");
         QTest::newRow("foreign sections and comments")
             << QByteArray("; written by hand\n[Other]\nx = keep me \n\n[Form]\nLeft=3\n")
-            << QByteArray("; written by hand\n[Other]\nx = keep me \n\n[Form]\nLeft=3\nTop=7\n\n[Main]\nblMainLog=1\n");
+            << QByteArray("; written by hand\n[Other]\nx = keep me "
+                          "\n\n[Form]\nLeft=3\nTop=7\n\n[Main]\nblMainLog=1\n");
         QTest::newRow("case of existing names kept")
             << QByteArray("[MAIN]\nBLMAINLOG=0\nextra=1\n[form]\ntop=1\n")
             << QByteArray("[MAIN]\nBLMAINLOG=1\nextra=1\n[form]\ntop=7\n");
@@ -70,8 +67,7 @@ private Q_SLOTS:
             << QByteArray("\xEF\xBB\xBF[Form]\r\nTop=7\r\n\r\n[Main]\r\nblMainLog=1\r\n");
     }
 
-    void writeKeepsOtherText()
-    {
+    void writeKeepsOtherText() {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         if (!before.isNull())
@@ -84,28 +80,27 @@ private Q_SLOTS:
         QCOMPARE(readBytes(iniPath()), after);
     }
 
-    void namesMatchWithoutCase_data()
-    {
+    void namesMatchWithoutCase_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::newRow("as written") << QStringLiteral("ChartEquity") << QStringLiteral("intChartEquityLoad");
-        QTest::newRow("lower section") << QStringLiteral("chartequity") << QStringLiteral("intChartEquityLoad");
+        QTest::newRow("lower section")
+            << QStringLiteral("chartequity") << QStringLiteral("intChartEquityLoad");
         QTest::newRow("upper key") << QStringLiteral("ChartEquity") << QStringLiteral("INTCHARTEQUITYLOAD");
         QTest::newRow("non-ASCII") << QStringLiteral("ÄRGER") << QStringLiteral("Schlüssel");
     }
 
-    void namesMatchWithoutCase()
-    {
+    void namesMatchWithoutCase() {
         QFETCH(QString, section);
         QFETCH(QString, key);
-        const IniDocument doc = IniDocument::fromUtf8(
-            "[Chartequity]\nIntChartEquityLoad = 1\n[ärger]\nSCHLÜSSEL=1\n[ChartEquity]\nintChartEquityLoad=2\n");
+        const IniDocument doc =
+            IniDocument::fromUtf8("[Chartequity]\nIntChartEquityLoad = "
+                                  "1\n[ärger]\nSCHLÜSSEL=1\n[ChartEquity]\nintChartEquityLoad=2\n");
         // The first section of a name wins, as with the classic profile functions.
         QCOMPARE(doc.readInteger(section, key, -1), 1);
     }
 
-    void integerTexts_data()
-    {
+    void integerTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected");
         const int fallback = -77;
@@ -126,17 +121,16 @@ private Q_SLOTS:
         QTest::newRow("arabic digits") << QStringLiteral("٤٢") << fallback;
     }
 
-    void integerTexts()
-    {
+    void integerTexts() {
         QFETCH(QString, text);
         QFETCH(int, expected);
         const IniDocument doc = IniDocument::fromUtf8("[S]\nk=" + text.toUtf8() + "\n");
         QCOMPARE(doc.readInteger(QStringLiteral("S"), QStringLiteral("k"), -77), expected);
     }
 
-    void typedValues()
-    {
-        const IniDocument doc = IniDocument::fromUtf8("[S]\nb2=2\nbneg=-1\nb0=0\nbx=x\nc=-16777201\ncbig=16777215\n");
+    void typedValues() {
+        const IniDocument doc =
+            IniDocument::fromUtf8("[S]\nb2=2\nbneg=-1\nb0=0\nbx=x\nc=-16777201\ncbig=16777215\n");
         const QString s = QStringLiteral("S");
         QCOMPARE(doc.readBool(s, QStringLiteral("b2"), false), true);
         QCOMPARE(doc.readBool(s, QStringLiteral("bneg"), false), true);
@@ -153,16 +147,15 @@ private Q_SLOTS:
     }
 
     // Keys under a header without its bracket must not be taken for keys of the section before.
-    void brokenHeaderHidesItsKeys()
-    {
-        const IniDocument doc = IniDocument::fromUtf8("[Main]\na=1\n[Form\nb=2\nno equals sign\n=3\n[Form]\nc=4\n");
+    void brokenHeaderHidesItsKeys() {
+        const IniDocument doc =
+            IniDocument::fromUtf8("[Main]\na=1\n[Form\nb=2\nno equals sign\n=3\n[Form]\nc=4\n");
         QCOMPARE(doc.keys(QStringLiteral("Main")), QStringList{QStringLiteral("a")});
         QCOMPARE(doc.readInteger(QStringLiteral("Main"), QStringLiteral("b"), 0), 0);
         QCOMPARE(doc.keys(QStringLiteral("Form")), QStringList{QStringLiteral("c")});
     }
 
-    void textsSurviveRoundTrip_data()
-    {
+    void textsSurviveRoundTrip_data() {
         QTest::addColumn<QString>("value");
         QTest::newRow("empty") << QString();
         QTest::newRow("plain") << QStringLiteral("Tahoma");
@@ -174,30 +167,28 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII") << QStringLiteral("Ärger ✓");
     }
 
-    void textsSurviveRoundTrip()
-    {
+    void textsSurviveRoundTrip() {
         QFETCH(QString, value);
         IniFile ini(iniPath());
         ini.writeString(QStringLiteral("HotKeys"), QStringLiteral("strHotKeysPasteScriptInWld"), value);
         QCOMPARE(IniFile(iniPath()).readString(QStringLiteral("hotkeys"),
-                                               QStringLiteral("strhotkeyspastescriptinwld"), QStringLiteral("?")),
+                                               QStringLiteral("strhotkeyspastescriptinwld"),
+                                               QStringLiteral("?")),
                  value);
     }
 
-    void unstorableNamesAndValuesRefused_data()
-    {
+    void unstorableNamesAndValuesRefused_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("line break in value") << QStringLiteral("S") << QStringLiteral("k")
-                                             << QStringLiteral("x\n[Main]\nblMainLog=0");
+        QTest::newRow("line break in value")
+            << QStringLiteral("S") << QStringLiteral("k") << QStringLiteral("x\n[Main]\nblMainLog=0");
         QTest::newRow("equals in key") << QStringLiteral("S") << QStringLiteral("a=b") << QString();
         QTest::newRow("bracket in section") << QStringLiteral("S]x") << QStringLiteral("k") << QString();
         QTest::newRow("empty key") << QStringLiteral("S") << QString() << QString();
     }
 
-    void unstorableNamesAndValuesRefused()
-    {
+    void unstorableNamesAndValuesRefused() {
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, value);
@@ -207,8 +198,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(iniPath()), QByteArray("[S]\nk=1\n"));
     }
 
-    void handEditsAreSeen()
-    {
+    void handEditsAreSeen() {
         IniFile ini(iniPath());
         ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Top"), 1);
         QCOMPARE(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0), 1);
@@ -220,15 +210,13 @@ private Q_SLOTS:
         QCOMPARE(readBytes(iniPath()), QByteArray("[Form]\nTop=3\nLeft=4\nWidth=5\n"));
     }
 
-    void readingCreatesNoFile()
-    {
+    void readingCreatesNoFile() {
         IniFile ini(iniPath());
         QCOMPARE(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 500), 500);
         QVERIFY(!QFile::exists(iniPath()));
     }
 
-    void writeIntoReadOnlyFolderFails()
-    {
+    void writeIntoReadOnlyFolderFails() {
         writeBytes(iniPath(), "[Form]\nTop=1\n");
         QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         IniFile ini(iniPath());
@@ -246,12 +234,12 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(thrown);
         QCOMPARE(readBytes(iniPath()), QByteArray("[Form]\nTop=1\n"));
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sb.ini")});
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("sb.ini")});
     }
 
     // A file we cannot read must not be replaced by one holding only our keys.
-    void unreadableFileIsNotReplaced()
-    {
+    void unreadableFileIsNotReplaced() {
         writeBytes(iniPath(), "[Form]\nTop=1\n");
         QVERIFY(QFile::setPermissions(iniPath(), QFile::WriteOwner));
         IniFile ini(iniPath());
@@ -259,15 +247,15 @@ private Q_SLOTS:
             FileModesEnforced modes;
             QVERIFY2(modes.isEnforced(), "cannot make root obey file modes");
             QCOMPARE(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 500), 500);
-            QVERIFY_THROWS_EXCEPTION(IniFileError, ini.writeInteger(QStringLiteral("Main"), QStringLiteral("x"), 1));
+            QVERIFY_THROWS_EXCEPTION(IniFileError,
+                                     ini.writeInteger(QStringLiteral("Main"), QStringLiteral("x"), 1));
         }
         QVERIFY(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(readBytes(iniPath()), QByteArray("[Form]\nTop=1\n"));
     }
 
     // The disk fills up in the middle of a save: the old file stays whole and no scrap is left.
-    void failureWhileWritingKeepsOldFile()
-    {
+    void failureWhileWritingKeepsOldFile() {
         const QByteArray old("[Form]\nTop=1\n");
         writeBytes(iniPath(), old);
         rlimit saved{};
@@ -289,11 +277,11 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, previousHandler);
         QVERIFY(thrown);
         QCOMPARE(readBytes(iniPath()), old);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sb.ini")});
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("sb.ini")});
     }
 
-    void changeThatThrowsWritesNothing()
-    {
+    void changeThatThrowsWritesNothing() {
         writeBytes(iniPath(), "[Form]\nTop=1\n");
         IniFile ini(iniPath());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.update([](IniDocument& doc) {

@@ -15,8 +15,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { m_names = systemKeyboardNames(); }
 
-    void conversion_data()
-    {
+    void conversion_data() {
         QTest::addColumn<uint>("value");
         QTest::addColumn<QKeySequence>("sequence");
         QTest::newRow("Ctrl+Alt+A") << 0xC041u << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A);
@@ -26,15 +25,17 @@ private Q_SLOTS:
         QTest::newRow("Shift+BkSp") << 0x2008u << QKeySequence(Qt::SHIFT | Qt::Key_Backspace);
         QTest::newRow("Enter") << 13u << QKeySequence(Qt::Key_Return);
         QTest::newRow("Win+F2") << 0x10071u << QKeySequence(Qt::META | Qt::Key_F2);
-        QTest::newRow("keypad digit") << 0x8061u << QKeySequence(QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, Qt::Key_1));
-        QTest::newRow("keypad plus") << 0x406Bu << QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus));
+        QTest::newRow("keypad digit")
+            << 0x8061u << QKeySequence(QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, Qt::Key_1));
+        QTest::newRow("keypad plus") << 0x406Bu
+                                     << QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier,
+                                                                     Qt::Key_Plus));
         QTest::newRow("minus key") << 0x40BDu << QKeySequence(Qt::CTRL | Qt::Key_Minus);
         QTest::newRow("media key") << 179u << QKeySequence(Qt::Key_MediaTogglePlayPause);
         QTest::newRow("none") << 0u << QKeySequence();
     }
 
-    void conversion()
-    {
+    void conversion() {
         QFETCH(uint, value);
         QFETCH(QKeySequence, sequence);
         QCOMPARE(toKeySequence(value), sequence);
@@ -42,8 +43,7 @@ private Q_SLOTS:
     }
 
     // Key events as X11 reports them, recorded by a key sequence field.
-    void recordedKeys_data()
-    {
+    void recordedKeys_data() {
         QTest::addColumn<QKeySequence>("sequence");
         QTest::addColumn<uint>("value");
         QTest::newRow("shifted digit") << QKeySequence(Qt::SHIFT | Qt::Key_Exclam) << 0x2031u;
@@ -52,19 +52,18 @@ private Q_SLOTS:
         QTest::newRow("keypad enter") << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << 13u;
         QTest::newRow("keypad home") << QKeySequence(Qt::KeypadModifier | Qt::Key_Home) << 36u;
         QTest::newRow("no virtual key") << QKeySequence(Qt::CTRL | Qt::Key_Dead_Grave) << 0u;
-        QTest::newRow("second chord ignored") << QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_D) << 0x404Bu;
+        QTest::newRow("second chord ignored")
+            << QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_D) << 0x404Bu;
     }
 
-    void recordedKeys()
-    {
+    void recordedKeys() {
         QFETCH(QKeySequence, sequence);
         QFETCH(uint, value);
         QCOMPARE(fromKeySequence(sequence), value);
     }
 
     // The names Qt shows must carry the hot-key parser just as a keyboard layout would.
-    void systemNames_data()
-    {
+    void systemNames_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("hotKey");
         QTest::newRow("Ctrl+Alt+A") << QStringLiteral("Ctrl+Alt+A") << 0xC041u;
@@ -77,8 +76,7 @@ private Q_SLOTS:
         QTest::newRow("unknown modifier") << QStringLiteral("Foo+A") << 0u;
     }
 
-    void systemNames()
-    {
+    void systemNames() {
         QFETCH(QString, text);
         QFETCH(uint, hotKey);
         QCOMPARE(ParseHotKey(text, m_names), hotKey);
@@ -86,8 +84,7 @@ private Q_SLOTS:
 
     // Every key Qt can name survives the dialog's path: key sequence, stored text, both parsers,
     // key sequence again. A modifier key on its own is no system-wide key.
-    void storedTextRoundTrip()
-    {
+    void storedTextRoundTrip() {
         int named = 0;
         for (int key = 8; key <= 255; ++key) {
             const Shortcut value = static_cast<Shortcut>(key) | shortcutCtrl | shortcutAlt;
@@ -107,8 +104,7 @@ private Q_SLOTS:
     }
 
     // Without a settings file each command gets its built-in key; the design's own keys go.
-    void defaultCommandShortcuts_data()
-    {
+    void defaultCommandShortcuts_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QKeySequence>("shortcut");
         const auto row = [](const char* action, QKeySequence shortcut) {
@@ -137,8 +133,7 @@ private Q_SLOTS:
         row("AOptions_Options", QKeySequence(Qt::Key_F12));
     }
 
-    void defaultCommandShortcuts()
-    {
+    void defaultCommandShortcuts() {
         QFETCH(QString, action);
         QFETCH(QKeySequence, shortcut);
         QObject window;
@@ -149,7 +144,7 @@ private Q_SLOTS:
             auto* a = new QAction(&window);
             a->setObjectName(name);
             a->setShortcut(name == QLatin1String("AOptions_Options") ? QKeySequence(Qt::Key_F12)
-                                                                      : QKeySequence(Qt::CTRL | Qt::Key_S));
+                                                                     : QKeySequence(Qt::CTRL | Qt::Key_S));
         }
         QTemporaryDir dir;
         const Options options = ReadOptions(IniFile(dir.filePath(QStringLiteral("sb.ini"))));
@@ -158,8 +153,7 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QAction*>(action)->shortcut(), shortcut);
     }
 
-    void addCommandAppliedAlone()
-    {
+    void addCommandAppliedAlone() {
         QObject window;
         auto* add = new QAction(&window);
         add->setObjectName(QStringLiteral("ASave_Execute"));
@@ -175,8 +169,7 @@ private Q_SLOTS:
         QVERIFY(add->shortcut().isEmpty());
     }
 
-    void colors()
-    {
+    void colors() {
         QCOMPARE(toQColor(0x0000FF), QColor(255, 0, 0));
         QCOMPARE(toQColor(8388736), QColor(128, 0, 128));
         QCOMPARE(fromQColor(QColor(1, 2, 3)), 0x030201u);

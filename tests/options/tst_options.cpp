@@ -8,37 +8,32 @@ using namespace sv::options;
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
+QByteArray readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 
 // Every value different from its default and from the other keys' values.
-Options unusualOptions()
-{
+Options unusualOptions() {
     Options options = defaultOptions();
     int n = 0;
     for (const OptionKey& key : optionKeys()) {
         ++n;
         std::visit(Overloaded{
-                       [&](ColorValue Options::* m) { options.*m = 0x80000000u + static_cast<ColorValue>(n); },
-                       [&](int Options::* m) { options.*m = -1000 - n; },
-                       [&](bool Options::* m) { options.*m = !(options.*m); },
-                       [&](QString Options::* m) { options.*m = QStringLiteral(" Ctrl+Ä %1 ").arg(n); },
+                       [&](ColorValue Options::*m) { options.*m = 0x80000000u + static_cast<ColorValue>(n); },
+                       [&](int Options::*m) { options.*m = -1000 - n; },
+                       [&](bool Options::*m) { options.*m = !(options.*m); },
+                       [&](QString Options::*m) { options.*m = QStringLiteral(" Ctrl+Ä %1 ").arg(n); },
                    },
                    key.member);
     }
@@ -57,15 +52,13 @@ private:
     [[nodiscard]] QString iniPath() const { return m_dir.filePath(QStringLiteral("sb.ini")); }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         QVERIFY(m_dir.isValid());
         QFile::remove(iniPath());
     }
 
     // The golden file lists every key with its section, spelling, order and default.
-    void defaultsWithoutFile()
-    {
+    void defaultsWithoutFile() {
         IniFile file(iniPath());
         const Options options = ReadOptions(file);
         QVERIFY(!QFile::exists(iniPath()));
@@ -75,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(iniPath()), readBytes(QStringLiteral(SV_TESTDATA_DIR "/defaults.ini")));
     }
 
-    void writeThenReadKeepsEveryValue()
-    {
+    void writeThenReadKeepsEveryValue() {
         writeBytes(iniPath(), "[Form]\nTop=12\n[Main]\nforeign=kept\n");
         IniFile file(iniPath());
         const Options written = unusualOptions();
@@ -89,8 +81,7 @@ private Q_SLOTS:
         QCOMPARE(doc.readString(QStringLiteral("Main"), QStringLiteral("foreign")), QStringLiteral("kept"));
     }
 
-    void lowerCaseChartSectionSuppliesLoadMode()
-    {
+    void lowerCaseChartSectionSuppliesLoadMode() {
         writeBytes(iniPath(), "[chartequity]\nintChartEquityLoad=1\n");
         IniFile file(iniPath());
         Options options = ReadOptions(file);
@@ -100,8 +91,7 @@ private Q_SLOTS:
         QCOMPARE(ReadOptions(file).intChartEquityLoad, 1);
     }
 
-    void brokenTextGivesDefaults()
-    {
+    void brokenTextGivesDefaults() {
         writeBytes(iniPath(), "[Script]\n"
                               "intScriptFontSize=12pt\n"
                               "this line is broken\n"
@@ -125,32 +115,29 @@ private Q_SLOTS:
         QVERIFY(options == expected);
     }
 
-    void gridOptions_data()
-    {
+    void gridOptions_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("view");
         QTest::addColumn<bool>("banded");
         QTest::addColumn<bool>("dotted");
         QTest::addColumn<int>("rowHeight");
         QTest::newRow("tree defaults") << QByteArray() << int(GridView::ReportsTree) << false << false << 15;
-        QTest::newRow("tree line mode 0 bands")
-            << QByteArray("[TreeScript]\nintTreeScriptLineMode=0\n") << int(GridView::ReportsTree) << true << false
-            << 15;
+        QTest::newRow("tree line mode 0 bands") << QByteArray("[TreeScript]\nintTreeScriptLineMode=0\n")
+                                                << int(GridView::ReportsTree) << true << false << 15;
         QTest::newRow("tree line mode 5 plain")
             << QByteArray("[TreeScript]\nintTreeScriptLineMode=5\nintTreeScriptLineStyle=1\n")
             << int(GridView::ReportsTree) << false << true << 15;
         QTest::newRow("trades style 2 dotted")
             << QByteArray("[TreeTrades]\nintTreeTradesLineStyle=2\nintTreeTradesRowHeight=22\n")
             << int(GridView::Trades) << false << true << 22;
-        QTest::newRow("performance")
-            << QByteArray("[TreePerf]\nintTreePerfLineStyle=1\nintTreePerfRowHeight=30\n")
-            << int(GridView::Performance) << false << true << 30;
-        QTest::newRow("equity") << QByteArray("[TreeEquity]\nintTreeEquityRowHeight=40\n") << int(GridView::Equity)
-                                << false << false << 40;
+        QTest::newRow("performance") << QByteArray(
+                                            "[TreePerf]\nintTreePerfLineStyle=1\nintTreePerfRowHeight=30\n")
+                                     << int(GridView::Performance) << false << true << 30;
+        QTest::newRow("equity") << QByteArray("[TreeEquity]\nintTreeEquityRowHeight=40\n")
+                                << int(GridView::Equity) << false << false << 40;
     }
 
-    void gridOptions()
-    {
+    void gridOptions() {
         QFETCH(QByteArray, file);
         QFETCH(int, view);
         QFETCH(bool, banded);
@@ -164,33 +151,35 @@ private Q_SLOTS:
     }
 
     // Each view's flags come from its own keys.
-    void gridFlagsFollowTheirKeys_data()
-    {
+    void gridFlagsFollowTheirKeys_data() {
         QTest::addColumn<int>("view");
         QTest::addColumn<QByteArray>("section");
         QTest::addColumn<QByteArray>("prefix");
-        QTest::newRow("reports") << int(GridView::ReportsTree) << QByteArray("TreeScript") << QByteArray("blTreeScript");
-        QTest::newRow("performance") << int(GridView::Performance) << QByteArray("TreePerf") << QByteArray("blTreePerf");
-        QTest::newRow("trades") << int(GridView::Trades) << QByteArray("TreeTrades") << QByteArray("blTreeTrades");
-        QTest::newRow("equity") << int(GridView::Equity) << QByteArray("TreeEquity") << QByteArray("blTreeEquity");
+        QTest::newRow("reports") << int(GridView::ReportsTree) << QByteArray("TreeScript")
+                                 << QByteArray("blTreeScript");
+        QTest::newRow("performance") << int(GridView::Performance) << QByteArray("TreePerf")
+                                     << QByteArray("blTreePerf");
+        QTest::newRow("trades") << int(GridView::Trades) << QByteArray("TreeTrades")
+                                << QByteArray("blTreeTrades");
+        QTest::newRow("equity") << int(GridView::Equity) << QByteArray("TreeEquity")
+                                << QByteArray("blTreeEquity");
     }
 
-    void gridFlagsFollowTheirKeys()
-    {
+    void gridFlagsFollowTheirKeys() {
         QFETCH(int, view);
         QFETCH(QByteArray, section);
         QFETCH(QByteArray, prefix);
         const auto grid = [&](const char* key) {
             const QByteArray text = "[" + section + "]\n" + prefix + key + "=1\n";
-            return sv::options::gridOptions(ReadOptions(IniDocument::fromUtf8(text)), static_cast<GridView>(view));
+            return sv::options::gridOptions(ReadOptions(IniDocument::fromUtf8(text)),
+                                            static_cast<GridView>(view));
         };
         QVERIFY(grid("Row").horizontalLines && !grid("Row").verticalLines);
         QVERIFY(grid("Col").verticalLines && !grid("Col").horizontalLines);
         QVERIFY(grid("BoldFont").boldHeader && !grid("Row").boldHeader);
     }
 
-    void highlightGroups_data()
-    {
+    void highlightGroups_data() {
         QTest::addColumn<int>("group");
         QTest::addColumn<QStringList>("keys");
         const auto keys = [](const char* color, const char* bold, const char* italic, const char* underline) {
@@ -210,24 +199,29 @@ private Q_SLOTS:
                                   << keys("clrConstantColor", "blConstantBold", "blConstantItalic",
                                           "blConstantUnderline");
         QTest::newRow("comment") << int(HighlightGroup::Comment)
-                                 << keys("clrCommentColor", "blCommentBold", "blCommentItalic", "blCommentUnderLine");
+                                 << keys("clrCommentColor", "blCommentBold", "blCommentItalic",
+                                         "blCommentUnderLine");
         QTest::newRow("strings") << int(HighlightGroup::Strings)
-                                 << keys("clrStringsColor", "blStringsBold", "blStringsItalic", "blStringsUnderLine");
+                                 << keys("clrStringsColor", "blStringsBold", "blStringsItalic",
+                                         "blStringsUnderLine");
         QTest::newRow("symbols") << int(HighlightGroup::Symbols)
-                                 << keys("clrSymbolsColor", "blSymbolsBold", "blSymbolsItalic", "blSymbolsUnderLine");
+                                 << keys("clrSymbolsColor", "blSymbolsBold", "blSymbolsItalic",
+                                         "blSymbolsUnderLine");
         QTest::newRow("numbers") << int(HighlightGroup::Numbers)
-                                 << keys("clrNumbersColor", "blNumbersBold", "blNumbersItalic", "blNumbersUnderLine");
+                                 << keys("clrNumbersColor", "blNumbersBold", "blNumbersItalic",
+                                         "blNumbersUnderLine");
         QTest::newRow("include") << int(HighlightGroup::Include)
-                                 << keys("clrIncludeColor", "blIncludeBold", "blIncludeItalic", "blIncludeUnderLinde");
+                                 << keys("clrIncludeColor", "blIncludeBold", "blIncludeItalic",
+                                         "blIncludeUnderLinde");
     }
 
-    void highlightGroups()
-    {
+    void highlightGroups() {
         QFETCH(int, group);
         QFETCH(QStringList, keys);
         const auto style = [&](const QString& settings) {
             const QByteArray text = "[Script]\n" + settings.toUtf8();
-            return highlightStyle(ReadOptions(IniDocument::fromUtf8(text)), static_cast<HighlightGroup>(group));
+            return highlightStyle(ReadOptions(IniDocument::fromUtf8(text)),
+                                  static_cast<HighlightGroup>(group));
         };
         QCOMPARE(style(keys[0] + QStringLiteral("=4227327\n")).color, 4227327u);
         const TextStyleOptions bold = style(keys[1] + QStringLiteral("=1\n"));

@@ -7,10 +7,11 @@ using namespace sv::options;
 namespace {
 
 // Key names as a US English layout gives them, with the media keys unnamed or one character long.
-KeyboardNames englishLayout()
-{
+KeyboardNames englishLayout() {
     KeyboardNames names;
-    const auto set = [&](int key, const char* name) { names.keys[static_cast<size_t>(key)] = QString::fromUtf8(name); };
+    const auto set = [&](int key, const char* name) {
+        names.keys[static_cast<size_t>(key)] = QString::fromUtf8(name);
+    };
     set(8, "Backspace");
     set(9, "Tab");
     set(13, "Enter");
@@ -43,8 +44,7 @@ KeyboardNames englishLayout()
     return names;
 }
 
-KeyboardNames germanLayout()
-{
+KeyboardNames germanLayout() {
     KeyboardNames names = englishLayout();
     names.keys[16] = QStringLiteral("Umschalt");
     names.keys[17] = QStringLiteral("Strg");
@@ -62,8 +62,7 @@ private:
     const KeyboardNames m_english = englishLayout();
 
 private Q_SLOTS:
-    void parse_data()
-    {
+    void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("shortcut"); // ParseShortcut
         QTest::addColumn<uint>("hotKey");   // ParseHotKey
@@ -106,8 +105,7 @@ private Q_SLOTS:
         row("Volume Mute", 0, 173);
     }
 
-    void parse()
-    {
+    void parse() {
         QFETCH(QString, text);
         QFETCH(uint, shortcut);
         QFETCH(uint, hotKey);
@@ -115,8 +113,7 @@ private Q_SLOTS:
         QCOMPARE(ParseHotKey(text, m_english), hotKey);
     }
 
-    void format_data()
-    {
+    void format_data() {
         QTest::addColumn<uint>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("Ctrl+Alt+A") << 0xC041u << QStringLiteral("Ctrl+Alt+A");
@@ -132,8 +129,7 @@ private Q_SLOTS:
         QTest::newRow("key without name") << 0x40FFu << QString();
     }
 
-    void format()
-    {
+    void format() {
         QFETCH(uint, value);
         QFETCH(QString, text);
         QCOMPARE(FormatShortcut(value, m_english), text);
@@ -141,8 +137,7 @@ private Q_SLOTS:
 
     // Whatever the options dialog stores must read back as the same key with both parsers; only a
     // modifier key on its own is no system-wide key.
-    void formatThenParse()
-    {
+    void formatThenParse() {
         for (int key = 8; key <= 255; ++key) {
             for (const Shortcut modifiers : {0u, 0x2000u, 0xC000u, 0xE000u}) {
                 const Shortcut value = static_cast<Shortcut>(key) | modifiers;
@@ -157,8 +152,7 @@ private Q_SLOTS:
         }
     }
 
-    void localizedModifierNames_data()
-    {
+    void localizedModifierNames_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("hotKey");
         QTest::newRow("localized") << QStringLiteral("Strg+Umschalt+A") << 0x6041u;
@@ -168,21 +162,18 @@ private Q_SLOTS:
         QTest::newRow("localized key name") << QStringLiteral("Strg+Bild-Ab") << 0x4022u;
     }
 
-    void localizedModifierNames()
-    {
+    void localizedModifierNames() {
         QFETCH(QString, text);
         QFETCH(uint, hotKey);
         QCOMPARE(ParseHotKey(text, germanLayout()), hotKey);
     }
 
-    void winName()
-    {
+    void winName() {
         QCOMPARE(m_english.winName(), QStringLiteral("Win"));
         QCOMPARE(germanLayout().winName(), QStringLiteral("WIN"));
     }
 
-    void keyNames_data()
-    {
+    void keyNames_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("name");
         QTest::newRow("letter") << 65 << QStringLiteral("A");
@@ -194,8 +185,7 @@ private Q_SLOTS:
         QTest::newRow("unnamed other key") << 184 << QString();
     }
 
-    void keyNames()
-    {
+    void keyNames() {
         QFETCH(int, key);
         QFETCH(QString, name);
         QCOMPARE(HotKeyKeyName(key, m_english), name);
