@@ -10,8 +10,7 @@
 
 namespace sv::capture {
 
-QString desktopFolder()
-{
+QString desktopFolder() {
     const QString overridden = qEnvironmentVariable("STRATOVAULT_DESKTOP_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(overridden);
@@ -21,8 +20,7 @@ QString desktopFolder()
     return QDir::cleanPath(QDir::tempPath() + QStringLiteral("/stratovault-desktop-%1").arg(getuid()));
 }
 
-bool isSafeDesktopFolder(const QString& path, QString* reason)
-{
+bool isSafeDesktopFolder(const QString& path, QString* reason) {
     const auto fail = [reason](const QString& why) {
         if (reason)
             *reason = why;
@@ -40,18 +38,17 @@ bool isSafeDesktopFolder(const QString& path, QString* reason)
     return true;
 }
 
-bool prepareDesktopFolder(const QString& path, QString* reason)
-{
+bool prepareDesktopFolder(const QString& path, QString* reason) {
     if (!path.isEmpty() && ::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
         if (reason)
-            *reason = QStringLiteral("Cannot create desktop folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            *reason = QStringLiteral("Cannot create desktop folder %1: %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return isSafeDesktopFolder(path, reason);
 }
 
-QString serverSocketPath(const QString& folder, quint32 id)
-{
+QString serverSocketPath(const QString& folder, quint32 id) {
     return folder + QStringLiteral("/%1.sock").arg(id);
 }
 

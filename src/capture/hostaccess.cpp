@@ -29,8 +29,7 @@ constexpr quint32 kTreeTextBlock = 256;
 constexpr quint32 kTreeTextCapacity = 255;
 
 // Delphi's Copy(text, index, count) on 1-based positions: empty for a count of 0 or less.
-QString copyRun(const QString& text, qsizetype index, qsizetype count)
-{
+QString copyRun(const QString& text, qsizetype index, qsizetype count) {
     if (count <= 0 || index < 1 || index > text.size())
         return {};
     return text.mid(index - 1, count);
@@ -64,8 +63,7 @@ constexpr std::array<ScaleMode, 3> kScaleModes{{
 
 } // namespace
 
-HostMenuRoute hostMenuRoute(HostMenuPath path)
-{
+HostMenuRoute hostMenuRoute(HostMenuPath path) {
     switch (path) {
     case HostMenuPath::Performance:
         return {false, 1, false};
@@ -85,8 +83,7 @@ HostMenuRoute hostMenuRoute(HostMenuPath path)
     return {};
 }
 
-WindowHandle HostAccess::FindHostWindow()
-{
+WindowHandle HostAccess::FindHostWindow() {
     WindowHandle found = 0;
     m_desktop.enumTopLevelWindows([&](WindowHandle window) {
         const QString className = m_desktop.className(window, kTopLevelBuffer);
@@ -100,8 +97,7 @@ WindowHandle HostAccess::FindHostWindow()
     return found;
 }
 
-ActiveHostChild HostAccess::GetActiveHostChild(WindowHandle mainWindow)
-{
+ActiveHostChild HostAccess::GetActiveHostChild(WindowHandle mainWindow) {
     const WindowHandle mdiClient = m_desktop.findChild(mainWindow, kMdiClientClass, std::nullopt);
     ActiveHostChild child;
     child.window = m_desktop.firstChild(mdiClient);
@@ -109,8 +105,7 @@ ActiveHostChild HostAccess::GetActiveHostChild(WindowHandle mainWindow)
     return child;
 }
 
-HostWindowKind HostAccess::ClassifyHostChild(const QString& caption)
-{
+HostWindowKind HostAccess::ClassifyHostChild(const QString& caption) {
     HostWindowKind kind = HostWindowKind::None;
     if (caption.contains(kChartScriptWord) && !caption.contains(kRankingsWord))
         kind = HostWindowKind::ChartScript;
@@ -119,8 +114,7 @@ HostWindowKind HostAccess::ClassifyHostChild(const QString& caption)
     return kind;
 }
 
-ChartScriptCaption HostAccess::ParseChartScriptCaption(const QString& caption)
-{
+ChartScriptCaption HostAccess::ParseChartScriptCaption(const QString& caption) {
     // The host writes "ChartScript - <script> [<symbol>]": a 14-character kind prefix, the name, a
     // blank, and the symbol in brackets.
     const qsizetype p = caption.indexOf(QLatin1Char('[')) + 1;
@@ -128,14 +122,12 @@ ChartScriptCaption HostAccess::ParseChartScriptCaption(const QString& caption)
     return {copyRun(caption, 15, p - 16), copyRun(caption, p + 1, n - p - 1)};
 }
 
-QString HostAccess::ParseSimulatorCaption(const QString& caption)
-{
+QString HostAccess::ParseSimulatorCaption(const QString& caption) {
     // "$imulator - " is the 12-character kind prefix.
     return caption.size() > 12 ? caption.mid(12) : QString();
 }
 
-WindowHandle HostAccess::FindDescendantByClass(WindowHandle window, const QString& className)
-{
+WindowHandle HostAccess::FindDescendantByClass(WindowHandle window, const QString& className) {
     WindowHandle found = 0;
     m_desktop.enumDescendantWindows(window, [&](WindowHandle descendant) {
         if (m_desktop.className(descendant, kDescendantClassBuffer) == className)
@@ -146,13 +138,11 @@ WindowHandle HostAccess::FindDescendantByClass(WindowHandle window, const QStrin
 }
 
 WindowHandle HostAccess::FindChildWindow(WindowHandle parent, const std::optional<QString>& className,
-                                         const std::optional<QString>& caption)
-{
+                                         const std::optional<QString>& caption) {
     return m_desktop.findChild(parent, className, caption);
 }
 
-QString HostAccess::ReadControlText(WindowHandle window)
-{
+QString HostAccess::ReadControlText(WindowHandle window) {
     const qint64 length = m_desktop.sendMessage(window, WM_GETTEXTLENGTH, 0, 0);
     if (length <= 0 || length > kMaxControlTextLength)
         return {};
@@ -161,23 +151,19 @@ QString HostAccess::ReadControlText(WindowHandle window)
     return QString::fromUtf8(buffer.data());
 }
 
-bool HostAccess::IsButtonChecked(WindowHandle window)
-{
+bool HostAccess::IsButtonChecked(WindowHandle window) {
     return m_desktop.sendMessage(window, BM_GETCHECK, 0, 0) > 0;
 }
 
-int HostAccess::GetTabFocus(WindowHandle pageControl)
-{
+int HostAccess::GetTabFocus(WindowHandle pageControl) {
     return int(m_desktop.sendMessage(pageControl, TCM_GETCURFOCUS, 0, 0));
 }
 
-void HostAccess::SetTabFocus(WindowHandle pageControl, int index)
-{
+void HostAccess::SetTabFocus(WindowHandle pageControl, int index) {
     m_desktop.sendMessage(pageControl, TCM_SETCURFOCUS, quint64(index), 0);
 }
 
-QString HostAccess::ReadSelectedTreeItemText(WindowHandle treeView)
-{
+QString HostAccess::ReadSelectedTreeItemText(WindowHandle treeView) {
     const ProcessId processId = m_desktop.windowProcessId(treeView);
     if (processId == 0)
         return {};
@@ -190,7 +176,9 @@ QString HostAccess::ReadSelectedTreeItemText(WindowHandle treeView)
     const RemoteAddress textBlock =
         m_desktop.allocateMemory(process, kTreeTextBlock, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     const RemoteAddress itemBlock =
-        textBlock == 0 ? 0 : m_desktop.allocateMemory(process, tvitem::kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        textBlock == 0
+            ? 0
+            : m_desktop.allocateMemory(process, tvitem::kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (textBlock != 0 && itemBlock != 0) {
         std::array<char, tvitem::kSize> item{};
         const auto put = [&item](int offset, quint32 value) { qToLittleEndian(value, item.data() + offset); };
@@ -215,8 +203,7 @@ QString HostAccess::ReadSelectedTreeItemText(WindowHandle treeView)
     return result;
 }
 
-QString HostAccess::ReadPositionSizing(WindowHandle posSizingTab)
-{
+QString HostAccess::ReadPositionSizing(WindowHandle posSizingTab) {
     // Values are read by the child's position in z-order, the first child being position 0.
     QList<WindowHandle> children;
     for (WindowHandle c = m_desktop.firstChild(posSizingTab); c != 0 && children.size() < 1000;
@@ -236,23 +223,21 @@ QString HostAccess::ReadPositionSizing(WindowHandle posSizingTab)
     return {};
 }
 
-QString HostAccess::ReadScale(WindowHandle scaleTab)
-{
+QString HostAccess::ReadScale(WindowHandle scaleTab) {
     for (const ScaleMode& mode : kScaleModes) {
-        const WindowHandle button = m_desktop.findChild(scaleTab, std::nullopt, QString::fromLatin1(mode.caption));
+        const WindowHandle button =
+            m_desktop.findChild(scaleTab, std::nullopt, QString::fromLatin1(mode.caption));
         if (IsButtonChecked(button))
             return QString::fromLatin1(mode.text);
     }
     return {};
 }
 
-QString HostAccess::ReadBarRange(WindowHandle tabSheet)
-{
+QString HostAccess::ReadBarRange(WindowHandle tabSheet) {
     return ReadControlText(m_desktop.findChild(tabSheet, kBarRangeClass, std::nullopt));
 }
 
-void HostAccess::RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow)
-{
+void HostAccess::RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow) {
     const HostMenuRoute route = hostMenuRoute(path);
     if (route.rightButtonDown)
         m_desktop.postMessage(control, WM_RBUTTONDOWN, 0, 0);

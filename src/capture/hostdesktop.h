@@ -31,7 +31,8 @@ public:
     virtual void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) = 0;
     // Offers every descendant of `parent` once: each child in z-order (topmost first), followed by
     // its own descendants. The callback returns false to end the enumeration.
-    virtual void enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback) = 0;
+    virtual void enumDescendantWindows(WindowHandle parent,
+                                       const std::function<bool(WindowHandle)>& callback) = 0;
 
     // The class name or caption as a buffer of `bufferSize` characters receives it.
     [[nodiscard]] virtual QString className(WindowHandle window, int bufferSize) = 0;
@@ -48,8 +49,7 @@ public:
     // `localBuffer` is the caller's buffer for messages that hand data back through it (WM_GETTEXT
     // with wParam = the buffer's capacity); the system copies the data across.
     qint64 sendMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
-                       std::span<char> localBuffer = {})
-    {
+                       std::span<char> localBuffer = {}) {
         return send(window, message, wParam, lParam, localBuffer);
     }
     // Asynchronous: queued for the owner's UI thread and handled later, in posting order.
@@ -58,9 +58,10 @@ public:
     [[nodiscard]] virtual ProcessId windowProcessId(WindowHandle window) = 0;
     [[nodiscard]] virtual ProcessHandle openProcess(quint32 access, ProcessId processId) = 0;
     virtual bool closeProcess(ProcessHandle process) = 0;
-    [[nodiscard]] virtual RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
-                                                       quint32 protection) = 0;
-    virtual bool releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size, quint32 freeType) = 0;
+    [[nodiscard]] virtual RemoteAddress allocateMemory(ProcessHandle process, quint32 size,
+                                                       quint32 allocationType, quint32 protection) = 0;
+    virtual bool releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size,
+                               quint32 freeType) = 0;
     virtual bool writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data) = 0;
     virtual bool readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) = 0;
 

@@ -12,13 +12,12 @@ namespace sv::capture {
 HostProcess::HostProcess(ProcessId id)
     : m_id(id),
       // A random start keeps the handles of a restarted program apart from those of its predecessor.
-      m_nextLocal(0x10000 + QRandomGenerator::global()->bounded(0x40000000u))
-{
+      m_nextLocal(0x10000 + QRandomGenerator::global()->bounded(0x40000000u)) {
     Q_ASSERT(id != 0);
 }
 
-WindowHandle HostProcess::createWindow(WindowHandle parent, const QString& className, const QString& caption)
-{
+WindowHandle HostProcess::createWindow(WindowHandle parent, const QString& className,
+                                       const QString& caption) {
     if (parent != 0 && !contains(parent))
         return 0;
     const WindowHandle handle = (WindowHandle(m_id) << 32) | m_nextLocal++;
@@ -34,8 +33,7 @@ WindowHandle HostProcess::createWindow(WindowHandle parent, const QString& class
     return handle;
 }
 
-void HostProcess::destroyWindow(WindowHandle window)
-{
+void HostProcess::destroyWindow(WindowHandle window) {
     const auto it = m_windows.find(window);
     if (it == m_windows.end())
         return;
@@ -50,34 +48,29 @@ void HostProcess::destroyWindow(WindowHandle window)
     m_windows.erase(window);
 }
 
-void HostProcess::setCaption(WindowHandle window, const QString& caption)
-{
+void HostProcess::setCaption(WindowHandle window, const QString& caption) {
     if (const auto it = m_windows.find(window); it != m_windows.end()) {
         it->second.caption = caption;
         it->second.textSource = nullptr;
     }
 }
 
-void HostProcess::setTextSource(WindowHandle window, TextSource source)
-{
+void HostProcess::setTextSource(WindowHandle window, TextSource source) {
     if (const auto it = m_windows.find(window); it != m_windows.end())
         it->second.textSource = std::move(source);
 }
 
-void HostProcess::setSendHandler(WindowHandle window, SendHandler handler)
-{
+void HostProcess::setSendHandler(WindowHandle window, SendHandler handler) {
     if (const auto it = m_windows.find(window); it != m_windows.end())
         it->second.sendHandler = std::move(handler);
 }
 
-void HostProcess::setPostHandler(WindowHandle window, PostHandler handler)
-{
+void HostProcess::setPostHandler(WindowHandle window, PostHandler handler) {
     if (const auto it = m_windows.find(window); it != m_windows.end())
         it->second.postHandler = std::move(handler);
 }
 
-const QList<WindowHandle>* HostProcess::siblingsOf(WindowHandle window) const
-{
+const QList<WindowHandle>* HostProcess::siblingsOf(WindowHandle window) const {
     const auto it = m_windows.find(window);
     if (it == m_windows.end())
         return nullptr;
@@ -86,52 +79,46 @@ const QList<WindowHandle>* HostProcess::siblingsOf(WindowHandle window) const
     return &m_windows.at(it->second.parent).children;
 }
 
-void HostProcess::bringToTop(WindowHandle window)
-{
+void HostProcess::bringToTop(WindowHandle window) {
     const auto it = m_windows.find(window);
     if (it == m_windows.end())
         return;
-    QList<WindowHandle>& siblings = it->second.parent == 0 ? m_topLevel : m_windows.at(it->second.parent).children;
+    QList<WindowHandle>& siblings =
+        it->second.parent == 0 ? m_topLevel : m_windows.at(it->second.parent).children;
     siblings.removeOne(window);
     siblings.prepend(window);
 }
 
-QList<WindowHandle> HostProcess::children(WindowHandle window) const
-{
+QList<WindowHandle> HostProcess::children(WindowHandle window) const {
     const auto it = m_windows.find(window);
     return it == m_windows.end() ? QList<WindowHandle>{} : it->second.children;
 }
 
-void HostProcess::collectDescendants(WindowHandle window, QList<WindowHandle>& out) const
-{
+void HostProcess::collectDescendants(WindowHandle window, QList<WindowHandle>& out) const {
     for (const WindowHandle child : m_windows.at(window).children) {
         out.append(child);
         collectDescendants(child, out);
     }
 }
 
-QList<WindowHandle> HostProcess::descendants(WindowHandle window) const
-{
+QList<WindowHandle> HostProcess::descendants(WindowHandle window) const {
     QList<WindowHandle> out;
     if (contains(window))
         collectDescendants(window, out);
     return out;
 }
 
-WindowHandle HostProcess::parentOf(WindowHandle window) const
-{
+WindowHandle HostProcess::parentOf(WindowHandle window) const {
     const auto it = m_windows.find(window);
     return it == m_windows.end() ? 0 : it->second.parent;
 }
 
-QString HostProcess::className(WindowHandle window) const
-{
+QString HostProcess::className(WindowHandle window) const {
     const auto it = m_windows.find(window);
     return it == m_windows.end() ? QString() : it->second.className;
 }
 
-QString HostProcess::caption(WindowHandle window) const
-{
+QString HostProcess::caption(WindowHandle window) const {
     const auto it = m_windows.find(window);
     if (it == m_windows.end())
         return {};
@@ -139,8 +126,7 @@ QString HostProcess::caption(WindowHandle window) const
 }
 
 WindowHandle HostProcess::findChild(WindowHandle parent, const std::optional<QString>& className,
-                                    const std::optional<QString>& caption) const
-{
+                                    const std::optional<QString>& caption) const {
     if (parent != 0 && !contains(parent))
         return 0;
     const QList<WindowHandle>& list = parent == 0 ? m_topLevel : m_windows.at(parent).children;
@@ -154,14 +140,12 @@ WindowHandle HostProcess::findChild(WindowHandle parent, const std::optional<QSt
     return 0;
 }
 
-WindowHandle HostProcess::firstChild(WindowHandle window) const
-{
+WindowHandle HostProcess::firstChild(WindowHandle window) const {
     const auto it = m_windows.find(window);
     return it == m_windows.end() || it->second.children.isEmpty() ? 0 : it->second.children.first();
 }
 
-WindowHandle HostProcess::nextSibling(WindowHandle window) const
-{
+WindowHandle HostProcess::nextSibling(WindowHandle window) const {
     const auto* siblings = siblingsOf(window);
     if (!siblings)
         return 0;
@@ -169,8 +153,7 @@ WindowHandle HostProcess::nextSibling(WindowHandle window) const
     return i + 1 < siblings->size() ? siblings->at(i + 1) : 0;
 }
 
-qint64 HostProcess::send(WindowHandle window, const WindowMessage& message, QByteArray* text)
-{
+qint64 HostProcess::send(WindowHandle window, const WindowMessage& message, QByteArray* text) {
     const auto it = m_windows.find(window);
     if (it == m_windows.end())
         return 0;
@@ -186,7 +169,8 @@ qint64 HostProcess::send(WindowHandle window, const WindowMessage& message, QByt
     case WM_GETTEXT: {
         if (message.wParam == 0)
             return 0;
-        const QByteArray bytes = cutUtf8(caption(window), qsizetype(std::min<quint64>(message.wParam - 1, 1u << 30)));
+        const QByteArray bytes =
+            cutUtf8(caption(window), qsizetype(std::min<quint64>(message.wParam - 1, 1u << 30)));
         if (text)
             *text = bytes;
         return bytes.size();
@@ -196,8 +180,7 @@ qint64 HostProcess::send(WindowHandle window, const WindowMessage& message, QByt
     }
 }
 
-bool HostProcess::post(WindowHandle window, const WindowMessage& message)
-{
+bool HostProcess::post(WindowHandle window, const WindowMessage& message) {
     if (!contains(window) || m_posted.size() >= size_t(kMaxPosted))
         return false;
     const bool wasEmpty = m_posted.empty();
@@ -207,8 +190,7 @@ bool HostProcess::post(WindowHandle window, const WindowMessage& message)
     return true;
 }
 
-void HostProcess::dispatchPosted()
-{
+void HostProcess::dispatchPosted() {
     if (m_dispatching)
         return;
     m_dispatching = true;
@@ -224,9 +206,9 @@ void HostProcess::dispatchPosted()
     m_dispatching = false;
 }
 
-std::optional<qint64> answerTreeViewMessage(const WindowMessage& message, SimulatedMemory& memory, quint32 selectedItem,
-                                            const std::function<std::optional<QString>(quint32)>& itemText)
-{
+std::optional<qint64> answerTreeViewMessage(const WindowMessage& message, SimulatedMemory& memory,
+                                            quint32 selectedItem,
+                                            const std::function<std::optional<QString>(quint32)>& itemText) {
     if (message.message == TVM_GETNEXTITEM)
         return message.wParam == TVGN_CARET ? qint64(selectedItem) : 0;
     if (message.message != TVM_GETITEMA)
@@ -243,7 +225,8 @@ std::optional<qint64> answerTreeViewMessage(const WindowMessage& message, Simula
         const quint32 capacity = field(tvitem::kTextMax);
         if (capacity == 0)
             return 1;
-        QByteArray bytes = cutUtf8(*text, qsizetype(std::min<quint32>(capacity - 1, SimulatedMemory::kMaxBlockSize)));
+        QByteArray bytes =
+            cutUtf8(*text, qsizetype(std::min<quint32>(capacity - 1, SimulatedMemory::kMaxBlockSize)));
         bytes.append('\0');
         if (!memory.write(field(tvitem::kText), bytes))
             return 0;
@@ -251,8 +234,7 @@ std::optional<qint64> answerTreeViewMessage(const WindowMessage& message, Simula
     return 1;
 }
 
-QByteArray cutUtf8(const QString& text, qsizetype maxBytes)
-{
+QByteArray cutUtf8(const QString& text, qsizetype maxBytes) {
     QByteArray bytes = text.toUtf8();
     if (maxBytes <= 0)
         return {};
@@ -266,8 +248,7 @@ QByteArray cutUtf8(const QString& text, qsizetype maxBytes)
     return bytes;
 }
 
-qint64 copyToLocalBuffer(const QByteArray& text, std::span<char> buffer)
-{
+qint64 copyToLocalBuffer(const QByteArray& text, std::span<char> buffer) {
     if (buffer.empty())
         return 0;
     const auto n = std::min<size_t>(size_t(text.size()), buffer.size() - 1);

@@ -111,8 +111,8 @@ private:
 // The common tree control's answers to TVM_GETNEXTITEM (caret) and TVM_GETITEMA, working on the
 // owner's memory as the control does: the item structure and the text buffer are in `memory`.
 // `selectedItem` is 0 when nothing is selected; `itemText` gives the text of an item or nullopt.
-[[nodiscard]] std::optional<qint64> answerTreeViewMessage(const WindowMessage& message, SimulatedMemory& memory,
-                                                          quint32 selectedItem,
-                                                          const std::function<std::optional<QString>(quint32)>& itemText);
+[[nodiscard]] std::optional<qint64>
+answerTreeViewMessage(const WindowMessage& message, SimulatedMemory& memory, quint32 selectedItem,
+                      const std::function<std::optional<QString>(quint32)>& itemText);
 
 } // namespace sv::capture

@@ -4,33 +4,28 @@
 
 namespace sv::capture {
 
-bool isValidAllocation(quint32 allocationType, quint32 protection)
-{
+bool isValidAllocation(quint32 allocationType, quint32 protection) {
     return (allocationType & MEM_COMMIT) != 0 && (allocationType & ~(MEM_COMMIT | MEM_RESERVE)) == 0 &&
            protection == PAGE_READWRITE;
 }
 
-bool isValidRelease(quint32 size, quint32 freeType)
-{
+bool isValidRelease(quint32 size, quint32 freeType) {
     // Releasing takes the whole block: size 0, as the platform demands.
     return freeType == MEM_RELEASE && size == 0;
 }
 
-void LocalDesktop::addProcess(HostProcess* process)
-{
+void LocalDesktop::addProcess(HostProcess* process) {
     if (process && !m_processes.contains(process))
         m_processes.append(process);
 }
 
-void LocalDesktop::removeProcess(HostProcess* process)
-{
+void LocalDesktop::removeProcess(HostProcess* process) {
     m_processes.removeOne(process);
     for (auto it = m_opened.begin(); it != m_opened.end();)
         it = it->second.process == process ? m_opened.erase(it) : std::next(it);
 }
 
-HostProcess* LocalDesktop::owner(WindowHandle window) const
-{
+HostProcess* LocalDesktop::owner(WindowHandle window) const {
     if (window == 0)
         return nullptr;
     for (HostProcess* p : m_processes)
@@ -39,8 +34,7 @@ HostProcess* LocalDesktop::owner(WindowHandle window) const
     return nullptr;
 }
 
-void LocalDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback)
-{
+void LocalDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) {
     const QList<HostProcess*> processes = m_processes;
     for (HostProcess* p : processes)
         for (const WindowHandle w : p->topLevelWindows())
@@ -48,48 +42,42 @@ void LocalDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>& 
                 return;
 }
 
-void LocalDesktop::enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback)
-{
+void LocalDesktop::enumDescendantWindows(WindowHandle parent,
+                                         const std::function<bool(WindowHandle)>& callback) {
     if (HostProcess* p = owner(parent))
         for (const WindowHandle w : p->descendants(parent))
             if (!callback(w))
                 return;
 }
 
-QString LocalDesktop::className(WindowHandle window, int bufferSize)
-{
+QString LocalDesktop::className(WindowHandle window, int bufferSize) {
     const HostProcess* p = owner(window);
     return p ? QString::fromUtf8(cutUtf8(p->className(window), bufferSize - 1)) : QString();
 }
 
-QString LocalDesktop::windowText(WindowHandle window, int bufferSize)
-{
+QString LocalDesktop::windowText(WindowHandle window, int bufferSize) {
     const HostProcess* p = owner(window);
     return p ? QString::fromUtf8(cutUtf8(p->caption(window), bufferSize - 1)) : QString();
 }
 
 WindowHandle LocalDesktop::findChild(WindowHandle parent, const std::optional<QString>& className,
-                                     const std::optional<QString>& caption)
-{
+                                     const std::optional<QString>& caption) {
     const HostProcess* p = owner(parent);
     return p ? p->findChild(parent, className, caption) : 0;
 }
 
-WindowHandle LocalDesktop::firstChild(WindowHandle window)
-{
+WindowHandle LocalDesktop::firstChild(WindowHandle window) {
     const HostProcess* p = owner(window);
     return p ? p->firstChild(window) : 0;
 }
 
-WindowHandle LocalDesktop::nextSibling(WindowHandle window)
-{
+WindowHandle LocalDesktop::nextSibling(WindowHandle window) {
     const HostProcess* p = owner(window);
     return p ? p->nextSibling(window) : 0;
 }
 
 qint64 LocalDesktop::send(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
-                          std::span<char> localBuffer)
-{
+                          std::span<char> localBuffer) {
     HostProcess* p = owner(window);
     if (!p)
         return 0;
@@ -103,20 +91,17 @@ qint64 LocalDesktop::send(WindowHandle window, quint32 message, quint64 wParam, 
     return p->send(window, {message, wParam, lParam});
 }
 
-bool LocalDesktop::postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam)
-{
+bool LocalDesktop::postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) {
     HostProcess* p = owner(window);
     return p && p->post(window, {message, wParam, lParam});
 }
 
-ProcessId LocalDesktop::windowProcessId(WindowHandle window)
-{
+ProcessId LocalDesktop::windowProcessId(WindowHandle window) {
     const HostProcess* p = owner(window);
     return p ? p->id() : 0;
 }
 
-ProcessHandle LocalDesktop::openProcess(quint32 access, ProcessId processId)
-{
+ProcessHandle LocalDesktop::openProcess(quint32 access, ProcessId processId) {
     for (HostProcess* p : m_processes) {
         if (p->id() == processId && processId != 0) {
             const ProcessHandle handle = m_nextProcessHandle++;
@@ -127,13 +112,11 @@ ProcessHandle LocalDesktop::openProcess(quint32 access, ProcessId processId)
     return 0;
 }
 
-bool LocalDesktop::closeProcess(ProcessHandle process)
-{
+bool LocalDesktop::closeProcess(ProcessHandle process) {
     return m_opened.erase(process) != 0;
 }
 
-HostProcess* LocalDesktop::opened(ProcessHandle handle, quint32 neededAccess) const
-{
+HostProcess* LocalDesktop::opened(ProcessHandle handle, quint32 neededAccess) const {
     const auto it = m_opened.find(handle);
     if (it == m_opened.end() || (it->second.access & neededAccess) != neededAccess)
         return nullptr;
@@ -141,28 +124,25 @@ HostProcess* LocalDesktop::opened(ProcessHandle handle, quint32 neededAccess) co
 }
 
 RemoteAddress LocalDesktop::allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
-                                           quint32 protection)
-{
+                                           quint32 protection) {
     HostProcess* p = opened(process, PROCESS_VM_OPERATION);
     if (!p || !isValidAllocation(allocationType, protection))
         return 0;
     return p->memory().allocate(size);
 }
 
-bool LocalDesktop::releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size, quint32 freeType)
-{
+bool LocalDesktop::releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size,
+                                 quint32 freeType) {
     HostProcess* p = opened(process, PROCESS_VM_OPERATION);
     return p && isValidRelease(size, freeType) && p->memory().release(address);
 }
 
-bool LocalDesktop::writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data)
-{
+bool LocalDesktop::writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data) {
     HostProcess* p = opened(process, PROCESS_VM_WRITE | PROCESS_VM_OPERATION);
     return p && p->memory().write(address, data);
 }
 
-bool LocalDesktop::readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer)
-{
+bool LocalDesktop::readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) {
     HostProcess* p = opened(process, PROCESS_VM_READ);
     return p && p->memory().read(address, buffer);
 }

@@ -19,7 +19,8 @@ public:
     void removeProcess(HostProcess* process);
 
     void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) override;
-    void enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback) override;
+    void enumDescendantWindows(WindowHandle parent,
+                               const std::function<bool(WindowHandle)>& callback) override;
     [[nodiscard]] QString className(WindowHandle window, int bufferSize) override;
     [[nodiscard]] QString windowText(WindowHandle window, int bufferSize) override;
     [[nodiscard]] WindowHandle findChild(WindowHandle parent, const std::optional<QString>& className,

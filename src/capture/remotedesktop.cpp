@@ -23,15 +23,14 @@ using wire::Op;
 
 constexpr ProcessId kPidSpan = 1u << 22;
 
-qint64 nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+qint64 nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 // Waits for `events` on `fd` until the deadline; false on timeout or error.
-bool waitFor(int fd, short events, qint64 deadline)
-{
+bool waitFor(int fd, short events, qint64 deadline) {
     for (;;) {
         const qint64 left = deadline - nowMs();
         if (left <= 0)
@@ -45,11 +44,11 @@ bool waitFor(int fd, short events, qint64 deadline)
     }
 }
 
-bool writeAll(int fd, const QByteArray& data, qint64 deadline)
-{
+bool writeAll(int fd, const QByteArray& data, qint64 deadline) {
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += n;
             continue;
@@ -66,8 +65,7 @@ bool writeAll(int fd, const QByteArray& data, qint64 deadline)
     return true;
 }
 
-bool peerIsServer(int fd, ProcessId id)
-{
+bool peerIsServer(int fd, ProcessId id) {
     ucred cred{};
     socklen_t len = sizeof(cred);
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
@@ -76,26 +74,21 @@ bool peerIsServer(int fd, ProcessId id)
     return cred.uid == getuid() && ProcessId(cred.pid) == id % kPidSpan;
 }
 
-bool belongsTo(WindowHandle window, ProcessId id)
-{
+bool belongsTo(WindowHandle window, ProcessId id) {
     return window == 0 || processOfHandle(window) == id;
 }
 
 } // namespace
 
 RemoteDesktop::RemoteDesktop(const QString& folder, int replyTimeoutMs)
-    : m_folder(folder.isEmpty() ? desktopFolder() : QDir::cleanPath(folder)), m_timeoutMs(replyTimeoutMs)
-{
-}
+    : m_folder(folder.isEmpty() ? desktopFolder() : QDir::cleanPath(folder)), m_timeoutMs(replyTimeoutMs) {}
 
-RemoteDesktop::~RemoteDesktop()
-{
+RemoteDesktop::~RemoteDesktop() {
     for (auto& [id, c] : m_connections)
         ::close(c.fd);
 }
 
-bool RemoteDesktop::folderIsSafe()
-{
+bool RemoteDesktop::folderIsSafe() {
     QString reason;
     if (isSafeDesktopFolder(m_folder, &reason)) {
         m_warnedUnsafe = false;
@@ -107,8 +100,7 @@ bool RemoteDesktop::folderIsSafe()
     return false;
 }
 
-void RemoteDesktop::drop(ProcessId id)
-{
+void RemoteDesktop::drop(ProcessId id) {
     const auto it = m_connections.find(id);
     if (it == m_connections.end())
         return;
@@ -116,8 +108,7 @@ void RemoteDesktop::drop(ProcessId id)
     m_connections.erase(it);
 }
 
-RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadline)
-{
+RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadline) {
     if (id == 0)
         return nullptr;
     if (const auto it = m_connections.find(id); it != m_connections.end())
@@ -135,7 +126,8 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
     if (fd < 0)
         return nullptr;
     // A local connect completes at once or fails (EAGAIN: the server's backlog is full).
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || !peerIsServer(fd, id)) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        !peerIsServer(fd, id)) {
         ::close(fd);
         return nullptr;
     }
@@ -156,8 +148,8 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
                 wire::Reader r(frame->body);
                 const ProcessId said = r.u32();
                 const quint32 version = r.u32();
-                if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() && said == id &&
-                    version == wire::kVersion)
+                if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() &&
+                    said == id && version == wire::kVersion)
                     return &c;
                 break;
             }
@@ -169,8 +161,7 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
     return nullptr;
 }
 
-std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteArray& body)
-{
+std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteArray& body) {
     const qint64 deadline = nowMs() + m_timeoutMs;
     Connection* c = connection(id, deadline);
     if (!c)
@@ -207,8 +198,7 @@ std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteAr
     }
 }
 
-bool RemoteDesktop::post(ProcessId id, const QByteArray& body)
-{
+bool RemoteDesktop::post(ProcessId id, const QByteArray& body) {
     const qint64 deadline = nowMs() + m_timeoutMs;
     Connection* c = connection(id, deadline);
     if (!c)
@@ -220,13 +210,12 @@ bool RemoteDesktop::post(ProcessId id, const QByteArray& body)
     return true;
 }
 
-QList<ProcessId> RemoteDesktop::servers()
-{
+QList<ProcessId> RemoteDesktop::servers() {
     QList<ProcessId> ids;
     if (!folderIsSafe())
         return ids;
-    const QStringList names = QDir(m_folder).entryList({QStringLiteral("*.sock")}, QDir::System | QDir::Files,
-                                                       QDir::Name);
+    const QStringList names =
+        QDir(m_folder).entryList({QStringLiteral("*.sock")}, QDir::System | QDir::Files, QDir::Name);
     for (const QString& name : names) {
         bool ok = false;
         const ProcessId id = name.chopped(5).toUInt(&ok);
@@ -236,8 +225,7 @@ QList<ProcessId> RemoteDesktop::servers()
     return ids;
 }
 
-std::optional<QList<WindowHandle>> RemoteDesktop::handleList(ProcessId id, Op op, const QByteArray& body)
-{
+std::optional<QList<WindowHandle>> RemoteDesktop::handleList(ProcessId id, Op op, const QByteArray& body) {
     const auto reply = call(id, op, body);
     if (!reply)
         return std::nullopt;
@@ -262,8 +250,7 @@ std::optional<QList<WindowHandle>> RemoteDesktop::handleList(ProcessId id, Op op
     return handles;
 }
 
-std::optional<WindowHandle> RemoteDesktop::handleReply(ProcessId id, Op op, const QByteArray& body)
-{
+std::optional<WindowHandle> RemoteDesktop::handleReply(ProcessId id, Op op, const QByteArray& body) {
     const auto reply = call(id, op, body);
     if (!reply)
         return std::nullopt;
@@ -276,8 +263,7 @@ std::optional<WindowHandle> RemoteDesktop::handleReply(ProcessId id, Op op, cons
     return h;
 }
 
-void RemoteDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback)
-{
+void RemoteDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) {
     for (const ProcessId id : servers()) {
         const auto handles = handleList(id, Op::TopLevel, {});
         for (const WindowHandle h : handles.value_or(QList<WindowHandle>{}))
@@ -286,18 +272,18 @@ void RemoteDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>&
     }
 }
 
-void RemoteDesktop::enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback)
-{
+void RemoteDesktop::enumDescendantWindows(WindowHandle parent,
+                                          const std::function<bool(WindowHandle)>& callback) {
     if (parent == 0)
         return;
-    const auto handles = handleList(processOfHandle(parent), Op::Descendants, wire::Writer().u64(parent).data());
+    const auto handles =
+        handleList(processOfHandle(parent), Op::Descendants, wire::Writer().u64(parent).data());
     for (const WindowHandle h : handles.value_or(QList<WindowHandle>{}))
         if (!callback(h))
             return;
 }
 
-std::optional<QString> RemoteDesktop::text(ProcessId id, Op op, WindowHandle window, int bufferSize)
-{
+std::optional<QString> RemoteDesktop::text(ProcessId id, Op op, WindowHandle window, int bufferSize) {
     if (window == 0 || bufferSize <= 1 || quint32(bufferSize) > wire::kMaxNameSize)
         return std::nullopt;
     const auto reply = call(id, op, wire::Writer().u64(window).u32(quint32(bufferSize)).data());
@@ -312,19 +298,16 @@ std::optional<QString> RemoteDesktop::text(ProcessId id, Op op, WindowHandle win
     return result;
 }
 
-QString RemoteDesktop::className(WindowHandle window, int bufferSize)
-{
+QString RemoteDesktop::className(WindowHandle window, int bufferSize) {
     return text(processOfHandle(window), Op::ClassName, window, bufferSize).value_or(QString());
 }
 
-QString RemoteDesktop::windowText(WindowHandle window, int bufferSize)
-{
+QString RemoteDesktop::windowText(WindowHandle window, int bufferSize) {
     return text(processOfHandle(window), Op::WindowText, window, bufferSize).value_or(QString());
 }
 
 WindowHandle RemoteDesktop::findChild(WindowHandle parent, const std::optional<QString>& className,
-                                      const std::optional<QString>& caption)
-{
+                                      const std::optional<QString>& caption) {
     if (parent == 0)
         return 0;
     const quint8 criteria = (className ? 1 : 0) | (caption ? 2 : 0);
@@ -333,23 +316,22 @@ WindowHandle RemoteDesktop::findChild(WindowHandle parent, const std::optional<Q
     return handleReply(processOfHandle(parent), Op::FindChild, w.data()).value_or(0);
 }
 
-WindowHandle RemoteDesktop::firstChild(WindowHandle window)
-{
+WindowHandle RemoteDesktop::firstChild(WindowHandle window) {
     if (window == 0)
         return 0;
-    return handleReply(processOfHandle(window), Op::FirstChild, wire::Writer().u64(window).data()).value_or(0);
+    return handleReply(processOfHandle(window), Op::FirstChild, wire::Writer().u64(window).data())
+        .value_or(0);
 }
 
-WindowHandle RemoteDesktop::nextSibling(WindowHandle window)
-{
+WindowHandle RemoteDesktop::nextSibling(WindowHandle window) {
     if (window == 0)
         return 0;
-    return handleReply(processOfHandle(window), Op::NextSibling, wire::Writer().u64(window).data()).value_or(0);
+    return handleReply(processOfHandle(window), Op::NextSibling, wire::Writer().u64(window).data())
+        .value_or(0);
 }
 
 qint64 RemoteDesktop::send(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
-                           std::span<char> localBuffer)
-{
+                           std::span<char> localBuffer) {
     if (window == 0)
         return 0;
     const ProcessId id = processOfHandle(window);
@@ -364,7 +346,8 @@ qint64 RemoteDesktop::send(WindowHandle window, quint32 message, quint64 wParam,
     wire::Reader r(*reply);
     const qint64 result = r.i64();
     const QByteArray text = r.bytes(wire::kMaxTransfer);
-    const bool textFits = getText ? (wParam == 0 ? text.isEmpty() : quint64(text.size()) < wParam) : text.isEmpty();
+    const bool textFits =
+        getText ? (wParam == 0 ? text.isEmpty() : quint64(text.size()) < wParam) : text.isEmpty();
     if (!r.finish() || !textFits) {
         drop(id);
         return 0;
@@ -374,8 +357,7 @@ qint64 RemoteDesktop::send(WindowHandle window, quint32 message, quint64 wParam,
     return result;
 }
 
-bool RemoteDesktop::postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam)
-{
+bool RemoteDesktop::postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) {
     if (window == 0)
         return false;
     wire::Writer w;
@@ -383,8 +365,7 @@ bool RemoteDesktop::postMessage(WindowHandle window, quint32 message, quint64 wP
     return post(processOfHandle(window), w.data());
 }
 
-ProcessId RemoteDesktop::windowProcessId(WindowHandle window)
-{
+ProcessId RemoteDesktop::windowProcessId(WindowHandle window) {
     if (window == 0)
         return 0;
     const ProcessId id = processOfHandle(window);
@@ -400,8 +381,7 @@ ProcessId RemoteDesktop::windowProcessId(WindowHandle window)
     return said;
 }
 
-ProcessHandle RemoteDesktop::openProcess(quint32 access, ProcessId processId)
-{
+ProcessHandle RemoteDesktop::openProcess(quint32 access, ProcessId processId) {
     if (processId == 0)
         return 0;
     const auto reply = call(processId, Op::OpenProcess, wire::Writer().u32(processId).u32(access).data());
@@ -416,13 +396,11 @@ ProcessHandle RemoteDesktop::openProcess(quint32 access, ProcessId processId)
     return handle;
 }
 
-bool RemoteDesktop::closeProcess(ProcessHandle process)
-{
+bool RemoteDesktop::closeProcess(ProcessHandle process) {
     return m_opened.erase(process) != 0;
 }
 
-const RemoteDesktop::Opened* RemoteDesktop::opened(ProcessHandle handle, quint32 neededAccess) const
-{
+const RemoteDesktop::Opened* RemoteDesktop::opened(ProcessHandle handle, quint32 neededAccess) const {
     const auto it = m_opened.find(handle);
     if (it == m_opened.end() || (it->second.access & neededAccess) != neededAccess)
         return nullptr;
@@ -430,12 +408,12 @@ const RemoteDesktop::Opened* RemoteDesktop::opened(ProcessHandle handle, quint32
 }
 
 RemoteAddress RemoteDesktop::allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
-                                            quint32 protection)
-{
+                                            quint32 protection) {
     const Opened* o = opened(process, PROCESS_VM_OPERATION);
     if (!o)
         return 0;
-    const auto reply = call(o->process, Op::Allocate, wire::Writer().u32(size).u32(allocationType).u32(protection).data());
+    const auto reply =
+        call(o->process, Op::Allocate, wire::Writer().u32(size).u32(allocationType).u32(protection).data());
     if (!reply)
         return 0;
     wire::Reader r(*reply);
@@ -443,20 +421,20 @@ RemoteAddress RemoteDesktop::allocateMemory(ProcessHandle process, quint32 size,
     return r.finish() && address <= 0xFFFFFFFFu ? address : 0;
 }
 
-bool RemoteDesktop::releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size, quint32 freeType)
-{
+bool RemoteDesktop::releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size,
+                                  quint32 freeType) {
     const Opened* o = opened(process, PROCESS_VM_OPERATION);
     if (!o)
         return false;
-    const auto reply = call(o->process, Op::Release, wire::Writer().u64(address).u32(size).u32(freeType).data());
+    const auto reply =
+        call(o->process, Op::Release, wire::Writer().u64(address).u32(size).u32(freeType).data());
     if (!reply)
         return false;
     wire::Reader r(*reply);
     return r.u8() == 1 && r.finish();
 }
 
-bool RemoteDesktop::writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data)
-{
+bool RemoteDesktop::writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data) {
     const Opened* o = opened(process, PROCESS_VM_WRITE | PROCESS_VM_OPERATION);
     if (!o || data.size() > wire::kMaxTransfer)
         return false;
@@ -469,12 +447,12 @@ bool RemoteDesktop::writeMemory(ProcessHandle process, RemoteAddress address, st
     return r.u8() == 1 && r.finish();
 }
 
-bool RemoteDesktop::readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer)
-{
+bool RemoteDesktop::readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) {
     const Opened* o = opened(process, PROCESS_VM_READ);
     if (!o || buffer.size() > wire::kMaxTransfer)
         return false;
-    const auto reply = call(o->process, Op::ReadMemory, wire::Writer().u64(address).u32(quint32(buffer.size())).data());
+    const auto reply =
+        call(o->process, Op::ReadMemory, wire::Writer().u64(address).u32(quint32(buffer.size())).data());
     if (!reply)
         return false;
     wire::Reader r(*reply);

@@ -31,7 +31,8 @@ public:
     [[nodiscard]] QList<ProcessId> servers();
 
     void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) override;
-    void enumDescendantWindows(WindowHandle parent, const std::function<bool(WindowHandle)>& callback) override;
+    void enumDescendantWindows(WindowHandle parent,
+                               const std::function<bool(WindowHandle)>& callback) override;
     [[nodiscard]] QString className(WindowHandle window, int bufferSize) override;
     [[nodiscard]] QString windowText(WindowHandle window, int bufferSize) override;
     [[nodiscard]] WindowHandle findChild(WindowHandle parent, const std::optional<QString>& className,
@@ -85,8 +86,7 @@ private:
 };
 
 // The program that owns a window handle.
-[[nodiscard]] constexpr ProcessId processOfHandle(WindowHandle window)
-{
+[[nodiscard]] constexpr ProcessId processOfHandle(WindowHandle window) {
     return ProcessId(window >> 32);
 }
 

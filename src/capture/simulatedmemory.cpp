@@ -10,9 +10,9 @@ constexpr quint64 kFirstAddress = 0x00400000;
 constexpr quint64 kLastAddress = 0x7FFF0000;
 } // namespace
 
-quint32 SimulatedMemory::allocate(quint32 size)
-{
-    if (size == 0 || size > kMaxBlockSize || int(m_blocks.size()) >= kMaxBlocks || m_total + size > kMaxTotalSize)
+quint32 SimulatedMemory::allocate(quint32 size) {
+    if (size == 0 || size > kMaxBlockSize || int(m_blocks.size()) >= kMaxBlocks ||
+        m_total + size > kMaxTotalSize)
         return 0;
     const quint64 span = (quint64(size) + kPageSize - 1) / kPageSize * kPageSize;
     // First gap that fits; blocks are few, so a walk is cheap.
@@ -30,8 +30,7 @@ quint32 SimulatedMemory::allocate(quint32 size)
     return quint32(candidate);
 }
 
-bool SimulatedMemory::release(quint64 address)
-{
+bool SimulatedMemory::release(quint64 address) {
     if (address > 0xFFFFFFFFu)
         return false;
     const auto it = m_blocks.find(quint32(address));
@@ -42,8 +41,7 @@ bool SimulatedMemory::release(quint64 address)
     return true;
 }
 
-std::pair<quint32, quint64> SimulatedMemory::locate(quint64 address, quint64 size) const
-{
+std::pair<quint32, quint64> SimulatedMemory::locate(quint64 address, quint64 size) const {
     if (address == 0 || address > 0xFFFFFFFFu)
         return {0, 0};
     auto it = m_blocks.upper_bound(quint32(address));
@@ -57,8 +55,7 @@ std::pair<quint32, quint64> SimulatedMemory::locate(quint64 address, quint64 siz
     return {it->first, start};
 }
 
-bool SimulatedMemory::read(quint64 address, std::span<char> buffer) const
-{
+bool SimulatedMemory::read(quint64 address, std::span<char> buffer) const {
     const auto [base, offset] = locate(address, buffer.size());
     if (base == 0)
         return false;
@@ -67,8 +64,7 @@ bool SimulatedMemory::read(quint64 address, std::span<char> buffer) const
     return true;
 }
 
-bool SimulatedMemory::write(quint64 address, std::span<const char> data)
-{
+bool SimulatedMemory::write(quint64 address, std::span<const char> data) {
     const auto [base, offset] = locate(address, data.size());
     if (base == 0)
         return false;

@@ -24,15 +24,13 @@ constexpr ProcessId kPidSpan = 1u << 22; // the system's largest process id is b
 // Replies that a client leaves unread beyond this drop the client.
 constexpr qint64 kMaxUnreadReplies = 8 << 20;
 
-bool peerIsSameUser(qintptr descriptor)
-{
+bool peerIsSameUser(qintptr descriptor) {
     ucred cred{};
     socklen_t len = sizeof(cred);
     return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
-QByteArray handleList(const QList<WindowHandle>& handles)
-{
+QByteArray handleList(const QList<WindowHandle>& handles) {
     wire::Writer w;
     const auto n = std::min<qsizetype>(handles.size(), wire::kMaxHandles);
     w.u32(quint32(n));
@@ -48,27 +46,24 @@ struct WindowServer::Connection {
     bool handling = false;
 };
 
-WindowServer::WindowServer(HostProcess& process, QObject* parent) : QObject(parent), m_process(process)
-{
+WindowServer::WindowServer(HostProcess& process, QObject* parent) : QObject(parent), m_process(process) {
     m_process.setPostNotifier([this] {
-        QMetaObject::invokeMethod(this, [this] { m_process.dispatchPosted(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_process.dispatchPosted(); }, Qt::QueuedConnection);
     });
 }
 
-WindowServer::~WindowServer()
-{
+WindowServer::~WindowServer() {
     m_process.setPostNotifier(nullptr);
     close();
 }
 
-ProcessId WindowServer::newProcessId()
-{
+ProcessId WindowServer::newProcessId() {
     static std::atomic<ProcessId> serial{0};
     return ProcessId(::getpid()) % kPidSpan + serial++ * kPidSpan;
 }
 
-bool WindowServer::listen(const QString& folder)
-{
+bool WindowServer::listen(const QString& folder) {
     close();
     const QString dir = folder.isEmpty() ? desktopFolder() : folder;
     if (!prepareDesktopFolder(dir, &m_error)) {
@@ -98,8 +93,7 @@ bool WindowServer::listen(const QString& folder)
     return true;
 }
 
-void WindowServer::close()
-{
+void WindowServer::close() {
     if (!m_server)
         return;
     const auto sockets = m_server->findChildren<QLocalSocket*>();
@@ -111,13 +105,11 @@ void WindowServer::close()
     m_server = nullptr;
 }
 
-bool WindowServer::isListening() const
-{
+bool WindowServer::isListening() const {
     return m_server && m_server->isListening();
 }
 
-void WindowServer::acceptConnections()
-{
+void WindowServer::acceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         if (!peerIsSameUser(socket->socketDescriptor())) {
             writeLog(QStringLiteral("Window server: refused a peer of another user"));
@@ -132,8 +124,7 @@ void WindowServer::acceptConnections()
     }
 }
 
-void WindowServer::readFrom(QLocalSocket* socket)
-{
+void WindowServer::readFrom(QLocalSocket* socket) {
     const auto it = m_connections.find(socket);
     Connection* state = it == m_connections.end() ? nullptr : it->second.get();
     // A handler that runs a nested event loop must not see the next request before it has answered.
@@ -174,8 +165,7 @@ void WindowServer::readFrom(QLocalSocket* socket)
         state->handling = false;
 }
 
-std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& body, bool* noReply)
-{
+std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& body, bool* noReply) {
     using wire::Op;
     wire::Reader r(body);
     wire::Writer w;
@@ -215,9 +205,10 @@ std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& bo
         if (!r.finish() || criteria > 3)
             return std::nullopt;
         const WindowHandle found =
-            own(parent) ? m_process.findChild(parent, (criteria & 1) ? std::optional(className) : std::nullopt,
-                                              (criteria & 2) ? std::optional(caption) : std::nullopt)
-                        : 0;
+            own(parent)
+                ? m_process.findChild(parent, (criteria & 1) ? std::optional(className) : std::nullopt,
+                                      (criteria & 2) ? std::optional(caption) : std::nullopt)
+                : 0;
         return w.u64(found).data();
     }
     case Op::FirstChild:
@@ -295,7 +286,8 @@ std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& bo
         const QByteArray data = r.bytes(wire::kMaxTransfer);
         if (!r.finish())
             return std::nullopt;
-        return w.u8(m_process.memory().write(address, std::span<const char>(data.constData(), data.size()))).data();
+        return w.u8(m_process.memory().write(address, std::span<const char>(data.constData(), data.size())))
+            .data();
     }
     }
     return std::nullopt;

@@ -5,8 +5,7 @@
 
 namespace sv::capture::wire {
 
-QByteArray encodeFrame(quint32 serial, quint8 code, const QByteArray& body)
-{
+QByteArray encodeFrame(quint32 serial, quint8 code, const QByteArray& body) {
     QByteArray frame(qsizetype(kHeaderSize), '\0');
     qToLittleEndian<quint32>(quint32(body.size() + 5), frame.data());
     qToLittleEndian<quint32>(serial, frame.data() + 4);
@@ -15,8 +14,7 @@ QByteArray encodeFrame(quint32 serial, quint8 code, const QByteArray& body)
     return frame;
 }
 
-std::optional<Frame> FrameReader::next()
-{
+std::optional<Frame> FrameReader::next() {
     if (m_failed || m_buffer.size() < 4)
         return std::nullopt;
     const quint32 length = qFromLittleEndian<quint32>(m_buffer.constData());
@@ -35,42 +33,36 @@ std::optional<Frame> FrameReader::next()
     return frame;
 }
 
-Writer& Writer::u8(quint8 v)
-{
+Writer& Writer::u8(quint8 v) {
     m_data.append(char(v));
     return *this;
 }
 
-Writer& Writer::u32(quint32 v)
-{
+Writer& Writer::u32(quint32 v) {
     char b[4];
     qToLittleEndian(v, b);
     m_data.append(b, 4);
     return *this;
 }
 
-Writer& Writer::u64(quint64 v)
-{
+Writer& Writer::u64(quint64 v) {
     char b[8];
     qToLittleEndian(v, b);
     m_data.append(b, 8);
     return *this;
 }
 
-Writer& Writer::i64(qint64 v)
-{
+Writer& Writer::i64(qint64 v) {
     return u64(quint64(v));
 }
 
-Writer& Writer::bytes(const QByteArray& v)
-{
+Writer& Writer::bytes(const QByteArray& v) {
     u32(quint32(v.size()));
     m_data.append(v);
     return *this;
 }
 
-bool Reader::take(qsizetype n, const char** out)
-{
+bool Reader::take(qsizetype n, const char** out) {
     if (!m_ok || n < 0 || m_data.size() - m_pos < n) {
         m_ok = false;
         return false;
@@ -80,31 +72,26 @@ bool Reader::take(qsizetype n, const char** out)
     return true;
 }
 
-quint8 Reader::u8()
-{
+quint8 Reader::u8() {
     const char* p = nullptr;
     return take(1, &p) ? quint8(*p) : 0;
 }
 
-quint32 Reader::u32()
-{
+quint32 Reader::u32() {
     const char* p = nullptr;
     return take(4, &p) ? qFromLittleEndian<quint32>(p) : 0;
 }
 
-quint64 Reader::u64()
-{
+quint64 Reader::u64() {
     const char* p = nullptr;
     return take(8, &p) ? qFromLittleEndian<quint64>(p) : 0;
 }
 
-qint64 Reader::i64()
-{
+qint64 Reader::i64() {
     return qint64(u64());
 }
 
-QByteArray Reader::bytes(quint32 maxSize)
-{
+QByteArray Reader::bytes(quint32 maxSize) {
     const quint32 n = u32();
     if (!m_ok || n > maxSize) {
         m_ok = false;
@@ -114,8 +101,7 @@ QByteArray Reader::bytes(quint32 maxSize)
     return take(qsizetype(n), &p) ? QByteArray(p, qsizetype(n)) : QByteArray();
 }
 
-QString Reader::text(quint32 maxSize)
-{
+QString Reader::text(quint32 maxSize) {
     const QByteArray raw = bytes(maxSize);
     if (!m_ok)
         return {};

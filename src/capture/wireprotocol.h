@@ -20,22 +20,22 @@ inline constexpr quint32 kMaxTransfer = 1u << 20;
 inline constexpr quint32 kMaxHandles = 100000;
 
 enum class Op : quint8 {
-    Hello = 1,       // -> u32 process id, u32 version
-    TopLevel,        // -> handle list
-    Descendants,     // u64 window -> handle list
-    ClassName,       // u64 window, u32 buffer size -> text
-    WindowText,      // u64 window, u32 buffer size -> text
-    FindChild,       // u64 parent, u8 criteria (1 class, 2 caption), text class, text caption -> u64
-    FirstChild,      // u64 window -> u64
-    NextSibling,     // u64 window -> u64
-    Send,            // u64 window, u32 message, u64 wParam, i64 lParam -> i64 result, text (WM_GETTEXT)
-    Post,            // u64 window, u32 message, u64 wParam, i64 lParam; no reply
-    WindowProcess,   // u64 window -> u32 process id
-    OpenProcess,     // u32 process id, u32 access -> u8 granted
-    Allocate,        // u32 size, u32 allocation type, u32 protection -> u64 address
-    Release,         // u64 address, u32 size, u32 free type -> u8 done
-    ReadMemory,      // u64 address, u32 size -> u8 done, bytes when done
-    WriteMemory,     // u64 address, bytes -> u8 done
+    Hello = 1,     // -> u32 process id, u32 version
+    TopLevel,      // -> handle list
+    Descendants,   // u64 window -> handle list
+    ClassName,     // u64 window, u32 buffer size -> text
+    WindowText,    // u64 window, u32 buffer size -> text
+    FindChild,     // u64 parent, u8 criteria (1 class, 2 caption), text class, text caption -> u64
+    FirstChild,    // u64 window -> u64
+    NextSibling,   // u64 window -> u64
+    Send,          // u64 window, u32 message, u64 wParam, i64 lParam -> i64 result, text (WM_GETTEXT)
+    Post,          // u64 window, u32 message, u64 wParam, i64 lParam; no reply
+    WindowProcess, // u64 window -> u32 process id
+    OpenProcess,   // u32 process id, u32 access -> u8 granted
+    Allocate,      // u32 size, u32 allocation type, u32 protection -> u64 address
+    Release,       // u64 address, u32 size, u32 free type -> u8 done
+    ReadMemory,    // u64 address, u32 size -> u8 done, bytes when done
+    WriteMemory,   // u64 address, bytes -> u8 done
 };
 inline constexpr quint8 kLastOp = quint8(Op::WriteMemory);
 

@@ -18,29 +18,25 @@ public:
     ~ServerThread() override { stop(); }
 
     // Starts the thread and returns once the server listens (or failed to).
-    bool startServer()
-    {
+    bool startServer() {
         start();
         m_ready.acquire();
         return m_listening;
     }
-    void stop()
-    {
+    void stop() {
         quit();
         wait();
     }
     [[nodiscard]] sv::capture::ProcessId processId() const { return m_id; }
 
     // Runs `f` on the server's thread with its program and waits for it.
-    void runOnServer(const std::function<void(sv::capture::HostProcess&)>& f)
-    {
+    void runOnServer(const std::function<void(sv::capture::HostProcess&)>& f) {
         QMetaObject::invokeMethod(
             m_server, [this, &f] { f(*m_process); }, Qt::BlockingQueuedConnection);
     }
 
 protected:
-    void run() override
-    {
+    void run() override {
         sv::capture::HostProcess process(sv::capture::WindowServer::newProcessId());
         m_id = process.id();
         m_setup(process);

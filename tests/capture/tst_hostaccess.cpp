@@ -12,8 +12,7 @@ Q_DECLARE_METATYPE(sv::capture::HostMenuPath)
 namespace {
 
 // A radio button or check box answering BM_GETCHECK with a fixed state.
-WindowHandle addButton(HostProcess& p, WindowHandle parent, const QString& caption, qint64 state)
-{
+WindowHandle addButton(HostProcess& p, WindowHandle parent, const QString& caption, qint64 state) {
     const WindowHandle w = p.createWindow(parent, QStringLiteral("TRadioButton"), caption);
     p.setSendHandler(w, [state](const WindowMessage& m) -> std::optional<qint64> {
         if (m.message == BM_GETCHECK)
@@ -24,23 +23,26 @@ WindowHandle addButton(HostProcess& p, WindowHandle parent, const QString& capti
 }
 
 // The "Pos Sizing" tab sheet as the host lays it out: values at positions 1, 3, 6, 9 and 10.
-WindowHandle addPosSizingTab(HostProcess& p, WindowHandle parent, const QString& checked, qint64 state = BST_CHECKED)
-{
-    const WindowHandle tab = p.createWindow(parent, QStringLiteral("TTabSheet"), QStringLiteral("Pos Sizing"));
-    const auto radio = [&](const QString& caption) { addButton(p, tab, caption, caption == checked ? state : 0); };
+WindowHandle addPosSizingTab(HostProcess& p, WindowHandle parent, const QString& checked,
+                             qint64 state = BST_CHECKED) {
+    const WindowHandle tab =
+        p.createWindow(parent, QStringLiteral("TTabSheet"), QStringLiteral("Pos Sizing"));
+    const auto radio = [&](const QString& caption) {
+        addButton(p, tab, caption, caption == checked ? state : 0);
+    };
     const auto edit = [&](const QString& text) { p.createWindow(tab, QStringLiteral("TEdit"), text); };
-    radio(QStringLiteral("Fixed Share/Contract")); // 0
-    edit(QStringLiteral("100"));                   // 1
-    radio(QStringLiteral("SimuScript"));           // 2
+    radio(QStringLiteral("Fixed Share/Contract"));                                   // 0
+    edit(QStringLiteral("100"));                                                     // 1
+    radio(QStringLiteral("SimuScript"));                                             // 2
     p.createWindow(tab, QStringLiteral("TComboBox"), QStringLiteral("Basic Sizer")); // 3
-    radio(QStringLiteral("Maximum Risk Pct"));     // 4
+    radio(QStringLiteral("Maximum Risk Pct"));                                       // 4
     p.createWindow(tab, QStringLiteral("TLabel"), QStringLiteral("Risk"));           // 5
-    edit(QStringLiteral("2.5"));                   // 6
-    radio(QStringLiteral("Percent of Equity"));    // 7
-    radio(QStringLiteral("Fixed Dollar/Margin"));  // 8
-    edit(QStringLiteral("10"));                    // 9
-    edit(QStringLiteral("$10,000.00"));            // 10
-    radio(QStringLiteral("SetShare/PositionSize Value")); // 11
+    edit(QStringLiteral("2.5"));                                                     // 6
+    radio(QStringLiteral("Percent of Equity"));                                      // 7
+    radio(QStringLiteral("Fixed Dollar/Margin"));                                    // 8
+    edit(QStringLiteral("10"));                                                      // 9
+    edit(QStringLiteral("$10,000.00"));                                              // 10
+    radio(QStringLiteral("SetShare/PositionSize Value"));                            // 11
     return tab;
 }
 
@@ -52,8 +54,7 @@ struct Post {
     bool operator==(const Post&) const = default;
 };
 
-QList<Post> pending(const HostProcess& p)
-{
+QList<Post> pending(const HostProcess& p) {
     QList<Post> out;
     for (const PostedMessage& m : p.pendingPosts())
         out.append({m.window, m.message.message, m.message.wParam, m.message.lParam});
@@ -67,13 +68,12 @@ public:
     Step failing = Step::None;
     int allocations = 0;
 
-    ProcessHandle openProcess(quint32 access, ProcessId id) override
-    {
+    ProcessHandle openProcess(quint32 access, ProcessId id) override {
         lastAccess = access;
         return failing == Step::Open ? 0 : LocalDesktop::openProcess(access, id);
     }
-    RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 type, quint32 protection) override
-    {
+    RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 type,
+                                 quint32 protection) override {
         ++allocations;
         if ((failing == Step::FirstAllocation && allocations == 1) ||
             (failing == Step::SecondAllocation && allocations == 2))
@@ -81,12 +81,10 @@ public:
         sizes.append(size);
         return LocalDesktop::allocateMemory(process, size, type, protection);
     }
-    bool writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data) override
-    {
+    bool writeMemory(ProcessHandle process, RemoteAddress address, std::span<const char> data) override {
         return failing != Step::Write && LocalDesktop::writeMemory(process, address, data);
     }
-    bool readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) override
-    {
+    bool readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) override {
         return failing != Step::Read && LocalDesktop::readMemory(process, address, buffer);
     }
 
@@ -132,14 +130,14 @@ private Q_SLOTS:
     void zeroHandles();
 };
 
-void TestHostAccess::findHostWindow_data()
-{
+void TestHostAccess::findHostWindow_data() {
     QTest::addColumn<QStringList>("classes");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<int>("expected"); // index of the window, -1 for none
 
-    QTest::newRow("only the one with the word") << QStringList{"TfrmMain", "TfrmMain"}
-                                                << QStringList{"Other program", "Wealth-Lab Developer 3.0"} << 1;
+    QTest::newRow("only the one with the word")
+        << QStringList{"TfrmMain", "TfrmMain"} << QStringList{"Other program", "Wealth-Lab Developer 3.0"}
+        << 1;
     QTest::newRow("lower case word") << QStringList{"TfrmMain"} << QStringList{"wealth-lab developer"} << -1;
     QTest::newRow("class must be exact") << QStringList{"TfrmMainX", "tfrmmain"}
                                          << QStringList{"Wealth-Lab Developer", "Wealth-Lab Developer"} << -1;
@@ -149,8 +147,7 @@ void TestHostAccess::findHostWindow_data()
     QTest::newRow("none") << QStringList{} << QStringList{} << -1;
 }
 
-void TestHostAccess::findHostWindow()
-{
+void TestHostAccess::findHostWindow() {
     QFETCH(QStringList, classes);
     QFETCH(QStringList, captions);
     QFETCH(int, expected);
@@ -168,13 +165,11 @@ void TestHostAccess::findHostWindow()
     QCOMPARE(access.FindHostWindow(), expected < 0 ? WindowHandle(0) : windows[expected]);
 }
 
-void TestHostAccess::findHostWindowStopsAtFirstMatch()
-{
+void TestHostAccess::findHostWindowStopsAtFirstMatch() {
     class CountingDesktop : public LocalDesktop {
     public:
         int offered = 0;
-        void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) override
-        {
+        void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) override {
             LocalDesktop::enumTopLevelWindows([&](WindowHandle w) {
                 ++offered;
                 return callback(w);
@@ -192,13 +187,13 @@ void TestHostAccess::findHostWindowStopsAtFirstMatch()
     QCOMPARE(desktop.offered, 1);
 }
 
-void TestHostAccess::activeChild()
-{
+void TestHostAccess::activeChild() {
     HostProcess p(9);
     const WindowHandle main = p.createWindow(0, QStringLiteral("TfrmMain"), QStringLiteral("Wealth-Lab"));
     p.createWindow(main, QStringLiteral("TPanel"));
     const WindowHandle mdi = p.createWindow(main, QStringLiteral("MDIClient"));
-    const WindowHandle first = p.createWindow(mdi, QStringLiteral("TfrmChart"), QStringLiteral("ChartScript - A [X]"));
+    const WindowHandle first =
+        p.createWindow(mdi, QStringLiteral("TfrmChart"), QStringLiteral("ChartScript - A [X]"));
     const QString longCaption = QStringLiteral("$imulator - ") + QString(300, QLatin1Char('n'));
     const WindowHandle second = p.createWindow(mdi, QStringLiteral("TfrmSim"), longCaption);
     LocalDesktop desktop;
@@ -218,8 +213,7 @@ void TestHostAccess::activeChild()
     QVERIFY(access.GetActiveHostChild(0).caption.isEmpty());
 }
 
-void TestHostAccess::classify_data()
-{
+void TestHostAccess::classify_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<HostWindowKind>("kind");
     QTest::newRow("chartscript") << "ChartScript - MyScript [MSFT]" << HostWindowKind::ChartScript;
@@ -232,29 +226,40 @@ void TestHostAccess::classify_data()
     QTest::newRow("empty") << "" << HostWindowKind::None;
 }
 
-void TestHostAccess::classify()
-{
+void TestHostAccess::classify() {
     QFETCH(QString, caption);
     QFETCH(HostWindowKind, kind);
     QCOMPARE(HostAccess::ClassifyHostChild(caption), kind);
 }
 
-void TestHostAccess::chartScriptCaption_data()
-{
+void TestHostAccess::chartScriptCaption_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("example") << "ChartScript - MyScript [MSFT]" << "MyScript" << "MSFT";
-    QTest::newRow("blanks in name") << "ChartScript - My Script 2 [^DJI]" << "My Script 2" << "^DJI";
-    QTest::newRow("no bracket") << "ChartScript - MyScript" << "" << "ChartScript - MyScrip";
-    QTest::newRow("empty name") << "ChartScript - [IBM]" << "" << "IBM";
-    QTest::newRow("empty symbol") << "ChartScript - Name []" << "Name" << "";
-    QTest::newRow("two brackets") << "ChartScript - A [B] [C]" << "A" << "B] [C";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("example") << "ChartScript - MyScript [MSFT]"
+                             << "MyScript"
+                             << "MSFT";
+    QTest::newRow("blanks in name") << "ChartScript - My Script 2 [^DJI]"
+                                    << "My Script 2"
+                                    << "^DJI";
+    QTest::newRow("no bracket") << "ChartScript - MyScript"
+                                << ""
+                                << "ChartScript - MyScrip";
+    QTest::newRow("empty name") << "ChartScript - [IBM]"
+                                << ""
+                                << "IBM";
+    QTest::newRow("empty symbol") << "ChartScript - Name []"
+                                  << "Name"
+                                  << "";
+    QTest::newRow("two brackets") << "ChartScript - A [B] [C]"
+                                  << "A"
+                                  << "B] [C";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
-void TestHostAccess::chartScriptCaption()
-{
+void TestHostAccess::chartScriptCaption() {
     QFETCH(QString, caption);
     QFETCH(QString, script);
     QFETCH(QString, symbol);
@@ -263,29 +268,31 @@ void TestHostAccess::chartScriptCaption()
     QCOMPARE(parsed.symbol, symbol);
 }
 
-void TestHostAccess::simulatorCaption_data()
-{
+void TestHostAccess::simulatorCaption_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("script");
-    QTest::newRow("name") << "$imulator - Portfolio One" << "Portfolio One";
-    QTest::newRow("prefix only") << "$imulator - " << "";
-    QTest::newRow("one more") << "$imulator - X" << "X";
-    QTest::newRow("short") << "$imulator" << "";
+    QTest::newRow("name") << "$imulator - Portfolio One"
+                          << "Portfolio One";
+    QTest::newRow("prefix only") << "$imulator - "
+                                 << "";
+    QTest::newRow("one more") << "$imulator - X"
+                              << "X";
+    QTest::newRow("short") << "$imulator"
+                           << "";
 }
 
-void TestHostAccess::simulatorCaption()
-{
+void TestHostAccess::simulatorCaption() {
     QFETCH(QString, caption);
     QFETCH(QString, script);
     QCOMPARE(HostAccess::ParseSimulatorCaption(caption), script);
 }
 
-void TestHostAccess::descendantByClass()
-{
+void TestHostAccess::descendantByClass() {
     HostProcess p(11);
     const WindowHandle child = p.createWindow(0, QStringLiteral("TfrmChart"));
     const WindowHandle pages = p.createWindow(child, QStringLiteral("TPageControl"));
-    const WindowHandle perf = p.createWindow(pages, QStringLiteral("TTabSheet"), QStringLiteral("&Performance"));
+    const WindowHandle perf =
+        p.createWindow(pages, QStringLiteral("TTabSheet"), QStringLiteral("&Performance"));
     const WindowHandle perfList = p.createWindow(perf, QStringLiteral("TListViewPro"));
     const WindowHandle trades = p.createWindow(pages, QStringLiteral("TTabSheet"), QStringLiteral("&Trades"));
     const WindowHandle tradesList = p.createWindow(trades, QStringLiteral("TListViewPro"));
@@ -301,8 +308,7 @@ void TestHostAccess::descendantByClass()
     QCOMPARE(access.FindDescendantByClass(pages, QStringLiteral("TPageControl")), WindowHandle(0));
 }
 
-void TestHostAccess::controlText_data()
-{
+void TestHostAccess::controlText_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("plain") << "$10,000.00";
     QTest::newRow("empty") << "";
@@ -310,8 +316,7 @@ void TestHostAccess::controlText_data()
     QTest::newRow("long") << QString(5000, QLatin1Char('x'));
 }
 
-void TestHostAccess::controlText()
-{
+void TestHostAccess::controlText() {
     QFETCH(QString, text);
     HostProcess p(12);
     const WindowHandle edit = p.createWindow(0, QStringLiteral("TMMEdit"), text);
@@ -321,8 +326,7 @@ void TestHostAccess::controlText()
     QCOMPARE(access.ReadControlText(edit), text);
 }
 
-void TestHostAccess::buttonChecked_data()
-{
+void TestHostAccess::buttonChecked_data() {
     QTest::addColumn<qint64>("state");
     QTest::addColumn<bool>("checked");
     QTest::newRow("unchecked") << qint64(0) << false;
@@ -331,8 +335,7 @@ void TestHostAccess::buttonChecked_data()
     QTest::newRow("negative") << qint64(-1) << false;
 }
 
-void TestHostAccess::buttonChecked()
-{
+void TestHostAccess::buttonChecked() {
     QFETCH(qint64, state);
     QFETCH(bool, checked);
     HostProcess p(13);
@@ -343,8 +346,7 @@ void TestHostAccess::buttonChecked()
     QCOMPARE(access.IsButtonChecked(button), checked);
 }
 
-void TestHostAccess::tabFocus()
-{
+void TestHostAccess::tabFocus() {
     HostProcess p(14);
     const WindowHandle pages = p.createWindow(0, QStringLiteral("TPageControl"));
     p.createWindow(pages, QStringLiteral("TTabSheet"), QStringLiteral("Pos Sizing"));
@@ -366,7 +368,8 @@ void TestHostAccess::tabFocus()
     HostAccess access(desktop);
 
     QCOMPARE(access.GetTabFocus(pages), 0);
-    QCOMPARE(access.FindChildWindow(pages, QStringLiteral("TTabSheet"), QStringLiteral("Period")), WindowHandle(0));
+    QCOMPARE(access.FindChildWindow(pages, QStringLiteral("TTabSheet"), QStringLiteral("Period")),
+             WindowHandle(0));
     access.SetTabFocus(pages, 1);
     QCOMPARE(access.GetTabFocus(pages), 1);
     QVERIFY(access.FindChildWindow(pages, QStringLiteral("TTabSheet"), QStringLiteral("Period")) != 0);
@@ -376,8 +379,7 @@ namespace {
 
 // A data-source tree whose items live in the owning program; item 0 means no selection.
 WindowHandle addTree(HostProcess& p, WindowHandle parent, quint32 selected, const QString& text,
-                     QList<QByteArray>* seenItems = nullptr)
-{
+                     QList<QByteArray>* seenItems = nullptr) {
     const WindowHandle tree = p.createWindow(parent, QStringLiteral("TDataSourceTreeView"));
     p.setSendHandler(tree, [&p, selected, text, seenItems](const WindowMessage& m) {
         if (m.message == TVM_GETITEMA && seenItems) {
@@ -394,19 +396,21 @@ WindowHandle addTree(HostProcess& p, WindowHandle parent, quint32 selected, cons
 
 } // namespace
 
-void TestHostAccess::treeItem_data()
-{
+void TestHostAccess::treeItem_data() {
     QTest::addColumn<quint32>("selected");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("selected") << quint32(0x5a10) << "Dow 30" << "Dow 30";
-    QTest::newRow("no selection") << quint32(0) << "Dow 30" << "";
-    QTest::newRow("cut to capacity") << quint32(7) << QString(300, QLatin1Char('d')) << QString(254, QLatin1Char('d'));
-    QTest::newRow("empty item") << quint32(7) << "" << "";
+    QTest::newRow("selected") << quint32(0x5a10) << "Dow 30"
+                              << "Dow 30";
+    QTest::newRow("no selection") << quint32(0) << "Dow 30"
+                                  << "";
+    QTest::newRow("cut to capacity") << quint32(7) << QString(300, QLatin1Char('d'))
+                                     << QString(254, QLatin1Char('d'));
+    QTest::newRow("empty item") << quint32(7) << ""
+                                << "";
 }
 
-void TestHostAccess::treeItem()
-{
+void TestHostAccess::treeItem() {
     QFETCH(quint32, selected);
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -429,8 +433,7 @@ void TestHostAccess::treeItem()
     QCOMPARE(qFromLittleEndian<quint32>(seen[0].constData() + tvitem::kTextMax), quint32(255));
 }
 
-void TestHostAccess::treeItemFailures_data()
-{
+void TestHostAccess::treeItemFailures_data() {
     QTest::addColumn<FailingDesktop::Step>("step");
     QTest::newRow("open refused") << FailingDesktop::Step::Open;
     QTest::newRow("text block") << FailingDesktop::Step::FirstAllocation;
@@ -439,8 +442,7 @@ void TestHostAccess::treeItemFailures_data()
     QTest::newRow("read") << FailingDesktop::Step::Read;
 }
 
-void TestHostAccess::treeItemFailures()
-{
+void TestHostAccess::treeItemFailures() {
     QFETCH(FailingDesktop::Step, step);
     HostProcess p(16);
     const WindowHandle tree = addTree(p, 0, 3, QStringLiteral("Nasdaq 100"));
@@ -457,8 +459,7 @@ void TestHostAccess::treeItemFailures()
     QCOMPARE(access.ReadSelectedTreeItemText(tree), QStringLiteral("Nasdaq 100"));
 }
 
-void TestHostAccess::positionSizing_data()
-{
+void TestHostAccess::positionSizing_data() {
     QTest::addColumn<QString>("checked");
     QTest::addColumn<qint64>("state");
     QTest::addColumn<QString>("expected");
@@ -467,13 +468,13 @@ void TestHostAccess::positionSizing_data()
     QTest::newRow("fixed share") << "Fixed Share/Contract" << qint64(1) << "Fixed Share/Contract: 100";
     QTest::newRow("simuscript") << "SimuScript" << qint64(1) << "SimuScript: Basic Sizer";
     QTest::newRow("maximum risk") << "Maximum Risk Pct" << qint64(1) << "Maximum Risk Pct: 2.5";
-    QTest::newRow("setshare") << "SetShare/PositionSize Value" << qint64(1) << "SetShare/PositionSize Value: ";
+    QTest::newRow("setshare") << "SetShare/PositionSize Value" << qint64(1)
+                              << "SetShare/PositionSize Value: ";
     QTest::newRow("indeterminate counts") << "Percent of Equity" << qint64(2) << "Percent of Equity: 10";
     QTest::newRow("none checked") << "" << qint64(1) << "";
 }
 
-void TestHostAccess::positionSizing()
-{
+void TestHostAccess::positionSizing() {
     QFETCH(QString, checked);
     QFETCH(qint64, state);
     QFETCH(QString, expected);
@@ -485,8 +486,7 @@ void TestHostAccess::positionSizing()
     QCOMPARE(access.ReadPositionSizing(tab), expected);
 }
 
-void TestHostAccess::scale_data()
-{
+void TestHostAccess::scale_data() {
     QTest::addColumn<QStringList>("checked");
     QTest::addColumn<QString>("expected");
     QTest::newRow("daily") << QStringList{"Daily (or IntraDay)"} << "Daily or IntraDay";
@@ -496,8 +496,7 @@ void TestHostAccess::scale_data()
     QTest::newRow("none") << QStringList{} << "";
 }
 
-void TestHostAccess::scale()
-{
+void TestHostAccess::scale() {
     QFETCH(QStringList, checked);
     QFETCH(QString, expected);
     HostProcess p(18);
@@ -510,8 +509,7 @@ void TestHostAccess::scale()
     QCOMPARE(access.ReadScale(tab), expected);
 }
 
-void TestHostAccess::barRange()
-{
+void TestHostAccess::barRange() {
     HostProcess p(19);
     const WindowHandle tab = p.createWindow(0, QStringLiteral("TTabSheet"), QStringLiteral("Period"));
     const WindowHandle empty = p.createWindow(0, QStringLiteral("TTabSheet"), QStringLiteral("Period"));
@@ -525,8 +523,7 @@ void TestHostAccess::barRange()
     QCOMPARE(access.ReadBarRange(empty), QString());
 }
 
-void TestHostAccess::hostCopy_data()
-{
+void TestHostAccess::hostCopy_data() {
     QTest::addColumn<HostMenuPath>("path");
     QTest::addColumn<bool>("rightDown");
     QTest::addColumn<int>("downs");
@@ -540,8 +537,7 @@ void TestHostAccess::hostCopy_data()
     QTest::newRow("script step 2") << HostMenuPath::ScriptStep2 << true << 3 << true;
 }
 
-void TestHostAccess::hostCopy()
-{
+void TestHostAccess::hostCopy() {
     QFETCH(HostMenuPath, path);
     QFETCH(bool, rightDown);
     QFETCH(int, downs);
@@ -571,8 +567,7 @@ void TestHostAccess::hostCopy()
     QVERIFY(pending(p) == expected);
 }
 
-void TestHostAccess::zeroHandles()
-{
+void TestHostAccess::zeroHandles() {
     HostProcess p(21);
     p.createWindow(0, QStringLiteral("TfrmMain"), QStringLiteral("Not the host"));
     LocalDesktop desktop;

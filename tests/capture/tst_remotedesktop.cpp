@@ -23,8 +23,7 @@ namespace {
 
 constexpr int kTimeout = 400;
 
-QString privateFolder(QTemporaryDir& dir)
-{
+QString privateFolder(QTemporaryDir& dir) {
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     return dir.path();
 }
@@ -34,13 +33,13 @@ struct HostWindows {
     WindowHandle main = 0, mdi = 0, child = 0, tab = 0, edit = 0, tree = 0;
 };
 
-void buildHost(HostProcess& p, HostWindows& w, const QString& treeText)
-{
+void buildHost(HostProcess& p, HostWindows& w, const QString& treeText) {
     w.main = p.createWindow(0, QStringLiteral("TfrmMain"), QStringLiteral("Wealth-Lab Developer 3.0"));
     w.mdi = p.createWindow(w.main, QStringLiteral("MDIClient"));
     w.child = p.createWindow(w.mdi, QStringLiteral("TfrmSimulator"), QStringLiteral("$imulator - Crossover"));
     w.tab = p.createWindow(w.child, QStringLiteral("TTabSheet"), QStringLiteral("Scale"));
-    const WindowHandle weekly = p.createWindow(w.tab, QStringLiteral("TRadioButton"), QStringLiteral("Weekly"));
+    const WindowHandle weekly =
+        p.createWindow(w.tab, QStringLiteral("TRadioButton"), QStringLiteral("Weekly"));
     p.setSendHandler(weekly, [](const WindowMessage& m) -> std::optional<qint64> {
         return m.message == BM_GETCHECK ? std::optional<qint64>(1) : std::nullopt;
     });
@@ -58,13 +57,11 @@ struct RawClient {
     QLocalSocket socket;
     explicit RawClient(const QString& path) { socket.connectToServer(path); }
     bool connected() { return socket.waitForConnected(1000); }
-    void write(const QByteArray& bytes)
-    {
+    void write(const QByteArray& bytes) {
         socket.write(bytes);
         socket.waitForBytesWritten(1000);
     }
-    std::optional<wire::Frame> reply()
-    {
+    std::optional<wire::Frame> reply() {
         wire::FrameReader reader;
         QElapsedTimer t;
         t.start();
@@ -101,15 +98,13 @@ private Q_SLOTS:
     void unsafeFolderRefused();
 };
 
-void TestRemoteDesktop::hostAccessOverSocket_data()
-{
+void TestRemoteDesktop::hostAccessOverSocket_data() {
     QTest::addColumn<QString>("treeText");
     QTest::newRow("selected item") << "Dow 30";
     QTest::newRow("no selection") << "";
 }
 
-void TestRemoteDesktop::hostAccessOverSocket()
-{
+void TestRemoteDesktop::hostAccessOverSocket() {
     QFETCH(QString, treeText);
     QTemporaryDir dir;
     HostWindows w;
@@ -139,8 +134,7 @@ void TestRemoteDesktop::hostAccessOverSocket()
     QCOMPARE(desktop.openProcessCount(), 0);
 }
 
-void TestRemoteDesktop::uniqueHandlesAcrossServers()
-{
+void TestRemoteDesktop::uniqueHandlesAcrossServers() {
     QTemporaryDir dir;
     HostWindows a, b;
     ServerThread first(privateFolder(dir), [&](HostProcess& p) {
@@ -173,8 +167,7 @@ void TestRemoteDesktop::uniqueHandlesAcrossServers()
     QVERIFY(found == a.main || found == b.main);
 }
 
-void TestRemoteDesktop::postsKeepOrder()
-{
+void TestRemoteDesktop::postsKeepOrder() {
     QTemporaryDir dir;
     QMutex mutex;
     QList<quint64> received;
@@ -189,7 +182,8 @@ void TestRemoteDesktop::postsKeepOrder()
         p.setPostHandler(target, record);
         p.setPostHandler(other, record);
         // A sent message is answered at once, whatever still waits in the queue.
-        p.setSendHandler(target, [](const WindowMessage& m) { return std::optional<qint64>(qint64(m.wParam) + 1); });
+        p.setSendHandler(target,
+                         [](const WindowMessage& m) { return std::optional<qint64>(qint64(m.wParam) + 1); });
     });
     QVERIFY(server.startServer());
 
@@ -211,8 +205,7 @@ void TestRemoteDesktop::postsKeepOrder()
         QCOMPARE(received[i], quint64(i));
 }
 
-void TestRemoteDesktop::hungServerTimesOut()
-{
+void TestRemoteDesktop::hungServerTimesOut() {
     QTemporaryDir dir;
     QSemaphore release;
     std::atomic<bool> hanging = false;
@@ -253,11 +246,11 @@ void TestRemoteDesktop::hungServerTimesOut()
     QTRY_COMPARE(desktop.windowText(main, 256), QStringLiteral("Wealth-Lab"));
 }
 
-void TestRemoteDesktop::vanishedServer()
-{
+void TestRemoteDesktop::vanishedServer() {
     QTemporaryDir dir;
     HostWindows w;
-    ServerThread server(privateFolder(dir), [&](HostProcess& p) { buildHost(p, w, QStringLiteral("Dow 30")); });
+    ServerThread server(privateFolder(dir),
+                        [&](HostProcess& p) { buildHost(p, w, QStringLiteral("Dow 30")); });
     QVERIFY(server.startServer());
     RemoteDesktop desktop(dir.path(), kTimeout);
     HostAccess access(desktop);
@@ -273,8 +266,7 @@ void TestRemoteDesktop::vanishedServer()
     QVERIFY(desktop.servers().isEmpty());
 }
 
-void TestRemoteDesktop::staleSocketSkipped()
-{
+void TestRemoteDesktop::staleSocketSkipped() {
     QTemporaryDir dir;
     // A socket file whose program died without removing it.
     const QByteArray path = QFile::encodeName(serverSocketPath(privateFolder(dir), 4000000));
@@ -293,8 +285,7 @@ void TestRemoteDesktop::staleSocketSkipped()
     QCOMPARE(HostAccess(desktop).FindHostWindow(), w.main);
 }
 
-void TestRemoteDesktop::malformedRequestRefused_data()
-{
+void TestRemoteDesktop::malformedRequestRefused_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<bool>("dropped"); // the stream itself is broken: the server hangs up
 
@@ -306,11 +297,13 @@ void TestRemoteDesktop::malformedRequestRefused_data()
     QTest::newRow("text count beyond body")
         << frame(quint8(wire::Op::FindChild), wire::Writer().u64(1).u8(1).u32(1000).data()) << false;
     QTest::newRow("invalid utf-8") << frame(quint8(wire::Op::FindChild),
-                                           wire::Writer().u64(1).u8(1).bytes("\xff\xfe").bytes({}).data())
+                                            wire::Writer().u64(1).u8(1).bytes("\xff\xfe").bytes({}).data())
                                    << false;
     QTest::newRow("criteria out of range")
-        << frame(quint8(wire::Op::FindChild), wire::Writer().u64(1).u8(9).bytes({}).bytes({}).data()) << false;
-    QTest::newRow("huge read") << frame(quint8(wire::Op::ReadMemory), wire::Writer().u64(0x400000).u32(1u << 30).data())
+        << frame(quint8(wire::Op::FindChild), wire::Writer().u64(1).u8(9).bytes({}).bytes({}).data())
+        << false;
+    QTest::newRow("huge read") << frame(quint8(wire::Op::ReadMemory),
+                                        wire::Writer().u64(0x400000).u32(1u << 30).data())
                                << false;
     QTest::newRow("huge name buffer")
         << frame(quint8(wire::Op::WindowText), wire::Writer().u64(1).u32(1u << 30).data()) << false;
@@ -319,13 +312,13 @@ void TestRemoteDesktop::malformedRequestRefused_data()
     QTest::newRow("frame too small") << QByteArray("\x02\x00\x00\x00\x00\x00", 6) << true;
 }
 
-void TestRemoteDesktop::malformedRequestRefused()
-{
+void TestRemoteDesktop::malformedRequestRefused() {
     QFETCH(QByteArray, request);
     QFETCH(bool, dropped);
     QTemporaryDir dir;
     HostWindows w;
-    ServerThread server(privateFolder(dir), [&](HostProcess& p) { buildHost(p, w, QStringLiteral("Dow 30")); });
+    ServerThread server(privateFolder(dir),
+                        [&](HostProcess& p) { buildHost(p, w, QStringLiteral("Dow 30")); });
     QVERIFY(server.startServer());
 
     RawClient raw(serverSocketPath(dir.path(), server.processId()));
@@ -358,8 +351,7 @@ namespace {
 class FaultyServer {
 public:
     FaultyServer(const QString& folder, std::function<QByteArray(quint32 serial)> badReply)
-        : m_badReply(std::move(badReply))
-    {
+        : m_badReply(std::move(badReply)) {
         m_id = ProcessId(::getpid());
         const QByteArray path = QFile::encodeName(serverSocketPath(folder, m_id));
         m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -370,8 +362,7 @@ public:
         ::listen(m_fd, 4);
         m_thread = std::thread([this] { serve(); });
     }
-    ~FaultyServer()
-    {
+    ~FaultyServer() {
         ::shutdown(m_fd, SHUT_RDWR);
         ::close(m_fd);
         m_thread.join();
@@ -379,8 +370,7 @@ public:
     [[nodiscard]] ProcessId id() const { return m_id; }
 
 private:
-    void serve()
-    {
+    void serve() {
         const int c = ::accept(m_fd, nullptr, nullptr);
         if (c < 0)
             return;
@@ -392,9 +382,10 @@ private:
                 break;
             reader.append(QByteArray(buffer, n));
             while (auto f = reader.next()) {
-                const QByteArray out = answered == 0 ? wire::encodeFrame(f->serial, 0,
-                                                                         wire::Writer().u32(m_id).u32(wire::kVersion).data())
-                                                     : m_badReply(f->serial);
+                const QByteArray out =
+                    answered == 0
+                        ? wire::encodeFrame(f->serial, 0, wire::Writer().u32(m_id).u32(wire::kVersion).data())
+                        : m_badReply(f->serial);
                 ::send(c, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
                 ++answered;
             }
@@ -415,8 +406,7 @@ private:
 using ReplyMaker = std::function<QByteArray(quint32)>;
 Q_DECLARE_METATYPE(ReplyMaker)
 
-void TestRemoteDesktop::faultyServerReply_data()
-{
+void TestRemoteDesktop::faultyServerReply_data() {
     QTest::addColumn<ReplyMaker>("reply");
     QTest::addColumn<int>("windows");
     const quint64 pid = quint64(::getpid());
@@ -425,19 +415,23 @@ void TestRemoteDesktop::faultyServerReply_data()
     QTest::newRow("proper") << ReplyMaker([=](quint32 s) {
         return ok(s, wire::Writer().u32(1).u64((pid << 32) | 5).data());
     }) << 1;
-    QTest::newRow("wrong serial") << ReplyMaker([=](quint32 s) { return ok(s + 5, wire::Writer().u32(0).data()); }) << 0;
+    QTest::newRow("wrong serial") << ReplyMaker([=](quint32 s) {
+        return ok(s + 5, wire::Writer().u32(0).data());
+    }) << 0;
     QTest::newRow("foreign handle") << ReplyMaker([=](quint32 s) {
         return ok(s, wire::Writer().u32(1).u64((quint64(pid + 1) << 32) | 5).data());
     }) << 0;
-    QTest::newRow("handle 0 in list") << ReplyMaker([=](quint32 s) { return ok(s, wire::Writer().u32(1).u64(0).data()); }) << 0;
-    QTest::newRow("count beyond body") << ReplyMaker([=](quint32 s) { return ok(s, wire::Writer().u32(1000).data()); }) << 0;
-    QTest::newRow("unknown status") << ReplyMaker([=](quint32 s) { return wire::encodeFrame(s, 9, {}); }) << 0;
+    QTest::newRow("handle 0 in list")
+        << ReplyMaker([=](quint32 s) { return ok(s, wire::Writer().u32(1).u64(0).data()); }) << 0;
+    QTest::newRow("count beyond body")
+        << ReplyMaker([=](quint32 s) { return ok(s, wire::Writer().u32(1000).data()); }) << 0;
+    QTest::newRow("unknown status") << ReplyMaker([=](quint32 s) { return wire::encodeFrame(s, 9, {}); })
+                                    << 0;
     QTest::newRow("broken length") << ReplyMaker([=](quint32) { return QByteArray(12, '\xff'); }) << 0;
     QTest::newRow("no answer") << ReplyMaker([=](quint32) { return QByteArray(); }) << 0;
 }
 
-void TestRemoteDesktop::faultyServerReply()
-{
+void TestRemoteDesktop::faultyServerReply() {
     QFETCH(ReplyMaker, reply);
     QFETCH(int, windows);
     QTemporaryDir dir;
@@ -451,8 +445,7 @@ void TestRemoteDesktop::faultyServerReply()
     QCOMPARE(offered, windows);
 }
 
-void TestRemoteDesktop::unsafeFolderRefused_data()
-{
+void TestRemoteDesktop::unsafeFolderRefused_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("symlink");
     QTest::newRow("world-writable") << 0777 << false;
@@ -461,8 +454,7 @@ void TestRemoteDesktop::unsafeFolderRefused_data()
     QTest::newRow("symbolic link") << 0700 << true;
 }
 
-void TestRemoteDesktop::unsafeFolderRefused()
-{
+void TestRemoteDesktop::unsafeFolderRefused() {
     QFETCH(int, mode);
     QFETCH(bool, symlink);
     QTemporaryDir dir;
