@@ -99,9 +99,9 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
     bwd[delta] = end1;
     fwd[n] = end1;
     bwd[n] = end1;
-    // Diagonal -(m+1) lies left of the box; both passes read it as off1 (see belowBox), so it is never
-    // stored. It keeps a pass from stepping in from outside the box.
+    // Diagonal -(m+1) lies left of the box; both passes read it as off1, so it is never stored.
     const auto belowBox = [m, off1](const qint32* v, qint32 k) { return k < -m ? off1 : v[k]; };
+    const qint32 shift = off1 - off2; // y = x - shift - k
 
     if (m_maxD <= 0)
         return false;
@@ -109,66 +109,94 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
         if (m_pendingEvents)
             m_pendingEvents();
 
-        // Forward pass: furthest x on each diagonal after d edits from (off1, off2).
-        const qint32 fwdLast = std::min(d, n - 1);
-        for (qint32 k = firstDiagonal(-d, -m); k <= fwdLast; k += 2) {
-            qint32 x;
-            if (k == -d) {
-                x = fwd[k + 1];
-            } else {
-                const qint32 left = belowBox(fwd, k - 1);
-                x = (k < d && left < fwd[k + 1]) ? fwd[k + 1] : left + 1; // ties take the deletion
-            }
-            qint32 y = x - off1 + off2 - k;
-            while (x < end1 && y < end2 && h1[x] == h2[y]) {
-                ++x;
-                ++y;
-            }
-            fwd[k] = x;
-            if (oddDelta && delta - d < k && k < delta + d && x >= bwd[k]) {
-                const qint32 xe = x;
-                const qint32 ye = y;
-                while (x > off1 && y > off2 && h1[x - 1] == h2[y - 1]) {
-                    --x;
-                    --y;
+        // Forward pass: furthest x on each diagonal after d edits from (off1, off2). Near the box's far
+        // edges a diagonal may get an x past the box; such a value only feeds other values past the box
+        // and cannot meet the backward pass before the real middle snake does.
+        {
+            const qint32 last = std::min(d, n - 1);
+            // Diagonals strictly between these read both neighbours from the vector.
+            const qint32 innerLo = std::max(-d, -m);
+            const qint32 innerHi = d;
+            // Diagonals strictly between these are checked against the backward pass.
+            const qint32 meetLo = oddDelta ? delta - d : INT32_MAX;
+            const qint32 meetHi = delta + d;
+            for (qint32 k = firstDiagonal(-d, -m); k <= last; k += 2) {
+                qint32 x;
+                if (k > innerLo && k < innerHi) [[likely]] {
+                    // fwd[k+1] when fwd[k-1] < fwd[k+1], else fwd[k-1] + 1: ties take the deletion
+                    x = std::max(fwd[k - 1] + 1, fwd[k + 1]);
+                } else if (k == -d) {
+                    x = fwd[k + 1];
+                } else {
+                    const qint32 right = belowBox(fwd, k - 1) + 1;
+                    x = k < d ? std::max(right, fwd[k + 1]) : right;
                 }
-                if (!solve(off1, off2, x, y))
-                    return false;
-                return solve(xe, ye, end1, end2);
+                qint32 y = x - shift - k;
+                if (x < end1 && y < end2 && h1[x] == h2[y]) {
+                    do {
+                        ++x;
+                        ++y;
+                    } while (x < end1 && y < end2 && h1[x] == h2[y]);
+                }
+                fwd[k] = x;
+                if (k > meetLo && k < meetHi && x >= bwd[k]) [[unlikely]] {
+                    Q_ASSERT(x <= end1 && y <= end2);
+                    const qint32 xe = x;
+                    const qint32 ye = y;
+                    while (x > off1 && y > off2 && h1[x - 1] == h2[y - 1]) {
+                        --x;
+                        --y;
+                    }
+                    if (!solve(off1, off2, x, y))
+                        return false;
+                    return solve(xe, ye, end1, end2);
+                }
             }
         }
 
-        // Backward pass: smallest x on each diagonal after d edits back from (end1, end2).
-        const qint32 bwdLast = std::min(delta + d, n - 1);
-        for (qint32 k = firstDiagonal(delta - d, -m); k <= bwdLast; k += 2) {
-            qint32 x;
-            if (k == delta + d) {
-                x = belowBox(bwd, k - 1);
-            } else if (k > delta - d) {
-                const qint32 left = belowBox(bwd, k - 1);
-                x = bwd[k + 1] > left ? left : bwd[k + 1] - 1; // ties take the step up in x
-            } else {
-                x = bwd[k + 1] - 1;
-            }
-            qint32 y = x - off1 + off2 - k;
-            while (x > off1 && y > off2 && h1[x - 1] == h2[y - 1]) {
-                --x;
-                --y;
-            }
-            bwd[k] = x;
-            if (!oddDelta && -d <= k && k <= d && fwd[k] >= x) {
-                if (n == 1 && m == 1) {
-                    addLine(off1, off2);
-                    deleteLine(off1);
-                    return true;
+        // Backward pass: smallest x on each diagonal after d edits back from (end1, end2); it may step
+        // below the box near the near edges, the mirror image of the forward pass.
+        {
+            const qint32 last = std::min(delta + d, n - 1);
+            const qint32 innerLo = std::max(delta - d, -m);
+            const qint32 innerHi = delta + d;
+            const qint32 meetLo = oddDelta ? INT32_MAX : -d;
+            const qint32 meetHi = d;
+            for (qint32 k = firstDiagonal(delta - d, -m); k <= last; k += 2) {
+                qint32 x;
+                if (k > innerLo && k < innerHi) [[likely]] {
+                    // bwd[k-1] when bwd[k+1] > bwd[k-1], else bwd[k+1] - 1: ties take the step up in x
+                    x = std::min(bwd[k - 1], bwd[k + 1] - 1);
+                } else if (k == delta + d) {
+                    x = belowBox(bwd, k - 1);
+                } else if (k > delta - d) {
+                    x = std::min(belowBox(bwd, k - 1), bwd[k + 1] - 1);
+                } else {
+                    x = bwd[k + 1] - 1;
                 }
-                if (!solve(off1, off2, x, y))
-                    return false;
-                while (x < end1 && y < end2 && h1[x] == h2[y]) {
-                    ++x;
-                    ++y;
+                qint32 y = x - shift - k;
+                if (x > off1 && y > off2 && h1[x - 1] == h2[y - 1]) {
+                    do {
+                        --x;
+                        --y;
+                    } while (x > off1 && y > off2 && h1[x - 1] == h2[y - 1]);
                 }
-                return solve(x, y, end1, end2);
+                bwd[k] = x;
+                if (k >= meetLo && k <= meetHi && fwd[k] >= x) [[unlikely]] {
+                    Q_ASSERT(x >= off1 && y >= off2);
+                    if (n == 1 && m == 1) {
+                        addLine(off1, off2);
+                        deleteLine(off1);
+                        return true;
+                    }
+                    if (!solve(off1, off2, x, y))
+                        return false;
+                    while (x < end1 && y < end2 && h1[x] == h2[y]) {
+                        ++x;
+                        ++y;
+                    }
+                    return solve(x, y, end1, end2);
+                }
             }
         }
     }
