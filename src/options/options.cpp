@@ -35,6 +35,15 @@ constexpr const char* mainSection = "Main";
 constexpr const char* script = "Script";
 constexpr const char* hotKeys = "HotKeys";
 
+// Background colours whose black default would hide black text: an editor, row tints and the
+// comparison rows get pale colours instead (0x00BBGGRR).
+constexpr ColorValue white = 0xFFFFFF;
+constexpr ColorValue paleGreen = 0xE0F8E0;
+constexpr ColorValue paleRed = 0xE0E0FF;
+constexpr ColorValue lightGreen = 0xB0F0B0;
+constexpr ColorValue lightYellow = 0xA0F0F8;
+constexpr ColorValue lightRed = 0xB0B0F8;
+
 const OptionKey keyTable[] = {
     color(treeScript, SV_KEY(clrTreeScriptFontPos)),
     color(treeScript, SV_KEY(clrTreeScriptFontNeg)),
@@ -59,8 +68,8 @@ const OptionKey keyTable[] = {
 
     color(treeTrades, SV_KEY(clrTreeTradesFontPos)),
     color(treeTrades, SV_KEY(clrTreeTradesFontNeg)),
-    color(treeTrades, SV_KEY(clrTreeTradesBackPos)),
-    color(treeTrades, SV_KEY(clrTreeTradesBackNeg)),
+    color(treeTrades, SV_KEY(clrTreeTradesBackPos), paleGreen),
+    color(treeTrades, SV_KEY(clrTreeTradesBackNeg), paleRed),
     integer(treeTrades, SV_KEY(frtTreeTradesFloat), 3),
     integer(treeTrades, SV_KEY(frtTreeTradesPct), 2),
     boolean(treeTrades, SV_KEY(blTreeTradesRow), false),
@@ -85,9 +94,9 @@ const OptionKey keyTable[] = {
     integer(treeEquity, SV_KEY(intTreeEquityRowHeight), 15),
     boolean(treeEquity, SV_KEY(blTreeEquityBoldFont), false),
 
-    color(compare, SV_KEY(clrCompareAdded)),
-    color(compare, SV_KEY(clrCompareModify)),
-    color(compare, SV_KEY(clrCompareDeleted)),
+    color(compare, SV_KEY(clrCompareAdded), lightGreen),
+    color(compare, SV_KEY(clrCompareModify), lightYellow),
+    color(compare, SV_KEY(clrCompareDeleted), lightRed),
 
     boolean(mainSection, SV_KEY(blMainMinimizeToTray), true),
     boolean(mainSection, SV_KEY(blMainStayOnTop), true),
@@ -99,7 +108,7 @@ const OptionKey keyTable[] = {
 
     text(script, SV_KEY(strScriptFontName), "Tahoma"),
     integer(script, SV_KEY(intScriptFontSize), 8),
-    color(script, SV_KEY(clrScriptBackGround)),
+    color(script, SV_KEY(clrScriptBackGround), white),
     color(script, SV_KEY(clrIdentifierColor)),
     boolean(script, SV_KEY(blIdentifierBold), false),
     boolean(script, SV_KEY(blIdentifierItalic), false),
