@@ -3,9 +3,10 @@
 #include "common/messagebox.h"
 #include "common/programfolder.h"
 #include "common/programversion.h"
+#include "common/statusbar.h"
+#include "options/keysequence.h"
 #include "shell/aboutbox.h"
 #include "shell/memorysampler.h"
-#include "common/statusbar.h"
 #include "store/database.h"
 #include "store/databasecontroller.h"
 
@@ -14,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,7 +25,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
-#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -173,14 +174,10 @@ void TFormMain::buildLayout()
     splitter1->setObjectName(QStringLiteral("Splitter1"));
     splitter1->setHandleWidth(5);
 
-    auto* panelLeft = new QFrame(splitter1);
-    panelLeft->setObjectName(QStringLiteral("PanelLeft"));
-    auto* leftLayout = new QVBoxLayout(panelLeft);
+    m_panelLeft = new QFrame(splitter1);
+    m_panelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    auto* leftLayout = new QVBoxLayout(m_panelLeft);
     leftLayout->setContentsMargins(4, 4, 4, 4);
-    m_treeScript = new QTreeView(panelLeft);
-    m_treeScript->setObjectName(QStringLiteral("TreeScript"));
-    m_treeScript->setUniformRowHeights(true);
-    leftLayout->addWidget(m_treeScript);
 
     auto* panelInfo = new QWidget(splitter1);
     panelInfo->setObjectName(QStringLiteral("PanelInfo"));
@@ -301,6 +298,7 @@ void TFormMain::create()
     m_log.setTimeSeparator(m_format.timeSeparator.isEmpty() ? QLatin1Char(':') : m_format.timeSeparator.front());
     m_log.open(folder + QStringLiteral("log.txt"));
     installTraceLog(&m_log);
+    m_settings = std::make_unique<options::IniFile>(folder + QStringLiteral("sb.ini"));
 
     writeLog(QStringLiteral("Stratovault version ") + programVersion());
     writeLog(QStringLiteral("Path ") + folder);
@@ -322,21 +320,151 @@ void TFormMain::create()
     m_database = std::make_unique<store::Database>(folder + QStringLiteral("db"));
     m_databases = new store::TDatabaseController(*m_database, folder + QStringLiteral("dictionary"), m_comboTable, this);
     connect(m_databases, &store::TDatabaseController::statusMessage, this, &TFormMain::ShowStatus);
-    m_databases->resetReport = [this] { CurrentReportId = -1; };
     for (const char* name : {"ADatabase_Load", "ADatabase_Add", "ADatabase_Delete"})
         m_actions[name]->setEnabled(true);
+    createBrowser();
     m_databases->RefreshTableList();
 
-    CurrentReportId = -1;
+    m_keyNames = options::systemKeyboardNames();
+    m_options = options::ReadOptions(*m_settings);
+    ApplyOptions();
+
+    m_browser->CurrentReportId = -1;
     CapturingReport = false;
-    LoadingReport = false;
+    m_browser->LoadingReport = false;
     stlBold = readCaptionList(QStringLiteral("stlbold"));
     stlColor = readCaptionList(QStringLiteral("stlcolor"));
+    m_browser->setCaptionLists(stlBold, stlColor);
 
-    m_treeScript->setFocus();
+    m_browser->treeScript()->setFocus();
     m_pageTabs->setCurrentIndex(0);
     writeLog(QStringLiteral("Initialization of the application is completed"));
-    reportMode = ReportMode::NoReport;
+    m_browser->reportMode = browse::ReportMode::NoReport;
+    UpdateScriptTabs();
+}
+
+void TFormMain::createBrowser()
+{
+    const browse::LoadOptionActions loadOptions{m_actions["ALoadOpt_Perf"], m_actions["ALoadOpt_Trades"],
+                                                m_actions["ALoadOpt_Equity"], m_actions["ALoadOpt_EquityTable"],
+                                                m_actions["ALoadOpt_Script"]};
+    m_browser = new browse::TReportBrowser(*m_database, *m_databases, *m_status, loadOptions, this);
+    m_panelLeft->layout()->addWidget(m_browser->treeScript());
+    m_pages->findChild<QWidget*>(QStringLiteral("PagePerf"))->layout()->addWidget(m_browser->treePerf());
+
+    browse::BrowserHooks& hooks = m_browser->hooks;
+    hooks.isTabVisible = [this](browse::Page page) { return m_pageTabs->isTabVisible(tabIndexOf(page)); };
+    hooks.updateScriptTabs = [this] { UpdateScriptTabs(); };
+    hooks.restoreScriptTabs = [this] { setScriptTabs(true, false); };
+    hooks.setCaption = [this](const QString& caption) { setWindowTitle(caption); };
+    m_databases->clearAll = [this] { m_browser->ClearData(browse::ClearKind::ClearAll); };
+    m_databases->loadReportTree = [this](const QString& name) { m_browser->LoadReportTree(name); };
+    m_databases->resetReport = [this] { m_browser->CurrentReportId = -1; };
+
+    auto wire = [this](const char* name, auto slot) {
+        QAction* action = m_actions[name];
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, m_browser, slot);
+    };
+    wire("AReport_Delete", [this] { m_browser->deleteFocusedNode(); });
+    wire("AView_Expanded", [this] { m_browser->expandAll(); });
+    wire("AView_Collapsed", [this] { m_browser->collapseAll(); });
+
+    QTreeView* tree = m_browser->treeScript();
+    tree->installEventFilter(this);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
+        QMenu menu(this);
+        for (const char* name : {"ASave_Execute", "AReport_Delete", "-", "AEditorTree_CopyAll", "AEditorTree_CopySelected",
+                                 "-", "AView_Expanded", "AView_Collapsed", "-"}) {
+            if (qstrcmp(name, "-") == 0)
+                menu.addSeparator();
+            else
+                menu.addAction(m_actions[name]);
+        }
+        QMenu* exporting = menu.addMenu(QStringLiteral("Export"));
+        for (const char* name : {"AExportPopup_xls", "AExportPopup_csv", "AExportPopup_txt", "AExportPopup_tab",
+                                 "AExportPopup_html"})
+            exporting->addAction(m_actions[name]);
+        menu.exec(tree->viewport()->mapToGlobal(pos));
+    });
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Delete key deletes the focused node while the reports tree has the focus.
+    if (m_browser && watched == m_browser->treeScript() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        m_actions["AReport_Delete"]->trigger();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+int TFormMain::tabIndexOf(browse::Page page) const
+{
+    const QLatin1String caption(kPages[int(page)].caption);
+    for (int i = 0; i < m_pageTabs->count(); ++i)
+        if (m_pageTabs->tabText(i) == caption)
+            return i;
+    return -1;
+}
+
+void TFormMain::setScriptTabs(bool enabled, bool hidden)
+{
+    const std::pair<browse::Page, const char*> tabs[] = {{browse::Page::Script, "APages_Script"},
+                                                         {browse::Page::Comparison, "APages_Comparison"}};
+    for (const auto& [page, actionName] : tabs) {
+        const int index = tabIndexOf(page);
+        QAction* action = m_actions[actionName];
+        m_pageTabs->setTabVisible(index, !hidden && action->isChecked());
+        m_pageTabs->setTabEnabled(index, enabled);
+        action->setEnabled(!hidden);
+    }
+}
+
+void TFormMain::UpdateScriptTabs()
+{
+    if (m_browser && m_browser->reportMode == browse::ReportMode::Simulator)
+        setScriptTabs(false, m_options.blMainHideInactiveTabs);
+    else
+        setScriptTabs(true, false);
+}
+
+void TFormMain::clearBusyFlags()
+{
+    CapturingReport = false;
+    if (m_browser)
+        m_browser->LoadingReport = false;
+}
+
+void TFormMain::ApplyOptions()
+{
+    using options::toQColor;
+    m_log.setEnabled(m_options.blMainLog);
+
+    auto grid = [this](options::GridView view) {
+        const options::GridOptions g = options::gridOptions(m_options, view);
+        return browse::GridSettings{g.horizontalLines, g.verticalLines, g.banded, g.dotted, g.rowHeight, g.boldHeader};
+    };
+    if (m_browser) {
+        browse::ReportTreeSettings tree;
+        tree.floatDecimals = m_options.frtTreeScriptFloat;
+        tree.percentDecimals = m_options.frtTreeScriptPct;
+        tree.fontPositive = toQColor(m_options.clrTreeScriptFontPos);
+        tree.fontNegative = toQColor(m_options.clrTreeScriptFontNeg);
+        tree.boldRootNames = m_options.blTreeScriptBoldFontRootNodes;
+        tree.decimalSeparator = m_format.decimalSeparator.isEmpty() ? QLatin1Char('.') : m_format.decimalSeparator.front();
+        m_browser->treeModel().applySettings(tree);
+        m_browser->treeScript()->applyGrid(grid(options::GridView::ReportsTree));
+        m_browser->perfModel().applySettings({toQColor(m_options.clrTreePerfFontPos), toQColor(m_options.clrTreePerfFontNeg)});
+        m_browser->treePerf()->applyGrid(grid(options::GridView::Performance));
+    }
+
+    options::applyCommandShortcuts(*this, m_options, m_keyNames, options::CommandShortcuts::AddCommand);
+    options::applyCommandShortcuts(*this, m_options, m_keyNames, options::CommandShortcuts::OtherCommands);
+    UpdateScriptTabs();
 }
 
 void TFormMain::restoreFromMinimized()

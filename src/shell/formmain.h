@@ -1,7 +1,11 @@
 #pragma once
 
+#include "browse/reportbrowser.h"
 #include "common/formatsnapshot.h"
 #include "common/tracelog.h"
+#include "options/inifile.h"
+#include "options/options.h"
+#include "options/shortcuts.h"
 #include "shell/actions.h"
 
 #include <QMainWindow>
@@ -29,8 +33,6 @@ namespace sv::shell {
 
 class TThAllocationMemory;
 
-enum class ReportMode { ChartScript, Simulator, NoReport };
-
 // The program's one working window. It owns the shared state and the objects every subsystem
 // works with; each subsystem's behaviour lives in its own class.
 class TFormMain : public QMainWindow {
@@ -53,12 +55,19 @@ public:
     [[nodiscard]] TraceLog& traceLog() { return m_log; }
     [[nodiscard]] QString CurrentTableName() const;
 
-    // Shared state of the shown report and of the running commands.
-    qint64 CurrentReportId = -1;
-    QString CurrentReportName;
-    ReportMode reportMode = ReportMode::NoReport;
+    // The reports tree and the loaded report (CurrentReportId, ReportMode, LoadingReport).
+    [[nodiscard]] browse::TReportBrowser* browser() const { return m_browser; }
+    [[nodiscard]] const options::Options& options() const { return m_options; }
+    [[nodiscard]] options::IniFile& settings() { return *m_settings; }
+
+    // Pushes the option values into every view.
+    void ApplyOptions();
+    // Script and Comparison tabs by report mode.
+    void UpdateScriptTabs();
+    // Clears the busy flags after an error ended a command.
+    void clearBusyFlags();
+
     bool CapturingReport = false;
-    bool LoadingReport = false;
 
     // Lists of performance captions shown bold and sign-coloured.
     QStringList stlBold;
@@ -69,6 +78,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -80,6 +90,9 @@ private:
     void openHelp();
     void showAbout();
     void toggleToolbar(const char* actionName, QToolBar* toolbar);
+    void createBrowser();
+    [[nodiscard]] int tabIndexOf(browse::Page page) const;
+    void setScriptTabs(bool enabled, bool hidden);
 
     TraceLog m_log;
     FormatSnapshot m_format;
@@ -88,9 +101,13 @@ private:
     TThAllocationMemory* m_memoryThread = nullptr;
     std::unique_ptr<store::Database> m_database;
     store::TDatabaseController* m_databases = nullptr;
+    browse::TReportBrowser* m_browser = nullptr;
+    std::unique_ptr<options::IniFile> m_settings;
+    options::Options m_options = options::defaultOptions();
+    options::KeyboardNames m_keyNames;
 
     QComboBox* m_comboTable = nullptr;
-    QTreeView* m_treeScript = nullptr;
+    QWidget* m_panelLeft = nullptr;
     QTabBar* m_pageTabs = nullptr;
     QStackedWidget* m_pages = nullptr;
     QPlainTextEdit* m_editNote = nullptr;

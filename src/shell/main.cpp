@@ -13,10 +13,7 @@ int main(int argc, char** argv)
         return 0;
 
     sv::shell::TFormMain form;
-    app.errorHandler().setBusyReset([&form] {
-        form.CapturingReport = false;
-        form.LoadingReport = false;
-    });
+    app.errorHandler().setBusyReset([&form] { form.clearBusyFlags(); });
     QObject::connect(&messenger, &sv::shell::InstanceMessenger::queryReceived, &form,
                      &sv::shell::TFormMain::restoreFromMinimized);
     try {

@@ -55,7 +55,7 @@ private Q_SLOTS:
         {
             TFormMain form;
             form.create();
-            QCOMPARE(form.CurrentReportId, -1);
+            QCOMPARE(form.browser()->CurrentReportId, -1);
             QVERIFY(form.CurrentTableName().isEmpty());
             QCOMPARE(form.stlBold.isEmpty(), false);
             form.close();
@@ -112,12 +112,9 @@ private Q_SLOTS:
         auto& handler = static_cast<TApplication*>(qApp)->errorHandler();
         QStringList shown;
         handler.setPresenter([&](const QString& message) { shown << message; });
-        handler.setBusyReset([&form] {
-            form.CapturingReport = false;
-            form.LoadingReport = false;
-        });
+        handler.setBusyReset([&form] { form.clearBusyFlags(); });
         form.CapturingReport = true;
-        form.LoadingReport = true;
+        form.browser()->LoadingReport = true;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
         // A command throws while it runs inside the event loop.
@@ -125,7 +122,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shown.size(), 1);
         QCOMPARE(shown[0], QStringLiteral("Table is locked."));
         QVERIFY(!form.CapturingReport);
-        QVERIFY(!form.LoadingReport);
+        QVERIFY(!form.browser()->LoadingReport);
         QVERIFY(!QGuiApplication::overrideCursor());
         const QStringList log = folder.logMessages();
         QVERIFY(log.contains(QStringLiteral("Error Table is locked")));

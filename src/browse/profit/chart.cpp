@@ -1,0 +1,622 @@
+#include "browse/profit/chart.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::browse {
+
+namespace {
+
+constexpr int kTopMargin = 20;
+constexpr int kRightMargin = 20;
+constexpr int kValueOffset = 5; // room above the highest and below the lowest value
+constexpr int kTick = 4;
+const QColor kGrey(128, 128, 128);
+const QColor kSilver(192, 192, 192);
+
+[[nodiscard]] size_t at(ChartSeries s) { return size_t(s); }
+
+// A step of 1, 2 or 5 times a power of ten, at least `raw`.
+[[nodiscard]] double niceStep(double raw)
+{
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw * (1 - 1e-9))
+            return m * power;
+    return 10 * power;
+}
+
+[[nodiscard]] double xPixel(double x, const QRect& plot, double xMin, double xMax)
+{
+    return plot.left() + (x - xMin) / (xMax - xMin) * (plot.width() - 1);
+}
+
+[[nodiscard]] double yPixelOf(double y, const QRect& plot, double yMin, double yMax)
+{
+    const double span = std::max(1, plot.height() - 1 - 2 * kValueOffset);
+    return plot.bottom() - kValueOffset - (y - yMin) / (yMax - yMin) * span;
+}
+
+// Adds one stretch of the edge line to the path of its side.
+void addPiece(QPainterPath& path, QPointF a, QPointF b)
+{
+    if (path.elementCount() == 0 || path.currentPosition() != a)
+        path.moveTo(a);
+    path.lineTo(b);
+}
+
+} // namespace
+
+TChart::TChart(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Chart"));
+    // Every pixel is painted, so there is nothing to erase on a resize.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_pointPos = m_settings.equityPos;
+    m_pointNeg = m_settings.equityNeg;
+}
+
+void TChart::applySettings(const ChartSettings& settings)
+{
+    m_settings = settings;
+    update();
+}
+
+void TChart::setLocale(const QLocale& locale)
+{
+    m_texts = DateTimeTexts(locale);
+    invalidate();
+}
+
+void TChart::setPoints(EquityPoints points)
+{
+    m_points = std::move(points);
+    m_pointPos = m_settings.equityPos;
+    m_pointNeg = m_settings.equityNeg;
+    for (int s = 0; s < kChartSeriesCount; ++s) {
+        Range r;
+        if (const std::vector<float>* v = seriesValues(ChartSeries(s)); v && !v->empty()) {
+            const auto [lo, hi] = std::minmax_element(v->begin(), v->end());
+            r = {*lo, *hi};
+        }
+        m_valueRange[size_t(s)] = r;
+    }
+    m_reducedWidth = -1;
+    invalidate();
+}
+
+void TChart::clear()
+{
+    setPoints({});
+}
+
+void TChart::setLongShortInLegend(bool listed)
+{
+    if (listed == m_longShortInLegend)
+        return;
+    m_longShortInLegend = listed;
+    invalidate();
+}
+
+void TChart::setSeriesActive(ChartSeries series, bool active)
+{
+    m_active[at(series)] = active;
+    // The edge line belongs to the equity area.
+    if (series == ChartSeries::Equity)
+        m_active[at(ChartSeries::Edge)] = active;
+    invalidate();
+}
+
+QString TChart::seriesName(ChartSeries series)
+{
+    switch (series) {
+    case ChartSeries::DateAxis: return {};
+    case ChartSeries::Equity: return QStringLiteral("Equity");
+    case ChartSeries::Edge: return QStringLiteral("PM_Series");
+    case ChartSeries::Cash: return QStringLiteral("Cash");
+    case ChartSeries::Long: return QStringLiteral("Long");
+    case ChartSeries::Short: return QStringLiteral("Short");
+    case ChartSeries::BuyAndHold: return QStringLiteral("Buy_And_Hold");
+    }
+    return {};
+}
+
+QString TChart::seriesTitle(ChartSeries series)
+{
+    return series == ChartSeries::BuyAndHold ? QStringLiteral("Buy And Hold") : seriesName(series);
+}
+
+const std::vector<float>* TChart::seriesValues(ChartSeries series) const
+{
+    switch (series) {
+    case ChartSeries::Equity:
+    case ChartSeries::Edge: return &m_points.profit;
+    case ChartSeries::Cash: return &m_points.cash;
+    case ChartSeries::Long: return &m_points.longEquity;
+    case ChartSeries::Short: return &m_points.shortEquity;
+    case ChartSeries::BuyAndHold: return &m_points.buyAndHold;
+    case ChartSeries::DateAxis: return nullptr;
+    }
+    return nullptr;
+}
+
+std::vector<ChartSeries> TChart::legendSeries() const
+{
+    if (m_longShortInLegend)
+        return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short, ChartSeries::BuyAndHold};
+    return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::BuyAndHold};
+}
+
+QColor TChart::seriesColor(ChartSeries series) const
+{
+    switch (series) {
+    case ChartSeries::DateAxis: return kGrey;
+    case ChartSeries::Equity:
+    case ChartSeries::Edge: return m_settings.equityPos;
+    case ChartSeries::Cash: return m_settings.cash;
+    case ChartSeries::Long: return m_settings.longColor;
+    case ChartSeries::Short: return m_settings.shortColor;
+    case ChartSeries::BuyAndHold: return m_settings.buyHold;
+    }
+    return {};
+}
+
+QColor TChart::areaColor(const QColor& color) const
+{
+    QColor c = color;
+    c.setAlpha(255 * (100 - std::clamp(m_settings.transparency, 0, 100)) / 100);
+    return c;
+}
+
+void TChart::invalidate()
+{
+    m_layoutValid = false;
+    update();
+}
+
+void TChart::ensureLayout() const
+{
+    if (m_layoutValid && m_layout.size == size())
+        return;
+    m_layout = computeLayout(size());
+    m_layoutValid = true;
+}
+
+TChart::Layout TChart::computeLayout(QSize size) const
+{
+    Layout l;
+    l.size = size;
+    const QFontMetrics fm(font());
+
+    // Legend: one or more centred rows at the bottom.
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    const int rowHeight = std::max(fm.height(), indicator) + 4;
+    const int symbol = 18;
+    std::vector<std::pair<ChartSeries, int>> items;
+    for (const ChartSeries s : legendSeries())
+        items.emplace_back(s, 4 + indicator + 4 + symbol + 4 + fm.horizontalAdvance(seriesTitle(s)) + 8);
+    std::vector<std::vector<std::pair<ChartSeries, int>>> rows(1);
+    int rowWidth = 0;
+    const int available = std::max(1, size.width() - 16);
+    for (const auto& item : items) {
+        if (rowWidth > 0 && rowWidth + item.second > available) {
+            rows.emplace_back();
+            rowWidth = 0;
+        }
+        rows.back().push_back(item);
+        rowWidth += item.second;
+    }
+    int frameWidth = 0;
+    for (const auto& row : rows) {
+        int w = 0;
+        for (const auto& item : row)
+            w += item.second;
+        frameWidth = std::max(frameWidth, w);
+    }
+    frameWidth += 8;
+    const int frameHeight = int(rows.size()) * rowHeight + 6;
+    l.legendFrame = QRect((size.width() - frameWidth) / 2, size.height() - 4 - frameHeight, frameWidth, frameHeight);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        int w = 0;
+        for (const auto& item : rows[r])
+            w += item.second;
+        int x = l.legendFrame.left() + (frameWidth - w) / 2;
+        const int y = l.legendFrame.top() + 3 + int(r) * rowHeight;
+        for (const auto& [series, width] : rows[r]) {
+            l.legend.push_back({series, QRect(x, y, width, rowHeight)});
+            x += width;
+        }
+    }
+
+    // Value range of the active series; the areas and the date line stand on 0.
+    const bool hasData = m_points.size() > 0;
+    l.y = {0, 0};
+    if (hasData) {
+        for (const ChartSeries s : {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short,
+                                    ChartSeries::BuyAndHold}) {
+            if (!m_active[at(s)] || seriesValues(s)->empty())
+                continue;
+            l.y.min = std::min(l.y.min, m_valueRange[at(s)].min);
+            l.y.max = std::max(l.y.max, m_valueRange[at(s)].max);
+        }
+        l.x = {double(m_points.x.front()), double(m_points.x.back())};
+    } else {
+        l.x = {0, 1};
+    }
+    if (!(l.y.max - l.y.min > 1e-9) || !std::isfinite(l.y.max - l.y.min))
+        l.y = {l.y.min - 1, l.y.max + 1};
+    if (!(l.x.max > l.x.min))
+        l.x = {l.x.min - 1, l.x.max + 1};
+
+    // Plot area between the value labels, the margins, the date labels and the legend.
+    const int top = kTopMargin;
+    const int bottom = l.legendFrame.top() - 4 - fm.height() - kTick - 2;
+    const int height = std::max(1, bottom - top);
+    const int maxTicks = std::max(2, (height - 2 * kValueOffset) / std::max(1, fm.height() * 2));
+    l.yStep = niceStep((l.y.max - l.y.min) / maxTicks);
+    l.yDecimals = l.yStep < 1 ? std::min(6, int(std::ceil(-std::log10(l.yStep) - 1e-9))) : 0;
+    int labelWidth = 0;
+    if (hasData) {
+        const double first = std::ceil(l.y.min / l.yStep) * l.yStep;
+        for (double v = first; v <= l.y.max + l.yStep * 1e-9; v += l.yStep)
+            labelWidth = std::max(labelWidth, fm.horizontalAdvance(m_texts.locale().toString(v, 'f', l.yDecimals)));
+    }
+    const int left = 2 + labelWidth + 2 + kTick;
+    const int right = std::max(left + 1, size.width() - kRightMargin);
+    l.plot = QRect(QPoint(left, top), QPoint(right, std::max(top + 1, bottom)));
+
+    // Date labels on every k-th point, far enough apart not to overlap.
+    if (hasData) {
+        const qsizetype count = m_points.size();
+        const int textWidth = std::max(fm.horizontalAdvance(m_texts.shortDate(m_points.date.front())),
+                                       fm.horizontalAdvance(m_texts.shortDate(m_points.date.back())));
+        const double pixelsPerPoint = double(l.plot.width()) / double(std::max<qsizetype>(1, count - 1));
+        const qsizetype step = std::max<qsizetype>(1, qsizetype(std::ceil((textWidth + 16) / pixelsPerPoint)));
+        for (qsizetype k = 0; k < count; k += step) {
+            const double x = double(m_points.x[size_t(k)]);
+            const double px = xPixel(x, l.plot, l.x.min, l.x.max);
+            if (px - textWidth / 2.0 < 0 || px + textWidth / 2.0 > size.width())
+                continue;
+            l.xLabels.push_back({x, m_texts.shortDate(m_points.date[size_t(k)])});
+        }
+    }
+    return l;
+}
+
+const QPolygonF& TChart::reducedLine(ChartSeries series) const
+{
+    ensureLayout();
+    const QRect& plot = m_layout.plot;
+    if (m_reducedLeft != plot.left() || m_reducedWidth != plot.width()) {
+        for (QPolygonF& line : m_reduced)
+            line.clear();
+        m_reducedLeft = plot.left();
+        m_reducedWidth = plot.width();
+    }
+    QPolygonF& line = m_reduced[at(series)];
+    const std::vector<float>* values = seriesValues(series);
+    if (!line.isEmpty() || !values || values->empty())
+        return line;
+
+    const std::vector<qint64>& xs = m_points.x;
+    const size_t n = values->size();
+    const double xMin = m_layout.x.min;
+    const double xMax = m_layout.x.max;
+    const auto px = [&](size_t i) { return xPixel(double(xs[i]), plot, xMin, xMax); };
+    if (n <= size_t(2 * plot.width())) {
+        line.reserve(qsizetype(n));
+        for (size_t i = 0; i < n; ++i)
+            line.append(QPointF(px(i), (*values)[i]));
+        return line;
+    }
+
+    // Per pixel column: the first, lowest, highest and last point, in their own order.
+    line.reserve(4 * plot.width() + 4);
+    size_t first = 0;
+    size_t lo = 0;
+    size_t hi = 0;
+    int column = int(std::floor(px(0)));
+    const auto flush = [&](size_t last) {
+        size_t picks[4] = {first, std::min(lo, hi), std::max(lo, hi), last};
+        size_t previous = size_t(-1);
+        for (const size_t i : picks) {
+            if (i == previous)
+                continue;
+            line.append(QPointF(px(i), (*values)[i]));
+            previous = i;
+        }
+    };
+    for (size_t i = 1; i < n; ++i) {
+        const int c = int(std::floor(px(i)));
+        if (c != column) {
+            flush(i - 1);
+            column = c;
+            first = lo = hi = i;
+            continue;
+        }
+        const float v = (*values)[i];
+        if (v < (*values)[lo])
+            lo = i;
+        if (v > (*values)[hi])
+            hi = i;
+    }
+    flush(n - 1);
+    return line;
+}
+
+double TChart::yPixel(double y) const
+{
+    return yPixelOf(y, m_layout.plot, m_layout.y.min, m_layout.y.max);
+}
+
+QPolygonF TChart::toPixels(const QPolygonF& reduced) const
+{
+    QPolygonF out(reduced.size());
+    for (qsizetype i = 0; i < reduced.size(); ++i)
+        out[i] = QPointF(reduced[i].x(), yPixel(reduced[i].y()));
+    return out;
+}
+
+QRect TChart::plotRect() const
+{
+    ensureLayout();
+    return m_layout.plot;
+}
+
+QPointF TChart::toPixel(double x, double y) const
+{
+    ensureLayout();
+    return {xPixel(x, m_layout.plot, m_layout.x.min, m_layout.x.max), yPixel(y)};
+}
+
+QRect TChart::legendItemRect(ChartSeries series) const
+{
+    ensureLayout();
+    for (const LegendItem& item : m_layout.legend)
+        if (item.series == series)
+            return item.rect;
+    return {};
+}
+
+void TChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintChart(painter);
+}
+
+void TChart::resizeEvent(QResizeEvent* event)
+{
+    m_layoutValid = false;
+    QWidget::resizeEvent(event);
+}
+
+void TChart::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        invalidate();
+    QWidget::changeEvent(event);
+}
+
+void TChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    ensureLayout();
+    const QPoint pos = event->position().toPoint();
+    for (const LegendItem& item : m_layout.legend) {
+        if (!item.rect.contains(pos))
+            continue;
+        const bool active = !isSeriesActive(item.series);
+        setSeriesActive(item.series, active);
+        Q_EMIT seriesActiveChanged(item.series, active);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+QImage TChart::toImage() const
+{
+    QImage image(size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    paintChart(painter);
+    return image;
+}
+
+void TChart::copyToClipboard() const
+{
+    QGuiApplication::clipboard()->setImage(toImage());
+}
+
+void TChart::paintChart(QPainter& painter) const
+{
+    ensureLayout();
+    painter.fillRect(QRect(QPoint(0, 0), m_layout.size), Qt::white);
+    paintAxes(painter);
+    paintSeries(painter);
+    paintLegend(painter);
+}
+
+void TChart::paintAxes(QPainter& painter) const
+{
+    const Layout& l = m_layout;
+    const QRect& plot = l.plot;
+    const QFontMetrics fm(font());
+    painter.save();
+    painter.setFont(font());
+
+    // Silver grid behind the series.
+    QPen grid(kSilver, 0, Qt::DotLine);
+    painter.setPen(grid);
+    std::vector<std::pair<double, QString>> yTicks;
+    if (m_points.size() > 0) {
+        const double first = std::ceil(l.y.min / l.yStep) * l.yStep;
+        for (double v = first; v <= l.y.max + l.yStep * 1e-9; v += l.yStep) {
+            const double value = std::fabs(v) < l.yStep * 1e-9 ? 0.0 : v;
+            yTicks.emplace_back(yPixel(value), m_texts.locale().toString(value, 'f', l.yDecimals));
+        }
+    }
+    for (const auto& [py, text] : yTicks)
+        painter.drawLine(QPointF(plot.left() + 1, py), QPointF(plot.right(), py));
+    std::vector<double> xTicks;
+    for (const Label& label : l.xLabels)
+        xTicks.push_back(xPixel(label.x, plot, l.x.min, l.x.max));
+    for (const double px : xTicks)
+        painter.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom() - 1));
+
+    // Axis lines, ticks and labels.
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawLine(plot.topLeft(), plot.bottomLeft());
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    for (const auto& [py, text] : yTicks) {
+        painter.drawLine(QPointF(plot.left() - kTick, py), QPointF(plot.left(), py));
+        const QRectF box(0, py - fm.height() / 2.0, plot.left() - kTick - 2, fm.height());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+    for (size_t i = 0; i < xTicks.size(); ++i) {
+        const double px = xTicks[i];
+        painter.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.bottom() + kTick));
+        const int w = fm.horizontalAdvance(l.xLabels[i].text);
+        const QRectF box(px - w / 2.0 - 1, plot.bottom() + kTick + 1, w + 2, fm.height());
+        painter.drawText(box, Qt::AlignCenter, l.xLabels[i].text);
+    }
+    painter.restore();
+}
+
+void TChart::paintSeries(QPainter& painter) const
+{
+    if (m_points.size() == 0)
+        return;
+    const Layout& l = m_layout;
+    const QRect& plot = l.plot;
+    painter.save();
+    painter.setClipRect(plot.adjusted(1, 0, 0, 0));
+    const double zero = yPixel(0);
+
+    if (m_active[at(ChartSeries::DateAxis)]) {
+        painter.setPen(QPen(kGrey, 0));
+        painter.drawLine(QPointF(xPixel(double(m_points.x.front()), plot, l.x.min, l.x.max), zero),
+                         QPointF(xPixel(double(m_points.x.back()), plot, l.x.min, l.x.max), zero));
+    }
+
+    // Equity area and its edge: split where the line crosses 0, so each side takes its sign colour.
+    const bool area = m_active[at(ChartSeries::Equity)];
+    const bool edge = m_active[at(ChartSeries::Edge)];
+    if (area || edge) {
+        const QPolygonF line = toPixels(reducedLine(ChartSeries::Equity));
+        QPolygonF above;
+        QPolygonF below;
+        QPainterPath edgeAbove;
+        QPainterPath edgeBelow;
+        above.reserve(line.size() + 4);
+        below.reserve(line.size() + 4);
+        above.append(QPointF(line.front().x(), zero));
+        below.append(QPointF(line.front().x(), zero));
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QPointF p = line[i];
+            if (i > 0) {
+                const QPointF q = line[i - 1];
+                const double dq = q.y() - zero;
+                const double dp = p.y() - zero;
+                QPointF from = q;
+                if (dq * dp < 0) {
+                    const QPointF cross(q.x() + (p.x() - q.x()) * dq / (dq - dp), zero);
+                    above.append(cross);
+                    below.append(cross);
+                    addPiece(dq <= 0 ? edgeAbove : edgeBelow, q, cross);
+                    from = cross;
+                }
+                addPiece((from.y() + p.y()) / 2 <= zero ? edgeAbove : edgeBelow, from, p);
+            }
+            above.append(QPointF(p.x(), std::min(p.y(), zero)));
+            below.append(QPointF(p.x(), std::max(p.y(), zero)));
+        }
+        above.append(QPointF(line.back().x(), zero));
+        below.append(QPointF(line.back().x(), zero));
+        if (area) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(areaColor(m_pointPos));
+            painter.drawPolygon(above);
+            painter.setBrush(areaColor(m_pointNeg));
+            painter.drawPolygon(below);
+        }
+        if (edge) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(m_pointPos, 0));
+            painter.drawPath(edgeAbove);
+            painter.setPen(QPen(m_pointNeg, 0));
+            painter.drawPath(edgeBelow);
+        }
+    }
+
+    if (m_active[at(ChartSeries::Cash)]) {
+        const QPolygonF line = toPixels(reducedLine(ChartSeries::Cash));
+        QPolygonF polygon;
+        polygon.reserve(line.size() + 2);
+        polygon.append(QPointF(line.front().x(), zero));
+        polygon += line;
+        polygon.append(QPointF(line.back().x(), zero));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(areaColor(m_settings.cash));
+        painter.drawPolygon(polygon);
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    for (const ChartSeries s : {ChartSeries::Long, ChartSeries::Short, ChartSeries::BuyAndHold}) {
+        if (!m_active[at(s)] || seriesValues(s)->empty())
+            continue;
+        painter.setPen(QPen(seriesColor(s), s == ChartSeries::BuyAndHold ? 2 : 0));
+        const QPolygonF line = toPixels(reducedLine(s));
+        painter.drawPolyline(line);
+    }
+    painter.restore();
+}
+
+void TChart::paintLegend(QPainter& painter) const
+{
+    const Layout& l = m_layout;
+    const QFontMetrics fm(font());
+    painter.save();
+    painter.setFont(font());
+    painter.setPen(QPen(kGrey, 0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(l.legendFrame.adjusted(0, 0, -1, -1));
+
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    const int indicatorHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
+    for (const LegendItem& item : l.legend) {
+        const QRect& r = item.rect;
+        QStyleOptionButton box;
+        box.initFrom(this);
+        box.rect = QRect(r.left() + 4, r.center().y() - indicatorHeight / 2, indicator, indicatorHeight);
+        box.state = QStyle::State_Enabled | (isSeriesActive(item.series) ? QStyle::State_On : QStyle::State_Off);
+        box.state &= ~QStyle::State_HasFocus;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+
+        const QRect symbol(box.rect.right() + 5, r.center().y() - 4, 18, 9);
+        const QColor color = seriesColor(item.series);
+        if (item.series == ChartSeries::Equity || item.series == ChartSeries::Cash) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(areaColor(color));
+            painter.drawRect(symbol);
+        } else {
+            painter.setPen(QPen(color, item.series == ChartSeries::BuyAndHold ? 2 : 1));
+            painter.drawLine(symbol.left(), symbol.center().y(), symbol.right(), symbol.center().y());
+        }
+        painter.setPen(Qt::black); // the chart is white whatever the palette
+        const QRect text(symbol.right() + 5, r.top(), r.right() - symbol.right() - 5, r.height());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, seriesTitle(item.series));
+    }
+    painter.restore();
+}
+
+} // namespace sv::browse

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "browse/profit/equitydata.h"
+#include "browse/trades/tablecells.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPolygonF>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+namespace sv::browse {
+
+// The seven series of the profit chart in drawing order.
+enum class ChartSeries : int {
+    DateAxis,   // grey line at 0 carrying the date labels; never in the legend
+    Equity,     // area of the profit, each point coloured by its sign
+    Edge,       // "PM_Series": the equity area's edge line, same points and colours; follows Equity
+    Cash,       // area
+    Long,       // line, Simulator reports only
+    Short,      // line, Simulator reports only
+    BuyAndHold, // line, 2 pixels wide
+};
+inline constexpr int kChartSeriesCount = 7;
+
+// Chart colours and load mode, mapped from the "ChartEquity" options by the main window.
+struct ChartSettings {
+    QColor equityPos{0, 160, 0};
+    QColor equityNeg{220, 0, 0};
+    QColor cash{0, 0, 255};
+    QColor buyHold{255, 128, 0};
+    int transparency = 50; // per cent, for the two areas
+    int loadMode = 0;      // 0 every bar is charted, 1 about one point per 1.1 pixels
+    QColor longColor{128, 0, 128};
+    QColor shortColor{0, 128, 128};
+};
+
+// The profit chart (object name "Chart"): painted by itself, white background, silver grid, value
+// axis on the left with 5 pixels of room above and below the data, date labels at the bottom and a
+// legend with a check box per series under the plot. The series share their x values (bar indexes).
+// Long histories stay fast: the points are reduced to the extremes of each pixel column whenever
+// the size or the data change, so a paint never walks all bars.
+class TChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TChart(QWidget* parent = nullptr);
+
+    // Colours, transparency and load mode of the series. Points already charted keep the sign
+    // colours they were loaded with until the next fill.
+    void applySettings(const ChartSettings& settings);
+    [[nodiscard]] const ChartSettings& settings() const { return m_settings; }
+
+    // The fill: every series is emptied and gets the given points.
+    void setPoints(EquityPoints points);
+    // Empties all series.
+    void clear();
+    [[nodiscard]] const EquityPoints& points() const { return m_points; }
+    [[nodiscard]] qsizetype pointCount() const { return m_points.size(); }
+
+    // Long and Short are listed in the legend for Simulator reports only.
+    void setLongShortInLegend(bool listed);
+    [[nodiscard]] bool longShortInLegend() const { return m_longShortInLegend; }
+
+    // Series on or off, as the legend's check boxes show them. Switching Equity also switches Edge.
+    [[nodiscard]] bool isSeriesActive(ChartSeries series) const { return m_active[size_t(series)]; }
+    void setSeriesActive(ChartSeries series, bool active);
+
+    // "Equity", "PM_Series", "Cash", "Long", "Short", "Buy_And_Hold"; empty for the date series.
+    [[nodiscard]] static QString seriesName(ChartSeries series);
+    // Legend texts: "Equity", "Cash", "Long", "Short", "Buy And Hold".
+    [[nodiscard]] static QString seriesTitle(ChartSeries series);
+
+    // The whole chart as a bitmap, and that bitmap put on the clipboard.
+    [[nodiscard]] QImage toImage() const;
+    void copyToClipboard() const;
+
+    // Geometry of the current size (for hit tests and checks).
+    [[nodiscard]] QRect plotRect() const;
+    [[nodiscard]] QPointF toPixel(double x, double y) const;
+    [[nodiscard]] QRect legendItemRect(ChartSeries series) const;
+
+    [[nodiscard]] QSize sizeHint() const override { return {600, 300}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {100, 80}; }
+
+    // Sets the locale of the date labels and value texts (the system locale by default).
+    void setLocale(const QLocale& locale);
+
+Q_SIGNALS:
+    // A legend click switched a series on or off.
+    void seriesActiveChanged(sv::browse::ChartSeries series, bool active);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Range {
+        double min = 0;
+        double max = 0;
+    };
+    struct LegendItem {
+        ChartSeries series;
+        QRect rect;
+    };
+    struct Label {
+        double x;
+        QString text;
+    };
+    struct Layout {
+        QSize size;
+        QRect plot;
+        Range y;
+        Range x;
+        double yStep = 0;
+        int yDecimals = 0;
+        std::vector<Label> xLabels;
+        std::vector<LegendItem> legend;
+        QRect legendFrame;
+    };
+
+    void invalidate();
+    void ensureLayout() const;
+    [[nodiscard]] Layout computeLayout(QSize size) const;
+    [[nodiscard]] const std::vector<float>* seriesValues(ChartSeries series) const;
+    [[nodiscard]] std::vector<ChartSeries> legendSeries() const;
+    [[nodiscard]] QColor seriesColor(ChartSeries series) const;
+    [[nodiscard]] QColor areaColor(const QColor& color) const;
+    // The polyline of a series reduced to at most four points per pixel column: x in pixels, y in values.
+    [[nodiscard]] const QPolygonF& reducedLine(ChartSeries series) const;
+    [[nodiscard]] QPolygonF toPixels(const QPolygonF& reduced) const;
+    [[nodiscard]] double yPixel(double y) const;
+
+    void paintChart(QPainter& painter) const;
+    void paintAxes(QPainter& painter) const;
+    void paintSeries(QPainter& painter) const;
+    void paintLegend(QPainter& painter) const;
+
+    ChartSettings m_settings;
+    EquityPoints m_points;
+    QColor m_pointPos;
+    QColor m_pointNeg;
+    std::array<bool, kChartSeriesCount> m_active{true, true, true, true, true, true, true};
+    std::array<Range, kChartSeriesCount> m_valueRange{};
+    bool m_longShortInLegend = false;
+    DateTimeTexts m_texts;
+
+    mutable bool m_layoutValid = false;
+    mutable Layout m_layout;
+    // Reduced lines, valid for one plot left and width.
+    mutable std::array<QPolygonF, kChartSeriesCount> m_reduced;
+    mutable int m_reducedLeft = -1;
+    mutable int m_reducedWidth = -1;
+};
+
+} // namespace sv::browse

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "browse/profit/equitydata.h"
+#include "browse/trades/reporttableview.h"
+#include "browse/trades/sortabletablemodel.h"
+#include "browse/trades/tablecells.h"
+
+#include <vector>
+
+namespace sv::browse {
+
+enum class EquityColumn : int { Date, Close, Profit, Cash, BuyAndHold, Long, Short };
+inline constexpr int kEquityColumnCount = 7;
+
+// Display settings of the equity table, mapped from the "TreeEquity" options by the main window.
+struct EquityViewSettings {
+    int floatDecimals = 3;
+    TableGridSettings grid;
+};
+
+// The bars of one report's equity, one row per bar, in one contiguous vector. Which columns show
+// text depends on the report kind: "Close" for ChartScript reports, "Long" and "Short" for
+// Simulator reports.
+class TEquityModel : public SortableTableModel {
+    Q_OBJECT
+
+public:
+    explicit TEquityModel(QObject* parent = nullptr);
+
+    // Replaces all rows in one reset and sorts them by the kept sort column, if one was chosen.
+    void setRows(std::vector<TEquityNode> rows, bool simulator);
+    void clear();
+    void setSimulator(bool simulator);
+    [[nodiscard]] bool isSimulator() const { return m_simulator; }
+
+    void applySettings(const EquityViewSettings& settings);
+    [[nodiscard]] const EquityViewSettings& settings() const { return m_settings; }
+    void setLocale(const QLocale& locale);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    [[nodiscard]] const TEquityNode& node(int row) const { return m_rows[size_t(row)]; }
+    [[nodiscard]] QString cellText(int row, int column) const;
+    [[nodiscard]] static QString columnTitle(int column);
+
+    [[nodiscard]] static int compareNodes(const TEquityNode& a, const TEquityNode& b, int column);
+    [[nodiscard]] int compareRows(int a, int b, int column) const override;
+
+protected:
+    void permuteRows(const std::vector<int>& order) override;
+
+private:
+    std::vector<TEquityNode> m_rows;
+    bool m_simulator = false;
+    EquityViewSettings m_settings;
+    DateTimeTexts m_texts;
+};
+
+// The equity table under the profit chart (object name "TreeEquity").
+class TreeEquity : public ReportTableView {
+    Q_OBJECT
+
+public:
+    explicit TreeEquity(QWidget* parent = nullptr);
+
+    void apply(const EquityViewSettings& settings);
+    [[nodiscard]] TEquityModel* equityModel() const { return m_model; }
+
+private:
+    TEquityModel* m_model;
+};
+
+} // namespace sv::browse

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "browse/profit/chart.h"
+#include "browse/profit/equitymodel.h"
+
+#include <QWidget>
+
+class QSplitter;
+
+namespace sv::browse {
+
+// The profit page: the chart over a 4-pixel splitter and the equity table in a bottom panel,
+// both filled from a report's equity blob in one call.
+class ProfitPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProfitPage(QWidget* parent = nullptr);
+
+    [[nodiscard]] TChart* chart() const { return m_chart; }
+    [[nodiscard]] TreeEquity* treeEquity() const { return m_tree; }
+    [[nodiscard]] QSplitter* splitter() const { return m_splitter; }
+
+    void applyChartSettings(const ChartSettings& settings);
+    void applyTableSettings(const EquityViewSettings& settings);
+
+    // The report kind: Long and Short in the chart's legend and the table's columns with text.
+    void setReportMode(bool simulator);
+
+    // The fill: the chart's series are always emptied and, when fillChart, get the bars (thinned
+    // by the chart's load mode against its current width); when fillTable the table gets every bar.
+    // A ChartScript report's buy-and-hold line comes from posSizing and the first bar's close.
+    void load(const QByteArray& equityBlob, bool simulator, const QString& posSizing, bool fillChart, bool fillTable);
+
+    void clearChart();
+    void clearTable();
+
+private:
+    TChart* m_chart;
+    TreeEquity* m_tree;
+    QSplitter* m_splitter;
+};
+
+} // namespace sv::browse

@@ -1,0 +1,387 @@
+#include "browse/reporttreemodel.h"
+
+#include "common/numberformat.h"
+
+#include <QFont>
+
+#include <algorithm>
+
+namespace sv::browse {
+
+using store::kMetricCount;
+using store::kMetrics;
+using store::MetricFormat;
+using store::MetricType;
+
+namespace {
+
+constexpr const char* kSimulatorName = "Simulator";
+constexpr const char* kChartScriptName = "ChartScript";
+
+qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots, qint32 parent, int level,
+                QStringView name)
+{
+    const auto index = qint32(nodes.size());
+    ReportNode& node = nodes.emplace_back();
+    node.setName(name);
+    node.level = quint8(level);
+    node.parent = parent;
+    std::vector<qint32>& siblings = parent < 0 ? roots : nodes[size_t(parent)].children;
+    node.row = qint32(siblings.size());
+    siblings.push_back(index);
+    return index;
+}
+
+void fillReport(ReportNode& node, const ReportRow& row)
+{
+    node.id = row.id;
+    node.test = row.test;
+    for (int m = 0; m < kMetricCount; ++m) {
+        if (kMetrics[size_t(m)].type == MetricType::Integer)
+            node.metrics[size_t(m)].count = qint32(row.metrics[size_t(m)]);
+        else
+            node.metrics[size_t(m)].value = float(row.metrics[size_t(m)]);
+    }
+}
+
+QString kindName(bool simulator) { return QLatin1String(simulator ? kSimulatorName : kChartScriptName); }
+
+} // namespace
+
+bool isSignedMetricColumn(int column)
+{
+    switch (column) {
+    case 1: case 2: case 3: case 6: case 7: case 10: case 11: case 12:
+    case 15: case 16: case 17: case 18: case 19: case 20:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReportNode::setName(QStringView text)
+{
+    qsizetype n = std::min<qsizetype>(text.size(), kNameCapacity);
+    // Never keep half of a surrogate pair.
+    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate())
+        --n;
+    std::copy_n(text.utf16(), n, name.begin());
+    nameLength = quint8(n);
+}
+
+// ---- building ---------------------------------------------------------------------------------
+
+qint32 TReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView name)
+{
+    return appendTo(m_nodes, m_roots, parent, level, name);
+}
+
+void TReportTreeModel::Builder::add(const ReportRow& row)
+{
+    if (m_kind < 0 || row.simulator != m_kindIsSimulator) {
+        m_kind = addNode(-1, 0, kindName(row.simulator));
+        m_kindIsSimulator = row.simulator;
+        m_script = m_symbol = -1;
+    }
+    if (m_script < 0 || m_nodes[size_t(m_script)].nameView() != QStringView(row.script).left(ReportNode::kNameCapacity)) {
+        m_script = addNode(m_kind, 1, row.script);
+        m_symbol = -1;
+    }
+    if (m_symbol < 0 ||
+        m_nodes[size_t(m_symbol)].nameView() != QStringView(row.symbolName).left(ReportNode::kNameCapacity))
+        m_symbol = addNode(m_script, 2, row.symbolName);
+    const qint32 report = addNode(m_symbol, 3, QString::number(row.test));
+    fillReport(m_nodes[size_t(report)], row);
+    ++m_reports;
+}
+
+TReportTreeModel::TReportTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void TReportTreeModel::reset(Builder&& builder)
+{
+    beginResetModel();
+    m_nodes = std::move(builder.m_nodes);
+    m_roots = std::move(builder.m_roots);
+    if (m_sortColumn >= 0) {
+        sortChildren(m_roots);
+        for (ReportNode& node : m_nodes)
+            if (!node.children.empty())
+                sortChildren(node.children);
+    }
+    endResetModel();
+}
+
+void TReportTreeModel::clear()
+{
+    beginResetModel();
+    m_nodes.clear();
+    m_roots.clear();
+    endResetModel();
+}
+
+qint32 TReportTreeModel::findChild(qint32 parent, QStringView name) const
+{
+    for (const qint32 child : childrenOf(parent))
+        if (m_nodes[size_t(child)].nameView() == name)
+            return child;
+    return -1;
+}
+
+qint32 TReportTreeModel::appendNode(qint32 parent, int level, QStringView name)
+{
+    const QModelIndex parentIndex = parent < 0 ? QModelIndex() : createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
+    const int row = int(childrenOf(parent).size());
+    beginInsertRows(parentIndex, row, row);
+    const qint32 node = appendTo(m_nodes, m_roots, parent, level, name);
+    endInsertRows();
+    return node;
+}
+
+QModelIndex TReportTreeModel::addReport(const ReportRow& row)
+{
+    const QString kind = kindName(row.simulator);
+    const QStringView script = QStringView(row.script).left(ReportNode::kNameCapacity);
+    const QStringView symbol = QStringView(row.symbolName).left(ReportNode::kNameCapacity);
+
+    qint32 kindNode = findChild(-1, kind);
+    if (kindNode < 0)
+        kindNode = appendNode(-1, 0, kind);
+    qint32 scriptNode = findChild(kindNode, script);
+    if (scriptNode < 0)
+        scriptNode = appendNode(kindNode, 1, script);
+    qint32 symbolNode = findChild(scriptNode, symbol);
+    if (symbolNode < 0)
+        symbolNode = appendNode(scriptNode, 2, symbol);
+    const qint32 report = appendNode(symbolNode, 3, QString::number(row.test));
+    fillReport(m_nodes[size_t(report)], row);
+    if (m_sortColumn >= 0)
+        sort(m_sortColumn, m_sortOrder);
+    const ReportNode& added = m_nodes[size_t(report)];
+    return createIndex(added.row, 0, quintptr(report));
+}
+
+void TReportTreeModel::removeNode(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const auto target = qint32(index.internalId());
+    const qint32 parent = m_nodes[size_t(target)].parent;
+    std::vector<qint32>& siblings = childrenOf(parent);
+    const int row = m_nodes[size_t(target)].row;
+    beginRemoveRows(index.parent(), row, row);
+    siblings.erase(siblings.begin() + row);
+    renumber(siblings);
+    // Storage stays where it is; the nodes are only marked, so indexes of other nodes stay valid.
+    std::vector<qint32> pending{target};
+    while (!pending.empty()) {
+        ReportNode& node = m_nodes[size_t(pending.back())];
+        pending.pop_back();
+        node.removed = true;
+        pending.insert(pending.end(), node.children.begin(), node.children.end());
+        node.children.clear();
+        node.children.shrink_to_fit();
+    }
+    endRemoveRows();
+}
+
+QList<qint64> TReportTreeModel::reportIds(const QModelIndex& index) const
+{
+    QList<qint64> ids;
+    if (!index.isValid())
+        return ids;
+    std::vector<qint32> pending{qint32(index.internalId())};
+    while (!pending.empty()) {
+        const ReportNode& node = m_nodes[size_t(pending.back())];
+        pending.pop_back();
+        if (node.id != 0)
+            ids << node.id;
+        pending.insert(pending.end(), node.children.begin(), node.children.end());
+    }
+    return ids;
+}
+
+const ReportNode* TReportTreeModel::node(const QModelIndex& index) const
+{
+    return index.isValid() ? &m_nodes[size_t(index.internalId())] : nullptr;
+}
+
+QModelIndex TReportTreeModel::indexOfId(qint64 id) const
+{
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i].id == id && !m_nodes[i].removed)
+            return createIndex(m_nodes[i].row, 0, quintptr(i));
+    return {};
+}
+
+qint64 TReportTreeModel::reportCount() const
+{
+    return std::count_if(m_nodes.begin(), m_nodes.end(),
+                         [](const ReportNode& n) { return n.level == 3 && !n.removed; });
+}
+
+void TReportTreeModel::applySettings(const ReportTreeSettings& settings)
+{
+    m_settings = settings;
+    if (!m_roots.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
+// ---- sorting ----------------------------------------------------------------------------------
+
+int TReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int column) const
+{
+    if (column == 0) {
+        if (a.level == 3 && b.level == 3)
+            return a.test == b.test ? 0 : (a.test < b.test ? -1 : 1);
+        return compareAsciiFolded(a.nameView(), b.nameView());
+    }
+    // Metrics order only the reports of one symbol; groups keep their places.
+    if (a.level != 3 || b.level != 3 || a.parent != b.parent || column > kMetricCount)
+        return 0;
+    const size_t m = size_t(column - 1);
+    if (kMetrics[m].type == MetricType::Integer) {
+        const qint32 x = a.metrics[m].count;
+        const qint32 y = b.metrics[m].count;
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    return compareWithTolerance(a.metrics[m].value, b.metrics[m].value);
+}
+
+void TReportTreeModel::renumber(std::vector<qint32>& children)
+{
+    for (size_t i = 0; i < children.size(); ++i)
+        m_nodes[size_t(children[i])].row = qint32(i);
+}
+
+void TReportTreeModel::sortChildren(std::vector<qint32>& children)
+{
+    const int column = m_sortColumn;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(children.begin(), children.end(), [&](qint32 x, qint32 y) {
+        const int c = compare(m_nodes[size_t(x)], m_nodes[size_t(y)], column);
+        return descending ? c > 0 : c < 0;
+    });
+    renumber(children);
+}
+
+void TReportTreeModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= kColumnCount)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    sortChildren(m_roots);
+    for (ReportNode& node : m_nodes)
+        if (node.children.size() > 1)
+            sortChildren(node.children);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << createIndex(m_nodes[size_t(index.internalId())].row, index.column(), index.internalId());
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
+}
+
+// ---- model interface --------------------------------------------------------------------------
+
+const std::vector<qint32>& TReportTreeModel::childrenOf(qint32 parent) const
+{
+    return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
+}
+
+std::vector<qint32>& TReportTreeModel::childrenOf(qint32 parent)
+{
+    return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
+}
+
+QModelIndex TReportTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const std::vector<qint32>& children = childrenOf(parent.isValid() ? qint32(parent.internalId()) : -1);
+    if (row < 0 || size_t(row) >= children.size() || column < 0 || column >= kColumnCount)
+        return {};
+    return createIndex(row, column, quintptr(children[size_t(row)]));
+}
+
+QModelIndex TReportTreeModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    const qint32 parent = m_nodes[size_t(child.internalId())].parent;
+    if (parent < 0)
+        return {};
+    return createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
+}
+
+int TReportTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(childrenOf(parent.isValid() ? qint32(parent.internalId()) : -1).size());
+}
+
+int TReportTreeModel::columnCount(const QModelIndex&) const { return kColumnCount; }
+
+QString TReportTreeModel::cellText(const ReportNode& node, int column) const
+{
+    if (column == 0)
+        return node.nameView().toString();
+    if (node.level != 3 || column > kMetricCount)
+        return {};
+    const size_t m = size_t(column - 1);
+    switch (kMetrics[m].format) {
+    case MetricFormat::Count:
+        return QString::number(node.metrics[m].count);
+    case MetricFormat::Percent:
+        return formatFixed(node.metrics[m].value, m_settings.percentDecimals, m_settings.decimalSeparator);
+    case MetricFormat::Float:
+        break;
+    }
+    return formatFixed(node.metrics[m].value, m_settings.floatDecimals, m_settings.decimalSeparator);
+}
+
+QVariant TReportTreeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const ReportNode& node = m_nodes[size_t(index.internalId())];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(node, column);
+    case Qt::TextAlignmentRole:
+        return column == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (node.level == 3 && isSignedMetricColumn(column))
+            return node.metrics[size_t(column - 1)].value < 0 ? m_settings.fontNegative : m_settings.fontPositive;
+        return {};
+    case Qt::FontRole:
+        if (column == 0 && node.level == 0 && m_settings.boldRootNames) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (section == 0)
+            return QStringLiteral("Script");
+        const auto title = kMetrics[size_t(section - 1)].title;
+        return QString::fromLatin1(title.data(), qsizetype(title.size()));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+} // namespace sv::browse

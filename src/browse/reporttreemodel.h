@@ -1,0 +1,134 @@
+#pragma once
+
+#include "store/metrics.h"
+
+#include <QAbstractItemModel>
+#include <QColor>
+
+#include <array>
+#include <vector>
+
+namespace sv::browse {
+
+// One node of the reports tree. Levels: 0 kind, 1 script, 2 symbol, 3 report. Only the values the
+// tree shows and sorts by are held, so painting and sorting never read the table.
+struct ReportNode {
+    static constexpr int kNameCapacity = 50;
+    union Metric {
+        float value;
+        qint32 count;
+    };
+
+    std::array<char16_t, kNameCapacity> name{};
+    quint8 nameLength = 0;
+    quint8 level = 0;
+    bool removed = false;
+    qint32 parent = -1; // index of the parent node, -1 on level 0
+    qint32 row = 0;     // place among its siblings
+    qint32 test = 0;    // report nodes: the test number the name shows
+    qint64 id = 0;      // report nodes: the report's Id; 0 on other levels
+    std::array<Metric, store::kMetricCount> metrics{};
+    std::vector<qint32> children;
+
+    void setName(QStringView text);
+    [[nodiscard]] QStringView nameView() const { return {name.data(), nameLength}; }
+};
+
+// The values of one report row as the tree needs them.
+struct ReportRow {
+    bool simulator = false;
+    QString script;
+    QString symbolName;
+    qint32 test = 0;
+    qint64 id = 0;
+    std::array<double, store::kMetricCount> metrics{};
+};
+
+struct ReportTreeSettings {
+    int floatDecimals = 3;
+    int percentDecimals = 2;
+    QColor fontPositive = Qt::black;
+    QColor fontNegative = Qt::black;
+    bool boldRootNames = true;
+    QChar decimalSeparator = QLatin1Char('.');
+};
+
+class TReportTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    static constexpr int kColumnCount = 1 + store::kMetricCount;
+
+    explicit TReportTreeModel(QObject* parent = nullptr);
+
+    // Builds a whole tree from rows in kind, script, symbol order, in one reset. A change in one
+    // level starts new groups in every level below it.
+    class Builder {
+    public:
+        void add(const ReportRow& row);
+        [[nodiscard]] qint64 reportCount() const { return m_reports; }
+
+    private:
+        friend class TReportTreeModel;
+        qint32 addNode(qint32 parent, int level, QStringView name);
+
+        std::vector<ReportNode> m_nodes;
+        std::vector<qint32> m_roots;
+        qint32 m_kind = -1;
+        qint32 m_script = -1;
+        qint32 m_symbol = -1;
+        bool m_kindIsSimulator = false;
+        qint64 m_reports = 0;
+    };
+    void reset(Builder&& builder);
+    void clear();
+
+    // Adds a report under its kind, script and symbol, creating the missing group nodes.
+    QModelIndex addReport(const ReportRow& row);
+    // Removes a node with its descendants.
+    void removeNode(const QModelIndex& index);
+
+    // Ids of every report node at or below the index.
+    [[nodiscard]] QList<qint64> reportIds(const QModelIndex& index) const;
+    [[nodiscard]] const ReportNode* node(const QModelIndex& index) const;
+    [[nodiscard]] QModelIndex indexOfId(qint64 id) const;
+    [[nodiscard]] qint64 reportCount() const;
+
+    void applySettings(const ReportTreeSettings& settings);
+    [[nodiscard]] const ReportTreeSettings& settings() const { return m_settings; }
+
+    // Sorts every level; kept while nodes are added until the next call.
+    void sort(int column, Qt::SortOrder order) override;
+    [[nodiscard]] int sortColumn() const { return m_sortColumn; }
+    [[nodiscard]] Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // The ordering of two siblings for a column (before a descending sort reverses it).
+    [[nodiscard]] int compare(const ReportNode& a, const ReportNode& b, int column) const;
+    [[nodiscard]] QString cellText(const ReportNode& node, int column) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    [[nodiscard]] const std::vector<qint32>& childrenOf(qint32 parent) const;
+    std::vector<qint32>& childrenOf(qint32 parent);
+    qint32 appendNode(qint32 parent, int level, QStringView name);
+    void sortChildren(std::vector<qint32>& children);
+    void renumber(std::vector<qint32>& children);
+    [[nodiscard]] qint32 findChild(qint32 parent, QStringView name) const;
+
+    std::vector<ReportNode> m_nodes;
+    std::vector<qint32> m_roots;
+    ReportTreeSettings m_settings;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// Whether a metric column is coloured by its sign (columns 1-3, 6, 7, 10-12, 15-20).
+[[nodiscard]] bool isSignedMetricColumn(int column);
+
+} // namespace sv::browse

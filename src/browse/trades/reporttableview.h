@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTreeView>
+
+namespace sv::browse {
+
+// Grid look of a report table, taken from the user's options by the main window.
+struct TableGridSettings {
+    bool rowLines = false;    // horizontal grid lines
+    bool colLines = false;    // vertical grid lines
+    int lineStyle = 0;        // 0 solid, anything else dotted
+    int rowHeight = 15;       // default row height in pixels
+    bool boldHeader = false;  // bold header font
+};
+
+// A tree view used as a flat table: no indent, rows of one fixed height, full-row single
+// selection, movable columns, a header menu for showing and hiding columns, optional grid lines,
+// row tints from the model's background of column 0, tooltips only for texts that do not fit.
+// A left click on a header makes that column the sort column and flips the direction on every
+// click, also when the column changes; the model (a SortableTableModel) does the sorting.
+class ReportTableView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit ReportTableView(QWidget* parent = nullptr);
+
+    void applyGrid(const TableGridSettings& grid);
+    [[nodiscard]] const TableGridSettings& grid() const { return m_grid; }
+
+    // Column order, widths and visibility. Restoring keeps the view's own sort indicator, since
+    // the sort state is not part of the saved columns.
+    [[nodiscard]] QByteArray columnState() const;
+    bool restoreColumnState(const QByteArray& state);
+
+    // The header click: new sort column, flipped direction.
+    void sortByHeaderClick(int column);
+
+    static constexpr int kHeaderHeight = 18;
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void showHeaderMenu(const QPoint& pos);
+    void syncSortIndicator();
+
+    TableGridSettings m_grid;
+    class RowDelegate* m_delegate = nullptr;
+};
+
+} // namespace sv::browse
