@@ -2,6 +2,8 @@
 
 #include <QVarLengthArray>
 
+#include <type_traits>
+
 #include <zlib.h>
 
 namespace sv::compare {
@@ -35,20 +37,33 @@ LineHasher::LineHasher(bool foldCase, bool dropBlanks, const QLocale& locale)
       m_plainAsciiLower(!foldCase || locale.toLower(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) ==
                                          QLatin1String("abcdefghijklmnopqrstuvwxyz")) {}
 
-quint32 LineHasher::operator()(QStringView line) const {
+// False when the text is not pure ASCII or the locale's case mapping must see it.
+template <typename Char>
+bool LineHasher::hashAscii(const Char* chars, qsizetype size, quint32& hash) const {
     if (!m_plainAsciiLower)
-        return hashGeneral(line);
-    QVarLengthArray<char, 256> bytes;
-    bytes.reserve(line.size());
-    for (const QChar qc : line) {
-        const char16_t c = qc.unicode();
+        return false;
+    QVarLengthArray<char, 256> bytes(size);
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(chars[i]);
         if (c >= 0x80)
-            return hashGeneral(line);
-        if (m_dropBlanks && isBlank(c))
+            return false;
+        if (m_dropBlanks && (c == '\t' || c == ' '))
             continue;
-        bytes.append(m_foldCase && c >= u'A' && c <= u'Z' ? char(c - u'A' + 'a') : char(c));
+        *out++ = m_foldCase && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
     }
-    return crc32Of(bytes.constData(), bytes.size());
+    hash = crc32Of(bytes.constData(), out - bytes.constData());
+    return true;
+}
+
+quint32 LineHasher::operator()(QStringView line) const {
+    quint32 hash = 0;
+    return hashAscii(line.utf16(), line.size(), hash) ? hash : hashGeneral(line);
+}
+
+quint32 LineHasher::hashUtf8(QByteArrayView line) const {
+    quint32 hash = 0;
+    return hashAscii(line.data(), line.size(), hash) ? hash : hashGeneral(QString::fromUtf8(line));
 }
 
 quint32 LineHasher::hashGeneral(QStringView line) const {
@@ -63,7 +78,6 @@ quint32 LineHasher::hashGeneral(QStringView line) const {
 
 std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher) {
     std::vector<quint32> hashes;
-    QString line;
     qsizetype start = 0;
     const qsizetype size = utf8.size();
     while (start < size) {
@@ -73,8 +87,7 @@ std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher
             end = size;
         else if (end > start && utf8[end - 1] == '\r')
             --end;
-        line = QString::fromUtf8(utf8.sliced(start, end - start));
-        hashes.push_back(hasher(line));
+        hashes.push_back(hasher.hashUtf8(utf8.sliced(start, end - start)));
         start = next;
     }
     return hashes;

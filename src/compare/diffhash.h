@@ -21,8 +21,12 @@ public:
     LineHasher(bool foldCase, bool dropBlanks, const QLocale& locale = QLocale::system());
 
     [[nodiscard]] quint32 operator()(QStringView line) const;
+    // The same for a line given as UTF-8 bytes.
+    [[nodiscard]] quint32 hashUtf8(QByteArrayView line) const;
 
 private:
+    template <typename Char>
+    [[nodiscard]] bool hashAscii(const Char* chars, qsizetype size, quint32& hash) const;
     [[nodiscard]] quint32 hashGeneral(QStringView line) const;
 
     QLocale m_locale;

@@ -84,8 +84,11 @@ void TestDiffHash::hasherMatchesLineHash() {
     for (const bool foldCase : {false, true})
         for (const bool dropBlanks : {false, true}) {
             const LineHasher hasher(foldCase, dropBlanks);
-            for (const QString& line : lines)
-                QVERIFY2(hasher(line) == LineHash(line, foldCase, dropBlanks), qPrintable(line));
+            for (const QString& line : lines) {
+                const quint32 expected = LineHash(line, foldCase, dropBlanks);
+                QVERIFY2(hasher(line) == expected, qPrintable(line));
+                QVERIFY2(hasher.hashUtf8(line.toUtf8()) == expected, qPrintable(line));
+            }
         }
 }
 
@@ -95,6 +98,7 @@ void TestDiffHash::hasherFollowsTurkishCase() {
         QSKIP("This Qt lower-cases without the locale's rules");
     // Pure ASCII, yet the locale maps I to a dotless i.
     QCOMPARE(LineHasher(true, false, turkish)(u"TITLE"), 0x3F42F860u);
+    QCOMPARE(LineHasher(true, false, turkish).hashUtf8("TITLE"), 0x3F42F860u);
     QCOMPARE(LineHasher(true, false, QLocale(QLocale::English))(u"TITLE"), 0x2B36786Bu);
 }
 

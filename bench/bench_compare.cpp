@@ -1,0 +1,313 @@
+// Times the line difference engine on generated script files and GNU diff --minimal on the same files.
+//
+// bench_compare [SV-DIFF]   (SV-DIFF defaults to ../bin/sv-diff beside this program)
+//
+// Per case: the engine in this process (hashing, CompareLists, search levels and the longest stretch
+// between two pending-events calls), then the sv-diff tool and `diff --minimal` as processes on the same
+// two files (best of three runs, wall time and CPU time: the machine may be shared) and the ratios. The
+// edit totals of both are printed as a check: both scripts are shortest, so they must agree.
+#include "compare/diff.h"
+#include "compare/diffhash.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace sv::compare;
+
+namespace {
+
+// Lines that look like a trading script: nested blocks, many repeated short lines (begin, end;, blank),
+// and statements made unique by names and numbers.
+class ScriptGenerator {
+public:
+    explicit ScriptGenerator(unsigned seed) : m_random(seed) {}
+
+    std::string line() {
+        const int pick = roll(100);
+        std::string indent(std::size_t(2 * m_depth), ' ');
+        if (pick < 8 && m_depth < 6) {
+            ++m_depth;
+            return indent + "begin";
+        }
+        if (pick < 16 && m_depth > 0) {
+            --m_depth;
+            return std::string(std::size_t(2 * m_depth), ' ') + "end;";
+        }
+        if (pick < 22)
+            return {};
+        if (pick < 30)
+            return indent + "if " + name() + " > " + name() + " then";
+        if (pick < 38)
+            return indent + "for Bar := " + number() + " to BarCount - 1 do";
+        if (pick < 50)
+            return indent + name() + " := " + name() + "(#Close, " + number() + ") * " + number() + ";";
+        if (pick < 58)
+            return indent + "BuyAtLimit(Bar + 1, PriceClose(Bar) * 0." + number() + ", '" + name() + "');";
+        if (pick < 66)
+            return indent + "SellAtStop(Bar + 1, " + name() + "(Bar), LastPosition, '" + name() + "');";
+        if (pick < 74)
+            return indent + "{ " + name() + " " + name() + " " + number() + " }";
+        if (pick < 82)
+            return indent + "PlotSeries(" + name() + ", " + number() + ", #Blue, #Thin);";
+        if (pick < 90)
+            return indent + "var " + name() + ", " + name() + ": integer;";
+        return indent + name() + " := " + name() + " + " + number() + ";";
+    }
+
+    int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+private:
+    std::string name() {
+        static const char* const parts[] = {"Sma", "Ema", "Rsi", "Atr", "Pane", "Long", "Short", "Stop", "Gain",
+                                            "Loss", "Bar", "Vol", "Trend", "Band", "Fast", "Slow"};
+        return std::string(parts[roll(16)]) + parts[roll(16)] + std::to_string(roll(60));
+    }
+    std::string number() { return std::to_string(1 + roll(500)); }
+
+    std::mt19937 m_random;
+    int m_depth = 0;
+};
+
+QByteArray joinLines(const std::vector<std::string>& lines) {
+    QByteArray text;
+    for (const std::string& line : lines) {
+        text.append(line.data(), qsizetype(line.size()));
+        text.append('\n');
+    }
+    return text;
+}
+
+// A base script and a copy with `percent` of its lines changed: mostly replaced by new lines, some deleted,
+// some with a new line inserted after them.
+void makePair(int lines, double percent, unsigned seed, QByteArray& first, QByteArray& second) {
+    ScriptGenerator generator(seed);
+    std::vector<std::string> base;
+    for (int i = 0; i < lines; ++i)
+        base.push_back(generator.line());
+    std::vector<std::string> edited;
+    std::mt19937 random(seed + 1);
+    std::uniform_real_distribution<double> chance(0.0, 100.0);
+    for (const std::string& line : base) {
+        if (chance(random) >= percent) {
+            edited.push_back(line);
+            continue;
+        }
+        const int kind = generator.roll(100);
+        if (kind < 70) {
+            edited.push_back(generator.line());
+        } else if (kind < 85) {
+            // deleted
+        } else {
+            edited.push_back(line);
+            edited.push_back(generator.line());
+        }
+    }
+    first = joinLines(base);
+    second = joinLines(edited);
+}
+
+// Two unrelated scripts.
+void makeUnrelated(int lines, QByteArray& first, QByteArray& second) {
+    ScriptGenerator a(11);
+    ScriptGenerator b(12);
+    std::vector<std::string> one;
+    std::vector<std::string> two;
+    for (int i = 0; i < lines; ++i) {
+        one.push_back(a.line());
+        two.push_back(b.line());
+    }
+    first = joinLines(one);
+    second = joinLines(two);
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct ProcessTimes {
+    double wallMs = -1;
+    double cpuMs = -1;
+    int exitCode = -1;
+};
+
+ProcessTimes bestProcessTimes(const QString& program, const QStringList& arguments) {
+    ProcessTimes best;
+    for (int run = 0; run < 3; ++run) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        const double cpuBefore = childrenCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, arguments);
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+            return {};
+        const double wall = double(timer.nsecsElapsed()) / 1e6;
+        const double cpu = childrenCpuMs() - cpuBefore;
+        best.exitCode = process.exitCode();
+        best.wallMs = best.wallMs < 0 ? wall : std::min(best.wallMs, wall);
+        best.cpuMs = best.cpuMs < 0 ? cpu : std::min(best.cpuMs, cpu);
+    }
+    return best;
+}
+
+// Lines GNU diff marks with < or > in its normal output.
+long long gnuEdits(const QString& file1, const QString& file2) {
+    QProcess process;
+    process.start(QStringLiteral("diff"), {QStringLiteral("--minimal"), file1, file2});
+    if (!process.waitForFinished(-1))
+        return -1;
+    long long edits = 0;
+    const QByteArray out = process.readAllStandardOutput();
+    qsizetype start = 0;
+    while (start < out.size()) {
+        qsizetype end = out.indexOf('\n', start);
+        if (end < 0)
+            end = out.size();
+        if (end > start && (out[start] == '<' || out[start] == '>'))
+            ++edits;
+        start = end + 1;
+    }
+    return edits;
+}
+
+struct EngineFigures {
+    double hashMs = 0;
+    double compareMs = 0;
+    double compareCpuMs = 0;
+    long long levels = 0;
+    double longestGapMs = 0;
+    int records = 0;
+    long long edits = 0;
+    bool ok = false;
+};
+
+EngineFigures runEngine(const QByteArray& text1, const QByteArray& text2, bool processEvents) {
+    EngineFigures f;
+    QElapsedTimer timer;
+    timer.start();
+    const LineHasher hasher(true, false);
+    const std::vector<quint32> h1 = HashTextLines(text1, hasher);
+    const std::vector<quint32> h2 = HashTextLines(text2, hasher);
+    f.hashMs = timer.nsecsElapsed() / 1e6;
+
+    TDiff diff;
+    QElapsedTimer gap;
+    diff.setPendingEventsHandler([&] {
+        ++f.levels;
+        f.longestGapMs = std::max(f.longestGapMs, gap.nsecsElapsed() / 1e6);
+        if (processEvents)
+            QCoreApplication::processEvents();
+        gap.start();
+    });
+    timer.start();
+    gap.start();
+    const double cpuBefore = threadCpuMs();
+    f.ok = diff.CompareLists(h1, h2);
+    f.compareCpuMs = threadCpuMs() - cpuBefore;
+    f.compareMs = timer.nsecsElapsed() / 1e6;
+    f.longestGapMs = std::max(f.longestGapMs, gap.nsecsElapsed() / 1e6);
+    f.records = diff.ChangeCount();
+    for (const TDiffChange& c : diff.changes())
+        f.edits += c.Kind == dkModified ? 2LL * c.Count : c.Count;
+    return f;
+}
+
+void runCase(const char* name, const QByteArray& text1, const QByteArray& text2, const QString& svDiff,
+             const QTemporaryDir& dir, bool withProcesses) {
+    const EngineFigures f = runEngine(text1, text2, false);
+    std::printf("%-32s %6lld %6lld %6lld %6.1f %7.1f %7.1f %7lld %6.2f", name, (long long)text1.count('\n'),
+                (long long)text2.count('\n'), f.edits, f.hashMs, f.compareMs, f.compareCpuMs, f.levels,
+                f.longestGapMs);
+    if (!f.ok)
+        std::printf("  FAILED");
+    if (withProcesses) {
+        const QString file1 = dir.filePath(QStringLiteral("first.txt"));
+        const QString file2 = dir.filePath(QStringLiteral("second.txt"));
+        QFile out1(file1);
+        QFile out2(file2);
+        if (!out1.open(QIODevice::WriteOnly) || out1.write(text1) != text1.size() ||
+            !out2.open(QIODevice::WriteOnly) || out2.write(text2) != text2.size()) {
+            std::printf("  cannot write the files\n");
+            return;
+        }
+        out1.close();
+        out2.close();
+        const ProcessTimes sv = bestProcessTimes(svDiff, {file1, file2});
+        const ProcessTimes gnu = bestProcessTimes(QStringLiteral("diff"), {QStringLiteral("--minimal"), file1, file2});
+        const long long gnuCount = gnuEdits(file1, file2);
+        std::printf(" %8.1f %7.1f %8.1f %7.1f %5.2f %5.2f %7lld%s", sv.wallMs, sv.cpuMs, gnu.wallMs, gnu.cpuMs,
+                    gnu.wallMs > 0 ? sv.wallMs / gnu.wallMs : 0.0, gnu.cpuMs > 0 ? sv.cpuMs / gnu.cpuMs : 0.0,
+                    gnuCount, gnuCount == f.edits && sv.exitCode == 0 ? "" : "  MISMATCH");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString svDiff = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/sv-diff");
+    const bool haveTool = QFileInfo(svDiff).isExecutable();
+    if (!haveTool)
+        std::printf("sv-diff not found at %s: process timings skipped\n", qPrintable(svDiff));
+    QTemporaryDir dir;
+
+    std::printf("edits: added + deleted lines (a modified pair counts as one of each); hash: both files, in\n"
+                "this process; compare: CompareLists wall and CPU; levels: pending-events calls; gap: longest\n"
+                "time between two of them; sv-diff and GNU diff --minimal: processes, best of 3, wall and CPU;\n"
+                "ratio: sv-diff / GNU diff (wall, CPU); gnu edits: lines GNU diff marks < or >\n\n");
+    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "case", "lines1", "lines2",
+                "edits", "hash", "compare", "cpu", "levels", "gap", "sv-diff", "cpu", "gnu", "cpu", "ratio", "cpu",
+                "gnu");
+    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "", "", "", "", "ms", "ms",
+                "ms", "", "ms", "ms", "ms", "ms", "ms", "", "", "edits");
+
+    QByteArray a;
+    QByteArray b;
+    for (const double percent : {1.0, 10.0, 50.0}) {
+        makePair(100000, percent, 100 + unsigned(percent), a, b);
+        const std::string name = "100k lines, " + std::to_string(int(percent)) + " % changed";
+        runCase(name.c_str(), a, b, svDiff, dir, haveTool);
+    }
+    makePair(50000, 0.6, 7, a, b);
+    runCase("50k lines, ~300 scattered edits", a, b, svDiff, dir, haveTool);
+    makePair(10000, 50.0, 21, a, b);
+    runCase("10k lines, 50 % changed", a, b, svDiff, dir, haveTool);
+    makeUnrelated(10000, a, b);
+    runCase("10k vs 10k unrelated lines", a, b, svDiff, dir, haveTool);
+    makeUnrelated(50000, a, b);
+    runCase("50k vs 50k unrelated lines", a, b, svDiff, dir, haveTool);
+
+    // What handing control to the event loop at every level costs on an idle application.
+    makePair(10000, 50.0, 21, a, b);
+    const EngineFigures plain = runEngine(a, b, false);
+    const EngineFigures events = runEngine(a, b, true);
+    std::printf("\n10k lines, 50 %% changed, compare ms: %.1f with a no-op handler, %.1f with "
+                "QCoreApplication::processEvents at each of %lld levels\n",
+                plain.compareMs, events.compareMs, (long long)events.levels);
+    return 0;
+}
