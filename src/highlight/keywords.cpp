@@ -157,8 +157,7 @@ constexpr bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-template <typename F>
-constexpr void forEachWord(F&& f) {
+template <typename F> constexpr void forEachWord(F&& f) {
     for (auto w : kReservedWords)
         f(w, TokenKind::tkKey);
     for (auto w : kHostConstants)
@@ -191,9 +190,15 @@ constexpr KeyHashTable kKeyHashTable = buildKeyHashTable();
 
 } // namespace
 
-std::span<const std::string_view> reservedWords() { return kReservedWords; }
-std::span<const std::string_view> hostConstants() { return kHostConstants; }
-std::span<const std::string_view> hostFunctions() { return kHostFunctions; }
+std::span<const std::string_view> reservedWords() {
+    return kReservedWords;
+}
+std::span<const std::string_view> hostConstants() {
+    return kHostConstants;
+}
+std::span<const std::string_view> hostFunctions() {
+    return kHostFunctions;
+}
 
 int keyHash(QStringView run) {
     int sum = 0;

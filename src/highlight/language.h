@@ -16,7 +16,9 @@ inline constexpr QStringView kSampleSource = u"Sample source for: \r\nSyntax Par
 [[nodiscard]] constexpr bool isIdentChar(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
-[[nodiscard]] constexpr bool isWordChar(QChar c) { return isIdentChar(c.unicode()); }
+[[nodiscard]] constexpr bool isWordChar(QChar c) {
+    return isIdentChar(c.unicode());
+}
 inline constexpr QStringView kWordCharacters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
 
 } // namespace sv::highlight

@@ -9,8 +9,12 @@ namespace sv::highlight {
 
 namespace {
 
-constexpr bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-constexpr bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+constexpr bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+constexpr bool isLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 } // namespace
 
@@ -69,7 +73,9 @@ void Scanner::next() {
     (this->*(c < 256 ? s_procTable[c] : &Scanner::unknownProc))();
 }
 
-void Scanner::nullProc() { m_kind = TokenKind::tkNull; }
+void Scanner::nullProc() {
+    m_kind = TokenKind::tkNull;
+}
 
 void Scanner::lfProc() {
     m_kind = TokenKind::tkSpace;

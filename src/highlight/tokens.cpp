@@ -17,8 +17,12 @@ constexpr std::array<QStringView, 5> kRangeNames = {
 
 } // namespace
 
-QStringView kindName(TokenKind kind) { return kKindNames.at(std::size_t(kind)); }
+QStringView kindName(TokenKind kind) {
+    return kKindNames.at(std::size_t(kind));
+}
 
-QStringView rangeName(Range range) { return kRangeNames.at(std::size_t(range)); }
+QStringView rangeName(Range range) {
+    return kRangeNames.at(std::size_t(range));
+}
 
 } // namespace sv::highlight

@@ -11,7 +11,9 @@
 
 namespace sv::highlight {
 
-[[nodiscard]] inline QColor toQColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+[[nodiscard]] inline QColor toQColor(Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
 
 // The character format of an attribute: its foreground (none: the editor's text colour) and its
 // bold/italic/underline; no background (the editor's background shows through).

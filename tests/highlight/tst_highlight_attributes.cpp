@@ -13,8 +13,8 @@ QString describe(const Attribute& a) {
     if (a.foreground)
         colour = u"%1,%2,%3"_s.arg(a.foreground->red).arg(a.foreground->green).arg(a.foreground->blue);
     return u"%1 %2%3%4%5"_s.arg(a.name, colour, a.style.bold ? u" bold"_s : QString(),
-                                 a.style.italic ? u" italic"_s : QString(),
-                                 a.style.underline ? u" underline"_s : QString());
+                                a.style.italic ? u" italic"_s : QString(),
+                                a.style.underline ? u" underline"_s : QString());
 }
 
 } // namespace
@@ -109,7 +109,7 @@ void TestAttributes::applyStyle() {
     QCOMPARE(changed.count(), 1);
 
     const QStringList expected = {
-        u"Comment 5,10,15 italic underline"_s, // comment
+        u"Comment 5,10,15 italic underline"_s,     // comment
         u"CommentIncl 9,18,27 italic underline"_s, // include
         u"Identifier 1,2,3 italic underline"_s,
         u"Reserved Word 3,6,9 italic underline"_s, // keywords
@@ -119,7 +119,7 @@ void TestAttributes::applyStyle() {
         u"Number 8,16,24 italic"_s,
         u"Symbols 7,14,21 italic underline"_s,
         u"SymbolR 4,8,12 italic"_s, // constant again
-        u"WLDF 2,4,6 italic"_s, // function
+        u"WLDF 2,4,6 italic"_s,     // function
     };
     QStringList actual;
     for (int i = 0; i < kAttributeCount; ++i)

@@ -73,7 +73,8 @@ void TestEditor::braceCommentColoursFollowingLines() {
     EditorDocument document;
     TSynSampleSyn highlighter(attributes, &document);
     document.setPlainText(u"x := 1;\n{ open\nSMA(5)\nend } begin\ny"_s);
-    QCOMPARE(looks(document), (QStringList{u"..ss.ns"_s, u"cccccc"_s, u"cccccc"_s, u"ccccc.kkkkk"_s, u"."_s}));
+    QCOMPARE(looks(document),
+             (QStringList{u"..ss.ns"_s, u"cccccc"_s, u"cccccc"_s, u"ccccc.kkkkk"_s, u"."_s}));
     QCOMPARE(document.findBlockByNumber(2).userState(), int(Range::rsBraceComment));
     QCOMPARE(document.findBlockByNumber(3).userState(), int(Range::rsUnknown));
 
@@ -84,7 +85,8 @@ void TestEditor::braceCommentColoursFollowingLines() {
 
     // Putting it back covers them again, up to the line with "}".
     cursor.insertText(u"{"_s);
-    QCOMPARE(looks(document), (QStringList{u"..ss.ns"_s, u"cccccc"_s, u"cccccc"_s, u"ccccc.kkkkk"_s, u"."_s}));
+    QCOMPARE(looks(document),
+             (QStringList{u"..ss.ns"_s, u"cccccc"_s, u"cccccc"_s, u"ccccc.kkkkk"_s, u"."_s}));
 }
 
 void TestEditor::rehighlightStopsWhereStateHolds() {

@@ -54,14 +54,14 @@ void TestScanner::rules_data() {
     QTest::addColumn<Range>("endRange");
 
     const auto row = [](const char* name, QStringList lines, QStringList expected,
-                        Range end = Range::rsUnknown) {
-        QTest::newRow(name) << lines << expected << end;
-    };
+                        Range end = Range::rsUnknown) { QTest::newRow(name) << lines << expected << end; };
     // Brace comments.
     row("comment_between_words", {u"begin {comment} end"_s},
         {u"Key[begin] Space[ ] Comment[{comment}] Space[ ] Key[end]"_s});
     row("brace_comment_over_lines", {u"x { open"_s, u"still"_s, {}, u"done } y"_s},
-        {u"Identifier[x] Space[ ] Comment[{ open]"_s, u"Comment[still]"_s, {},
+        {u"Identifier[x] Space[ ] Comment[{ open]"_s,
+         u"Comment[still]"_s,
+         {},
          u"Comment[done }] Space[ ] Identifier[y]"_s});
     row("brace_comment_left_open", {u"a {"_s, u"b"_s},
         {u"Identifier[a] Space[ ] Comment[{]"_s, u"Comment[b]"_s}, Range::rsBraceComment);
@@ -103,15 +103,16 @@ void TestScanner::rules_data() {
     row("reserved_any_case", {u"BEGIN Begin"_s}, {u"Key[BEGIN] Space[ ] Key[Begin]"_s});
     row("unlisted_word", {u"IntToStr"_s}, {u"Identifier[IntToStr]"_s});
     // White space.
-    row("control_codes_are_space", {u"a\t\x01 \x1f\x0b\x0c" "b"_s},
-        {u"Identifier[a] Space[\t\x01 \x1f\x0b\x0c] Identifier[b]"_s});
+    row("control_codes_are_space", {u"a\t\u0001 \u001f\u000b\u000cb"_s},
+        {u"Identifier[a] Space[\t\u0001 \u001f\u000b\u000c] Identifier[b]"_s});
     row("lone_cr", {u"a\rb"_s}, {u"Identifier[a] Space[\r] Identifier[b]"_s});
     row("cr_lf_one_token", {u"a\r\nb"_s}, {u"Identifier[a] Space[\r\n] Identifier[b]"_s});
     row("lf_alone", {u"\n\n"_s}, {u"Space[\n] Space[\n]"_s});
     row("space_run_takes_cr_lf", {u"a \r\n b"_s}, {u"Identifier[a] Space[ \r\n ] Identifier[b]"_s});
     // Unknown characters.
     row("stray_brace_and_del", {u"}\x7f"_s}, {u"Unknown[}] Unknown[\x7f]"_s});
-    row("high_half_one_each", {u"\u00e9\u00ff\u20ac"_s}, {u"Unknown[\u00e9] Unknown[\u00ff] Unknown[\u20ac]"_s});
+    row("high_half_one_each", {u"\u00e9\u00ff\u20ac"_s},
+        {u"Unknown[\u00e9] Unknown[\u00ff] Unknown[\u20ac]"_s});
     row("surrogate_pair_one_token", {u"\U0001F600x"_s}, {u"Unknown[\U0001F600] Identifier[x]"_s});
     row("nul_inside_line", {QStringView(u"a\0b", 3).toString()},
         {QStringView(u"Identifier[a] Unknown[\0] Identifier[b]", 38).toString()});
