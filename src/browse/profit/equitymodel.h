@@ -2,6 +2,7 @@
 
 #include "browse/profit/equitydata.h"
 #include "browse/trades/reporttableview.h"
+#include "browse/trades/tablegrid.h"
 #include "browse/trades/sortabletablemodel.h"
 #include "browse/trades/tablecells.h"
 

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "browse/trades/tablegrid.h"
+
 #include <QByteArray>
 #include <QTreeView>
 
 namespace sv::browse {
-
-// Grid look of a report table, taken from the user's options by the main window.
-struct TableGridSettings {
-    bool rowLines = false;    // horizontal grid lines
-    bool colLines = false;    // vertical grid lines
-    int lineStyle = 0;        // 0 solid, anything else dotted
-    int rowHeight = 15;       // default row height in pixels
-    bool boldHeader = false;  // bold header font
-};
 
 // A tree view used as a flat table: no indent, rows of one fixed height, full-row single
 // selection, movable columns, a header menu for showing and hiding columns, optional grid lines,

@@ -7,7 +7,7 @@ namespace sv::browse {
 
 std::vector<int> SortableTableModel::sortedOrder() const
 {
-    std::vector<int> order(size_t(rowCount()));
+    std::vector<int> order(static_cast<size_t>(rowCount()));
     std::iota(order.begin(), order.end(), 0);
     const int column = m_sortColumn;
     // The tolerant comparisons are not transitive; a merge sort stays within bounds regardless.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/trades/sortabletablemodel.h"
+#include "browse/trades/tablegrid.h"
 #include "browse/trades/tablecells.h"
 #include "store/blobs.h"
 
