@@ -71,8 +71,8 @@ public:
 
 private:
     std::string name() {
-        static const char* const parts[] = {"Sma", "Ema", "Rsi", "Atr", "Pane", "Long", "Short", "Stop", "Gain",
-                                            "Loss", "Bar", "Vol", "Trend", "Band", "Fast", "Slow"};
+        static const char* const parts[] = {"Sma",  "Ema",  "Rsi", "Atr", "Pane",  "Long", "Short", "Stop",
+                                            "Gain", "Loss", "Bar", "Vol", "Trend", "Band", "Fast",  "Slow"};
         return std::string(parts[roll(16)]) + parts[roll(16)] + std::to_string(roll(60));
     }
     std::string number() { return std::to_string(1 + roll(500)); }
@@ -255,11 +255,13 @@ void runCase(const char* name, const QByteArray& text1, const QByteArray& text2,
         out1.close();
         out2.close();
         const ProcessTimes sv = bestProcessTimes(svDiff, {file1, file2});
-        const ProcessTimes gnu = bestProcessTimes(QStringLiteral("diff"), {QStringLiteral("--minimal"), file1, file2});
+        const ProcessTimes gnu =
+            bestProcessTimes(QStringLiteral("diff"), {QStringLiteral("--minimal"), file1, file2});
         const long long gnuCount = gnuEdits(file1, file2);
-        std::printf(" %8.1f %7.1f %8.1f %7.1f %5.2f %5.2f %7lld%s", sv.wallMs, sv.cpuMs, gnu.wallMs, gnu.cpuMs,
-                    gnu.wallMs > 0 ? sv.wallMs / gnu.wallMs : 0.0, gnu.cpuMs > 0 ? sv.cpuMs / gnu.cpuMs : 0.0,
-                    gnuCount, gnuCount == f.edits && sv.exitCode == 0 ? "" : "  MISMATCH");
+        std::printf(" %8.1f %7.1f %8.1f %7.1f %5.2f %5.2f %7lld%s", sv.wallMs, sv.cpuMs, gnu.wallMs,
+                    gnu.cpuMs, gnu.wallMs > 0 ? sv.wallMs / gnu.wallMs : 0.0,
+                    gnu.cpuMs > 0 ? sv.cpuMs / gnu.cpuMs : 0.0, gnuCount,
+                    gnuCount == f.edits && sv.exitCode == 0 ? "" : "  MISMATCH");
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -269,22 +271,24 @@ void runCase(const char* name, const QByteArray& text1, const QByteArray& text2,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString svDiff = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/sv-diff");
+    const QString svDiff = argc > 1
+                               ? QString::fromLocal8Bit(argv[1])
+                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/sv-diff");
     const bool haveTool = QFileInfo(svDiff).isExecutable();
     if (!haveTool)
         std::printf("sv-diff not found at %s: process timings skipped\n", qPrintable(svDiff));
     QTemporaryDir dir;
 
-    std::printf("edits: added + deleted lines (a modified pair counts as one of each); hash: both files, in\n"
-                "this process; compare: CompareLists wall and CPU; levels: pending-events calls; gap: longest\n"
-                "time between two of them; sv-diff and GNU diff --minimal: processes, best of 3, wall and CPU;\n"
-                "ratio: sv-diff / GNU diff (wall, CPU); gnu edits: lines GNU diff marks < or >\n\n");
-    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "case", "lines1", "lines2",
-                "edits", "hash", "compare", "cpu", "levels", "gap", "sv-diff", "cpu", "gnu", "cpu", "ratio", "cpu",
-                "gnu");
-    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "", "", "", "", "ms", "ms",
-                "ms", "", "ms", "ms", "ms", "ms", "ms", "", "", "edits");
+    std::printf(
+        "edits: added + deleted lines (a modified pair counts as one of each); hash: both files, in\n"
+        "this process; compare: CompareLists wall and CPU; levels: pending-events calls; gap: longest\n"
+        "time between two of them; sv-diff and GNU diff --minimal: processes, best of 3, wall and CPU;\n"
+        "ratio: sv-diff / GNU diff (wall, CPU); gnu edits: lines GNU diff marks < or >\n\n");
+    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "case", "lines1",
+                "lines2", "edits", "hash", "compare", "cpu", "levels", "gap", "sv-diff", "cpu", "gnu", "cpu",
+                "ratio", "cpu", "gnu");
+    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "", "", "", "", "ms",
+                "ms", "ms", "", "ms", "ms", "ms", "ms", "ms", "", "", "edits");
 
     QByteArray a;
     QByteArray b;

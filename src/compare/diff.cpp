@@ -1,6 +1,7 @@
 #include "compare/diff.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -83,7 +84,7 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
             deleteLine(x);
         return true;
     }
-    // Diagonals -(m+1) .. n must fit the vectors; only lists longer than MaxDiagonal get past this.
+    // Diagonals -m .. n must fit the vectors; only lists longer than MaxDiagonal lines can fail this.
     if (n > m_maxD || m > m_maxD)
         return false;
     Q_ASSERT(m_h1[off1] != m_h2[off2] && m_h1[end1 - 1] != m_h2[end2 - 1]);
@@ -160,6 +161,7 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
             const qint32 last = std::min(delta + d, n - 1);
             const qint32 innerLo = std::max(delta - d, -m);
             const qint32 innerHi = delta + d;
+            // Diagonals from meetLo to meetHi are checked against the forward pass.
             const qint32 meetLo = oddDelta ? INT32_MAX : -d;
             const qint32 meetHi = d;
             for (qint32 k = firstDiagonal(delta - d, -m); k <= last; k += 2) {

@@ -38,8 +38,7 @@ LineHasher::LineHasher(bool foldCase, bool dropBlanks, const QLocale& locale)
                                          QLatin1String("abcdefghijklmnopqrstuvwxyz")) {}
 
 // False when the text is not pure ASCII or the locale's case mapping must see it.
-template <typename Char>
-bool LineHasher::hashAscii(const Char* chars, qsizetype size, quint32& hash) const {
+template <typename Char> bool LineHasher::hashAscii(const Char* chars, qsizetype size, quint32& hash) const {
     if (!m_plainAsciiLower)
         return false;
     QVarLengthArray<char, 256> bytes(size);

@@ -15,7 +15,8 @@ namespace sv::compare {
 char* toString(const TDiffChange& c) {
     static const char* const names[] = {"dkAdded", "dkDeleted", "dkModified"};
     const char* name = c.Kind <= dkModified ? names[c.Kind] : "?";
-    return QTest::toString(QStringLiteral("(%1, %2, %3, %4)").arg(QLatin1String(name)).arg(c.Index1).arg(c.Index2).arg(c.Count));
+    return QTest::toString(
+        QStringLiteral("(%1, %2, %3, %4)").arg(QLatin1String(name)).arg(c.Index1).arg(c.Index2).arg(c.Count));
 }
 } // namespace sv::compare
 
@@ -135,22 +136,37 @@ void TestDiff::knownCases_data() {
     QTest::addColumn<QString>("second");
     QTest::addColumn<Changes>("expected");
 
-    QTest::newRow("equal") << "ABC" << "ABC" << Changes{};
-    QTest::newRow("both_empty") << "" << "" << Changes{};
-    QTest::newRow("first_empty") << "" << "AB" << Changes{{dkAdded, 0, 0, 2}};
-    QTest::newRow("second_empty") << "AB" << "" << Changes{{dkDeleted, 0, 0, 2}};
-    QTest::newRow("one_inserted") << "ABC" << "AXBC" << Changes{{dkAdded, 1, 1, 1}};
-    QTest::newRow("one_deleted") << "ABC" << "AC" << Changes{{dkDeleted, 1, 0, 1}};
-    QTest::newRow("one_replaced") << "ABC" << "AXC" << Changes{{dkModified, 1, 1, 1}};
-    QTest::newRow("single_lines_differ") << "A" << "B" << Changes{{dkModified, 0, 0, 1}};
-    QTest::newRow("two_replaced_by_three") << "AB" << "XYZ" << Changes{{dkModified, 0, 0, 2}, {dkAdded, 2, 2, 1}};
-    QTest::newRow("two_single_replacements") << "ABCD" << "XBYD"
-                                             << Changes{{dkModified, 0, 0, 1}, {dkModified, 2, 2, 1}};
-    QTest::newRow("block_replaced") << "ABCDEF" << "ABXYEF" << Changes{{dkModified, 2, 2, 2}};
-    QTest::newRow("inserted_at_front") << "ABC" << "XYABC" << Changes{{dkAdded, 0, 0, 2}};
-    QTest::newRow("swapped_pair") << "AB" << "BA" << Changes{{dkAdded, 0, 0, 1}, {dkDeleted, 1, 0, 1}};
-    QTest::newRow("reversed_three") << "ABC" << "CBA" << Changes{{dkAdded, 0, 0, 2}, {dkDeleted, 1, 0, 2}};
-    QTest::newRow("rotated_by_one") << "ABAB" << "BABA" << Changes{{dkAdded, 0, 0, 1}, {dkDeleted, 3, 0, 1}};
+    QTest::newRow("equal") << "ABC"
+                           << "ABC" << Changes{};
+    QTest::newRow("both_empty") << ""
+                                << "" << Changes{};
+    QTest::newRow("first_empty") << ""
+                                 << "AB" << Changes{{dkAdded, 0, 0, 2}};
+    QTest::newRow("second_empty") << "AB"
+                                  << "" << Changes{{dkDeleted, 0, 0, 2}};
+    QTest::newRow("one_inserted") << "ABC"
+                                  << "AXBC" << Changes{{dkAdded, 1, 1, 1}};
+    QTest::newRow("one_deleted") << "ABC"
+                                 << "AC" << Changes{{dkDeleted, 1, 0, 1}};
+    QTest::newRow("one_replaced") << "ABC"
+                                  << "AXC" << Changes{{dkModified, 1, 1, 1}};
+    QTest::newRow("single_lines_differ") << "A"
+                                         << "B" << Changes{{dkModified, 0, 0, 1}};
+    QTest::newRow("two_replaced_by_three") << "AB"
+                                           << "XYZ" << Changes{{dkModified, 0, 0, 2}, {dkAdded, 2, 2, 1}};
+    QTest::newRow("two_single_replacements")
+        << "ABCD"
+        << "XBYD" << Changes{{dkModified, 0, 0, 1}, {dkModified, 2, 2, 1}};
+    QTest::newRow("block_replaced") << "ABCDEF"
+                                    << "ABXYEF" << Changes{{dkModified, 2, 2, 2}};
+    QTest::newRow("inserted_at_front") << "ABC"
+                                       << "XYABC" << Changes{{dkAdded, 0, 0, 2}};
+    QTest::newRow("swapped_pair") << "AB"
+                                  << "BA" << Changes{{dkAdded, 0, 0, 1}, {dkDeleted, 1, 0, 1}};
+    QTest::newRow("reversed_three") << "ABC"
+                                    << "CBA" << Changes{{dkAdded, 0, 0, 2}, {dkDeleted, 1, 0, 2}};
+    QTest::newRow("rotated_by_one") << "ABAB"
+                                    << "BABA" << Changes{{dkAdded, 0, 0, 1}, {dkDeleted, 3, 0, 1}};
 }
 
 void TestDiff::knownCases() {
@@ -269,8 +285,8 @@ void TestDiff::failedComparisonLeavesNoRecords() {
     QVERIFY(diff.CompareLists(lettersToHashes("AB"), lettersToHashes("XYZ")));
     QVERIFY(diff.ChangeCount() > 0);
     const Hashes other = lettersToHashes("XYZ");
-    QVERIFY(!diff.CompareLists(firstAbsent ? nullptr : other.data(), secondAbsent ? nullptr : other.data(), len1,
-                               3));
+    QVERIFY(!diff.CompareLists(firstAbsent ? nullptr : other.data(), secondAbsent ? nullptr : other.data(),
+                               len1, 3));
     QCOMPARE(diff.ChangeCount(), 0);
 }
 
@@ -317,7 +333,8 @@ void TestDiff::handlerExceptionEndsComparison() {
     TDiff diff;
     QVERIFY(diff.CompareLists(lettersToHashes("AB"), lettersToHashes("XYZ")));
     diff.setPendingEventsHandler([] { throw std::runtime_error("stop"); });
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, diff.CompareLists(lettersToHashes("AB"), lettersToHashes("BA")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             diff.CompareLists(lettersToHashes("AB"), lettersToHashes("BA")));
     QVERIFY(!diff.isComparing());
     QCOMPARE(diff.ChangeCount(), 0);
     diff.setPendingEventsHandler({});

@@ -35,7 +35,8 @@ void TestDiffHash::knownValues_data() {
     QTest::newRow("folded_and_blanks_dropped") << " A B\tC " << true << true << 0x352441C2u;
     QTest::newRow("begin") << "Begin" << true << false << 0x7A859515u;
     QTest::newRow("utf8_bytes") << QStringLiteral("\u00E4") << false << false << 0x70B5F183u;
-    QTest::newRow("utf8_folded") << QStringLiteral("\u00C4\u00D6\u00DC Stra\u00DFe") << true << false << 0xFD449795u;
+    QTest::newRow("utf8_folded") << QStringLiteral("\u00C4\u00D6\u00DC Stra\u00DFe") << true << false
+                                 << 0xFD449795u;
     QTest::newRow("empty") << "" << false << false << 0u;
     QTest::newRow("empty_all_flags") << "" << true << true << 0u;
     QTest::newRow("only_blanks_dropped") << " \t  " << false << true << 0u;
@@ -57,13 +58,20 @@ void TestDiffHash::equalOrNot_data() {
     QTest::addColumn<bool>("dropBlanks");
     QTest::addColumn<bool>("equal");
 
-    QTest::newRow("case_folded") << "Begin" << "begin" << true << false << true;
-    QTest::newRow("case_kept") << "Begin" << "begin" << false << false << false;
-    QTest::newRow("space_kept") << "a b" << "ab" << false << false << false;
-    QTest::newRow("space_kept_when_folding") << "a b" << "ab" << true << false << false;
-    QTest::newRow("space_dropped") << "a b" << "ab" << false << true << true;
-    QTest::newRow("tab_dropped") << "\ta\tb" << "ab" << false << true << true;
-    QTest::newRow("both_flags") << "  End ;" << "end;" << true << true << true;
+    QTest::newRow("case_folded") << "Begin"
+                                 << "begin" << true << false << true;
+    QTest::newRow("case_kept") << "Begin"
+                               << "begin" << false << false << false;
+    QTest::newRow("space_kept") << "a b"
+                                << "ab" << false << false << false;
+    QTest::newRow("space_kept_when_folding") << "a b"
+                                             << "ab" << true << false << false;
+    QTest::newRow("space_dropped") << "a b"
+                                   << "ab" << false << true << true;
+    QTest::newRow("tab_dropped") << "\ta\tb"
+                                 << "ab" << false << true << true;
+    QTest::newRow("both_flags") << "  End ;"
+                                << "end;" << true << true << true;
 }
 
 void TestDiffHash::equalOrNot() {
@@ -76,11 +84,17 @@ void TestDiffHash::equalOrNot() {
 }
 
 void TestDiffHash::hasherMatchesLineHash() {
-    const QStringList lines = {
-        QString(), QStringLiteral(" "), QStringLiteral("Begin"), QStringLiteral("  BuyAtMarket( Bar + 1, 'Long' );"),
-        QStringLiteral("\tIF X THEN\t"), QStringLiteral("{ Z@[`~ }"), QStringLiteral("\u00C4\u00D6\u00DC Stra\u00DFe"),
-        QStringLiteral("Mixed \u00DCn\u00CFc\u00F6d\u00C9 line"), QStringLiteral("\u0130STANBUL"),
-        QStringLiteral("\u03A3\u0391\u03A3 \u03A3"), QStringLiteral("\U0001F600 smile")};
+    const QStringList lines = {QString(),
+                               QStringLiteral(" "),
+                               QStringLiteral("Begin"),
+                               QStringLiteral("  BuyAtMarket( Bar + 1, 'Long' );"),
+                               QStringLiteral("\tIF X THEN\t"),
+                               QStringLiteral("{ Z@[`~ }"),
+                               QStringLiteral("\u00C4\u00D6\u00DC Stra\u00DFe"),
+                               QStringLiteral("Mixed \u00DCn\u00CFc\u00F6d\u00C9 line"),
+                               QStringLiteral("\u0130STANBUL"),
+                               QStringLiteral("\u03A3\u0391\u03A3 \u03A3"),
+                               QStringLiteral("\U0001F600 smile")};
     for (const bool foldCase : {false, true})
         for (const bool dropBlanks : {false, true}) {
             const LineHasher hasher(foldCase, dropBlanks);
