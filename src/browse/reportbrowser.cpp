@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopedValueRollback>
 
 namespace sv::browse {
 
@@ -144,6 +145,8 @@ void TReportBrowser::collapseAll() { m_treeScript->collapseAll(); }
 
 void TReportBrowser::selectNode(const QModelIndex& index)
 {
+    if (m_ignoreSelection)
+        return;
     const ReportNode* node = m_treeModel.node(index);
     const qint64 id = node ? node->id : 0;
     if (LoadingReport) {
@@ -172,7 +175,12 @@ void TReportBrowser::deleteFocusedNode()
     table.remove(m_treeModel.reportIds(focused));
     // Pending edits belong to a report that is gone: nothing may be written on the next selection.
     CurrentReportId = -1;
-    m_treeModel.removeNode(focused.siblingAtColumn(0));
+    {
+        // Removing the node moves the view's current row; that is no choice of the user's.
+        const QScopedValueRollback<bool> quiet(m_ignoreSelection, true);
+        m_treeModel.removeNode(focused.siblingAtColumn(0));
+        m_treeScript->selectionModel()->clearCurrentIndex();
+    }
     m_status.setPanelText(TStatusBar::Message, QStringLiteral("Report is deleted"));
 }
 

@@ -115,6 +115,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // A selection that arrived while a report was loading; loaded when that load ends.
     std::optional<std::pair<qint64, QString>> m_pendingSelection;
+    bool m_ignoreSelection = false;
 };
 
 } // namespace sv::browse

@@ -1,3 +1,4 @@
+#include "programfolder.h"
 #include "testapp.h"
 
 #include "common/tracelog.h"
@@ -16,34 +17,7 @@
 using namespace sv::shell;
 using sv::TStatusBar;
 
-namespace {
-
-// A program folder of its own with the files the build places beside the executable.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    ProgramFolder()
-    {
-        for (const char* file : {"dictionary", "stlbold", "stlcolor"})
-            QFile::copy(QStringLiteral(SV_RESOURCES_DIR "/") + QLatin1String(file), dir.filePath(QLatin1String(file)));
-        qputenv("STRATOVAULT_HOME", dir.path().toUtf8());
-    }
-    [[nodiscard]] QStringList logMessages() const
-    {
-        QFile log(dir.filePath(QStringLiteral("log.txt")));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        QStringList messages;
-        static const QRegularExpression time(QStringLiteral(R"(^\d\d.\d\d.\d\d\.\d\d\d )"));
-        for (const QString& line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-            if (!time.match(line).hasMatch())
-                return {QStringLiteral("malformed line: ") + line};
-            messages << line.mid(13);
-        }
-        return messages;
-    }
-};
-
-} // namespace
+using ProgramFolder = TestProgramFolder;
 
 class TestShell : public QObject {
     Q_OBJECT

@@ -1,0 +1,316 @@
+#include "programfolder.h"
+#include "testapp.h"
+
+#include "common/statusbar.h"
+#include "shell/formmain.h"
+#include "store/blobs.h"
+#include "store/database.h"
+#include "store/databasecontroller.h"
+#include "store/reporttable.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTabBar>
+
+using namespace sv;
+using browse::ReportMode;
+using browse::TReportTreeModel;
+
+namespace {
+
+struct Row {
+    bool simulator;
+    QString script;
+    QString symbol;
+    int test;
+    QVariant netProfit;
+};
+
+const QByteArray kPerfBlob = "Performance\tAll\tLong\tShort\tB&H\r\n"
+                             "Net Profit\t$1,000.00\t-$5.00\tN/A\tINF\r\n"
+                             "\r\n"
+                             "A caption that runs to forty characters\t12345678901234567890\t1\t2\t3\r\n"
+                             "Exposure\t1\t2\t3\t\r\n";
+
+} // namespace
+
+class TestBrowsing : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<shell::TFormMain> m_form;
+    QHash<QString, qint64> m_ids; // "kind/script/symbol/test" -> Id
+
+    [[nodiscard]] browse::TReportBrowser& browser() const { return *m_form->browser(); }
+    [[nodiscard]] TReportTreeModel& model() const { return browser().treeModel(); }
+
+    QModelIndex child(const QModelIndex& parent, const QString& name) const
+    {
+        for (int r = 0; r < model().rowCount(parent); ++r) {
+            const QModelIndex index = model().index(r, 0, parent);
+            if (index.data().toString() == name)
+                return index;
+        }
+        return {};
+    }
+    QModelIndex path(const QStringList& names) const
+    {
+        QModelIndex index;
+        for (const QString& name : names)
+            index = child(index, name);
+        return index;
+    }
+    QStringList names(const QModelIndex& parent) const
+    {
+        QStringList list;
+        for (int r = 0; r < model().rowCount(parent); ++r)
+            list << model().index(r, 0, parent).data().toString();
+        return list;
+    }
+    void select(const QModelIndex& index) { browser().treeScript()->setCurrentIndex(index); }
+    int logCount(const QString& message) const { return int(m_folder->logMessages().count(message)); }
+
+    void writeDatabase(const QList<Row>& rows)
+    {
+        store::Database db(m_folder->path(QStringLiteral("db")));
+        db.createTable(QStringLiteral("t"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
+        store::ReportTable table(db, QStringLiteral("t"));
+        for (const Row& row : rows) {
+            store::FieldValues values{{QStringLiteral("Script"), row.script},
+                                      {QStringLiteral("SymbolName"), row.symbol},
+                                      {QStringLiteral("Test"), row.test},
+                                      {QStringLiteral("NetProfit"), row.netProfit},
+                                      {QStringLiteral("PosSizing"), QStringLiteral("$10000 Dollar")},
+                                      {QStringLiteral("BarsToLoad"), QStringLiteral("All Data")},
+                                      {QStringLiteral("Created"), QDateTime(QDate(2025, 3, 4), QTime(10, 11, 12))},
+                                      {QStringLiteral("PerfBlob"), kPerfBlob}};
+            if (row.simulator)
+                values.append({QStringLiteral("Un1"), 1});
+            m_ids.insert(QStringLiteral("%1/%2/%3/%4").arg(row.simulator).arg(row.script, row.symbol).arg(row.test),
+                         table.insert(values));
+        }
+    }
+
+    void openForm(const QByteArray& settings = {})
+    {
+        if (!settings.isEmpty()) {
+            QFile ini(m_folder->path(QStringLiteral("sb.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(settings);
+        }
+        m_form = std::make_unique<shell::TFormMain>();
+        m_form->create();
+        QComboBox* chooser = m_form->databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("t")));
+        QCOMPARE(m_form->CurrentTableName(), QStringLiteral("t"));
+    }
+
+    [[nodiscard]] QList<qint64> storedIds() const
+    {
+        store::Database db(m_folder->path(QStringLiteral("db")));
+        store::ReportTable table(db, QStringLiteral("t"));
+        QList<qint64> ids;
+        table.scan({QStringLiteral("Id")}, store::ReportTable::Order::Id,
+                   [&](const store::Statement& s) { ids << s.columnInt(0); });
+        return ids;
+    }
+
+    const QString m_longName = QString(60, QLatin1Char('L'));
+
+private Q_SLOTS:
+    void init()
+    {
+        m_ids.clear();
+        m_folder = std::make_unique<TestProgramFolder>();
+        writeDatabase({{false, "Alpha", "MSFT", 1, 500.0},
+                       {true, "Alpha", "List", 1, 10.0},
+                       {false, "Alpha", "MSFT", 2, 1000.0},
+                       {false, "Beta", "IBM", 1, QVariant()},
+                       {false, "Alpha", "MSFT", 3, 1000.05},
+                       {false, m_longName, "X", 1, 1.0}});
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_folder.reset();
+    }
+
+    void treeListsKindsScriptsSymbolsAndReports()
+    {
+        openForm();
+        QCOMPARE(names({}), (QStringList{"ChartScript", "Simulator"}));
+        QCOMPARE(names(path({"ChartScript"})), (QStringList{"Alpha", "Beta", m_longName.left(50)}));
+        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"1", "2", "3"}));
+        QCOMPARE(names(path({"Simulator", "Alpha"})), QStringList{"List"});
+        QVERIFY(browser().treeScript()->isExpanded(path({"ChartScript"})));
+        QVERIFY(!browser().treeScript()->isExpanded(path({"ChartScript", "Alpha"})));
+
+        // An empty metric shows as 0 in its format; group rows show no figures.
+        const QModelIndex beta = path({"ChartScript", "Beta", "IBM", "1"});
+        QCOMPARE(beta.siblingAtColumn(1).data().toString(), QStringLiteral("0.000"));
+        QCOMPARE(beta.siblingAtColumn(2).data().toString(), QStringLiteral("0.00"));
+        QCOMPARE(beta.siblingAtColumn(5).data().toString(), QStringLiteral("0"));
+        QCOMPARE(path({"ChartScript", "Beta"}).siblingAtColumn(1).data().toString(), QString());
+        QCOMPARE(path({"ChartScript", "Alpha", "MSFT", "3"}).siblingAtColumn(1).data().toString(), QStringLiteral("1000.050"));
+        QVERIFY(m_folder->logMessages().filter(QStringLiteral("Duration load table ")).size() == 1);
+        QCOMPARE(model().headerData(29, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Pessimistic Rate Of Return"));
+    }
+
+    void headerClicksSortInsideGroups()
+    {
+        openForm();
+        QHeaderView* header = browser().treeScript()->header();
+        Q_EMIT header->sectionClicked(1);
+        // Descending; 1000.00 and 1000.05 compare equal and keep their order.
+        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"2", "3", "1"}));
+        QCOMPARE(names({}), (QStringList{"ChartScript", "Simulator"}));
+        QCOMPARE(names(path({"ChartScript"})), (QStringList{"Alpha", "Beta", m_longName.left(50)}));
+        Q_EMIT header->sectionClicked(1);
+        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"1", "2", "3"}));
+        Q_EMIT header->sectionClicked(0);
+        QCOMPARE(names({}), (QStringList{"Simulator", "ChartScript"}));
+        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"3", "2", "1"}));
+    }
+
+    void deleteRemovesExactlyTheRowsBelowTheNode()
+    {
+        openForm();
+        const qint64 msft2 = m_ids.value(QStringLiteral("0/Alpha/MSFT/2"));
+        select(path({"ChartScript", "Alpha", "MSFT", "2"}));
+        m_form->actions()["AReport_Delete"]->trigger();
+        QVERIFY(!storedIds().contains(msft2));
+        QCOMPARE(storedIds().size(), 5);
+        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"1", "3"}));
+        QCOMPARE(browser().CurrentReportId, -1);
+
+        select(path({"ChartScript"}));
+        m_form->actions()["AReport_Delete"]->trigger();
+        QCOMPARE(storedIds(), QList<qint64>{m_ids.value(QStringLiteral("1/Alpha/List/1"))});
+        QCOMPARE(names({}), QStringList{"Simulator"});
+        QCOMPARE(m_form->status()->panelText(TStatusBar::Message), QStringLiteral("Report is deleted"));
+    }
+
+    void loadReportFillsPerformanceCaptionAndPanels()
+    {
+        openForm("[TreePerf]\r\nclrTreePerfFontPos=65280\r\nclrTreePerfFontNeg=255\r\n");
+        select(path({"ChartScript", "Alpha", "MSFT", "2"}));
+        QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/2")));
+        QCOMPARE(browser().CurrentReportName, QStringLiteral("2"));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault  [Alpha   MSFT   2]"));
+        const TStatusBar& status = *m_form->status();
+        QCOMPARE(status.panelText(TStatusBar::Mode), QStringLiteral("ChartScript"));
+        QCOMPARE(status.panelText(TStatusBar::BarsToLoad), QStringLiteral("All Data"));
+        QCOMPARE(status.panelText(TStatusBar::PositionSizing), QStringLiteral("$10000 Dollar"));
+        QVERIFY(!status.panelText(TStatusBar::Created).isEmpty());
+        QVERIFY(status.panelText(TStatusBar::LoadTime).endsWith(QStringLiteral(" ms")));
+        QCOMPARE(status.panelText(TStatusBar::Message), QStringLiteral("Loading Report 100%"));
+
+        const browse::TPerfModel& perf = browser().perfModel();
+        QCOMPARE(perf.rowCount(), 4);
+        auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return perf.data(perf.index(row, column), role); };
+        QCOMPARE(cell(0, 0).toString(), QStringLiteral("Net Profit"));
+        QVERIFY(cell(0, 0, Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(cell(0, 1, Qt::ForegroundRole).value<QColor>(), QColor(0, 255, 0));
+        QCOMPARE(cell(0, 2, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(cell(0, 3, Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        QCOMPARE(cell(0, 4, Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        QCOMPARE(cell(1, 0).toString(), QString());
+        QCOMPARE(cell(2, 0).toString(), QStringLiteral("A caption that runs to forty c"));
+        QCOMPARE(cell(2, 1).toString(), QStringLiteral("123456789012345"));
+        QVERIFY(!cell(2, 1, Qt::ForegroundRole).isValid());
+        QCOMPARE(cell(3, 0).toString(), QString()); // five texts, the last empty: an empty row
+    }
+
+    void loadOptionsAndHiddenTabsLeavePagesEmpty()
+    {
+        openForm();
+        m_form->actions()["ALoadOpt_Perf"]->setChecked(false);
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QCOMPARE(browser().perfModel().rowCount(), 0);
+
+        m_form->actions()["ALoadOpt_Perf"]->setChecked(true);
+        auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
+        tabs->setTabVisible(0, false);
+        select(path({"ChartScript", "Alpha", "MSFT", "2"}));
+        QCOMPARE(browser().perfModel().rowCount(), 0);
+
+        tabs->setTabVisible(0, true);
+        select(path({"ChartScript", "Alpha", "MSFT", "3"}));
+        QCOMPARE(browser().perfModel().rowCount(), 4);
+    }
+
+    void simulatorReportDisablesOrHidesScriptTabs_data()
+    {
+        QTest::addColumn<bool>("hideInactive");
+        QTest::newRow("disable") << false;
+        QTest::newRow("hide") << true;
+    }
+    void simulatorReportDisablesOrHidesScriptTabs()
+    {
+        QFETCH(bool, hideInactive);
+        openForm(QByteArray("[Main]\r\nblMainHideInactiveTabs=") + (hideInactive ? "1" : "0") + "\r\n");
+        auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
+        select(path({"Simulator", "Alpha", "List", "1"}));
+        QCOMPARE(browser().reportMode, ReportMode::Simulator);
+        QCOMPARE(m_form->status()->panelText(TStatusBar::Mode), QStringLiteral("Simulator"));
+        QVERIFY(!tabs->isTabEnabled(3));
+        QVERIFY(!tabs->isTabEnabled(4));
+        QCOMPARE(tabs->isTabVisible(3), !hideInactive);
+        QCOMPARE(m_form->actions()["APages_Script"]->isEnabled(), !hideInactive);
+
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QVERIFY(tabs->isTabEnabled(3) && tabs->isTabVisible(3));
+        QVERIFY(m_form->actions()["APages_Comparison"]->isEnabled());
+    }
+
+    void reselectingTheShownReportLoadsNothing()
+    {
+        openForm();
+        const QModelIndex report = path({"ChartScript", "Alpha", "MSFT", "1"});
+        select(report);
+        QCOMPARE(logCount(QStringLiteral("Load report")), 1);
+        select(path({"ChartScript", "Alpha"}));
+        select(report);
+        QCOMPARE(logCount(QStringLiteral("Load report")), 1);
+        QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
+    }
+
+    void selectionDuringALoadIsLoadedAfterIt()
+    {
+        openForm();
+        const QModelIndex second = path({"ChartScript", "Beta", "IBM", "1"});
+        bool selectedDuringLoad = false;
+        browser().hooks.loadNote = [&](const browse::LoadedReport&) {};
+        browser().hooks.afterReportLoaded = [&] {
+            if (!selectedDuringLoad) {
+                selectedDuringLoad = true;
+                select(second); // arrives while the first load still runs
+                QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
+            }
+        };
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QVERIFY(selectedDuringLoad);
+        QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Beta/IBM/1")));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault  [Beta   IBM   1]"));
+    }
+
+    void vanishedReportShowsEmptyPages()
+    {
+        openForm();
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        {
+            store::Database db(m_folder->path(QStringLiteral("db")));
+            store::ReportTable table(db, QStringLiteral("t"));
+            table.remove({m_ids.value(QStringLiteral("0/Alpha/MSFT/2"))});
+        }
+        select(path({"ChartScript", "Alpha", "MSFT", "2"}));
+        QCOMPARE(browser().CurrentReportId, -1);
+        QCOMPARE(browser().perfModel().rowCount(), 0);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
+        QCOMPARE(m_form->status()->panelText(TStatusBar::Message), QStringLiteral("Report is not found"));
+    }
+};
+
+SV_TEST_APP_MAIN(TestBrowsing)
+#include "tst_browsing.moc"
