@@ -1,0 +1,280 @@
+#include "hosttexts.h"
+#include "scenario.h"
+#include "store/metrics.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace sv::standin;
+
+namespace {
+
+// Cells by the host's rule: an empty last cell vanishes, an empty line has none.
+QStringList cells(const QString& line) {
+    if (line.isEmpty())
+        return {};
+    QStringList c = line.split(QLatin1Char('\t'));
+    if (c.last().isEmpty())
+        c.removeLast();
+    return c;
+}
+
+QStringList lines(const QString& text) {
+    QStringList l = text.split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+// How the capture reads a host number: drop "$", blanks, "%", "N/A", "INF" and the thousand
+// separator, then parse with the decimal separator. nullopt where nothing is left.
+std::optional<double> hostNumber(QString cell, const HostFormat& f) {
+    for (const QString& drop : {QStringLiteral(" "), QStringLiteral("%"), QStringLiteral("N/A"),
+                                QStringLiteral("INF"), f.groupSeparator, QStringLiteral("$")})
+        cell.remove(drop);
+    if (cell.isEmpty())
+        return std::nullopt;
+    cell.replace(f.decimalSeparator, QStringLiteral("."));
+    bool ok = false;
+    const double v = cell.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+BacktestResult chartScript(int bars = 400) {
+    return runChartScript(QStringLiteral("MSFT"), makePriceSeries(QStringLiteral("MSFT"), bars, false),
+                          {10, 30, true}, Sizing::fromPositionSizeText(QStringLiteral("$10K Dollar")));
+}
+
+} // namespace
+
+class TestStandinTexts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void money_data();
+    void money();
+    void positionSizeText_data();
+    void positionSizeText();
+    void performanceTable();
+    void tradesTable();
+    void chartScriptEquityAndPrices();
+    void simulatorEquity_data();
+    void simulatorEquity();
+    void deterministic();
+    void scenarioFolder();
+    void scenarioRefusesOutsidePaths();
+};
+
+void TestStandinTexts::money_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("thousands") << 1234.56 << ","
+                               << "."
+                               << "$1,234.56";
+    QTest::newRow("negative") << -1234.56 << ","
+                              << "."
+                              << "-$1,234.56";
+    QTest::newRow("millions") << 1234567.891 << ","
+                              << "."
+                              << "$1,234,567.89";
+    QTest::newRow("small") << 5.0 << ","
+                           << "."
+                           << "$5.00";
+    QTest::newRow("rounds to zero") << -0.004 << ","
+                                    << "."
+                                    << "$0.00";
+    QTest::newRow("german separators") << -98765.4 << "."
+                                       << ","
+                                       << "-$98.765,40";
+}
+
+void TestStandinTexts::money() {
+    QFETCH(double, value);
+    QFETCH(QString, group);
+    QFETCH(QString, decimal);
+    QFETCH(QString, expected);
+    HostFormat f;
+    f.groupSeparator = group;
+    f.decimalSeparator = decimal;
+    QCOMPARE(f.money(value), expected);
+    QCOMPARE(*hostNumber(f.money(value), f), std::round(value * 100) / 100);
+}
+
+void TestStandinTexts::positionSizeText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shares");
+    QTest::addColumn<double>("value");
+    QTest::newRow("dollars with K") << "$10K Dollar" << false << 10000.0;
+    QTest::newRow("shares") << "100 Shares" << true << 100.0;
+    QTest::newRow("other word") << "5000 Equity" << false << 5000.0;
+    QTest::newRow("nonsense") << "lots" << false << 10000.0;
+}
+
+void TestStandinTexts::positionSizeText() {
+    QFETCH(QString, text);
+    QFETCH(bool, shares);
+    QFETCH(double, value);
+    const Sizing s = Sizing::fromPositionSizeText(text);
+    QCOMPARE(s.mode == Sizing::Mode::Shares, shares);
+    QCOMPARE(s.value, value);
+}
+
+void TestStandinTexts::performanceTable() {
+    const HostFormat f = HostFormat::fromLocale(QLocale::system());
+    const BacktestResult r = chartScript();
+    const QStringList rows = lines(performanceText(r, f));
+    QCOMPARE(cells(rows.first()).size(), 5);
+
+    // Every metric appears once, as a row of five cells whose values parse or are "N/A".
+    for (const sv::store::Metric& m : sv::store::kMetrics) {
+        const QString caption = QString::fromLatin1(m.caption.data(), qsizetype(m.caption.size()));
+        int found = 0;
+        for (const QString& row : rows) {
+            const QStringList c = cells(row);
+            if (c.isEmpty() || c[0].compare(caption, Qt::CaseInsensitive) != 0)
+                continue;
+            ++found;
+            QCOMPARE(c.size(), 5);
+            for (int i = 1; i < 5; ++i)
+                QVERIFY2(c[i] == QLatin1String("N/A") || hostNumber(c[i], f), qPrintable(row));
+        }
+        QVERIFY2(found == 1, qPrintable(caption));
+    }
+    // The figures agree with the trades.
+    double net = 0;
+    int longTrades = 0;
+    for (const Trade& t : r.trades) {
+        net += t.profit();
+        longTrades += t.isLong ? 1 : 0;
+    }
+    const auto row = [&](const QString& caption) {
+        for (const QString& line : rows)
+            if (cells(line).value(0) == caption)
+                return cells(line);
+        return QStringList();
+    };
+    QCOMPARE(row(QStringLiteral("Number of Trades")).value(1), QString::number(r.trades.size()));
+    QCOMPARE(row(QStringLiteral("Number of Trades")).value(2), QString::number(longTrades));
+    QVERIFY(std::abs(*hostNumber(row(QStringLiteral("Net Profit")).value(1), f) - net) < 0.006);
+    QVERIFY(r.trades.size() > 5);
+}
+
+void TestStandinTexts::tradesTable() {
+    const HostFormat f = HostFormat::fromLocale(QLocale::system());
+    const BacktestResult r = chartScript();
+    const QStringList rows = lines(tradesText(r, f));
+    QCOMPARE(rows.size(), r.trades.size() + 1);
+    QCOMPARE(cells(rows[0]).size(), 16);
+    double cumulative = 0;
+    for (int i = 1; i < rows.size(); ++i) {
+        const QStringList c = rows[i].split(QLatin1Char('\t'));
+        QCOMPARE(c.size(), 16);
+        QVERIFY(c[0] == QLatin1String("Long") || c[0] == QLatin1String("Short"));
+        QCOMPARE(c[1], QStringLiteral("MSFT"));
+        QVERIFY(QLocale::system().toDate(c[3], f.dateFormat).isValid());
+        cumulative += *hostNumber(c[8], f);
+        QVERIFY(std::abs(*hostNumber(c[13], f) - cumulative) < 0.05);
+        for (const int n : {2, 4, 7, 9, 10, 14, 15})
+            QVERIFY2(hostNumber(c[n], f), qPrintable(rows[i]));
+    }
+    // The last trade is still open: no exit date, price or signal.
+    const QStringList last = rows.last().split(QLatin1Char('\t'));
+    QVERIFY(!r.trades.last().exitBar);
+    QVERIFY(last[5].isEmpty() && last[6].isEmpty() && last[12].isEmpty());
+}
+
+void TestStandinTexts::chartScriptEquityAndPrices() {
+    const HostFormat f = HostFormat::fromLocale(QLocale::system());
+    const BacktestResult r = chartScript(300);
+    const QStringList equity = lines(chartScriptEquityText(r, f));
+    const QStringList prices = lines(priceDataText(r, f));
+    QCOMPARE(equity.size(), 301);
+    QCOMPARE(prices.size(), 301);
+    for (int i = 1; i <= 300; i += 37) {
+        const QStringList e = cells(equity[i]);
+        const QStringList p = cells(prices[i]);
+        QCOMPARE(e.size(), 3);
+        QCOMPARE(p.size(), 6);
+        QCOMPARE(QLocale::system().toDate(p[0], f.dateFormat), r.series[0][i - 1].time.date());
+        QCOMPARE(*hostNumber(p[4], f), r.series[0][i - 1].close);
+        QVERIFY(std::abs(*hostNumber(e[1], f) - r.equity[i - 1].equity) < 0.006);
+    }
+}
+
+void TestStandinTexts::simulatorEquity_data() {
+    QTest::addColumn<bool>("intraday");
+    QTest::newRow("daily") << false;
+    QTest::newRow("intraday") << true;
+}
+
+void TestStandinTexts::simulatorEquity() {
+    QFETCH(bool, intraday);
+    const HostFormat f = HostFormat::fromLocale(QLocale::system());
+    const QStringList symbols{QStringLiteral("AAPL"), QStringLiteral("IBM")};
+    const QList<QList<Bar>> series{makePriceSeries(symbols[0], 200, intraday),
+                                   makePriceSeries(symbols[1], 200, intraday)};
+    const BacktestResult r =
+        runSimulator(symbols, series, {10, 30, true}, {Sizing::Mode::PercentOfEquity, 10});
+    const QStringList rows = lines(simulatorEquityText(r, f, intraday));
+    const int k = intraday ? 1 : 0;
+    QCOMPARE(rows[0].contains(QStringLiteral("Time")), intraday);
+    QCOMPARE(rows.size(), 201);
+    for (int i = 1; i < rows.size(); i += 23) {
+        const QStringList c = cells(rows[i]);
+        QCOMPARE(c.size(), 7 + k);
+        const EquityPoint& p = r.equity[i - 1];
+        QVERIFY(std::abs(*hostNumber(c[1 + k], f) - p.equity) < 0.006);
+        QVERIFY(std::abs(*hostNumber(c[6 + k], f) - p.cash) < 0.006);
+    }
+    // The money adds up: the final equity is the capital plus every trade's profit.
+    QVERIFY(std::abs(r.equity.last().equity - (r.startingCapital + [&] {
+                         double net = 0;
+                         for (const Trade& t : r.trades)
+                             net += t.profit();
+                         return net;
+                     }())) < 0.01);
+}
+
+void TestStandinTexts::deterministic() {
+    const HostFormat f;
+    QCOMPARE(performanceText(chartScript(), f), performanceText(chartScript(), f));
+    QVERIFY(makePriceSeries(QStringLiteral("IBM"), 50, false)[49].close !=
+            makePriceSeries(QStringLiteral("MSFT"), 50, false)[49].close);
+}
+
+void TestStandinTexts::scenarioFolder() {
+    const HostSetup setup = HostSetup::fromFolder(QStringLiteral(SV_TESTDATA_DIR "/simulator"));
+    QCOMPARE(setup.caption, QStringLiteral("Wealth-Lab Developer 3.0 - Scenario"));
+    QCOMPARE(setup.children.size(), 2);
+    const ChildSetup& sim = setup.children[0];
+    QCOMPARE(sim.kind, ChildKind::Simulator);
+    QCOMPARE(sim.effectiveCaption(), QStringLiteral("$imulator - Breakout, weekly [test]"));
+    QCOMPARE(sim.symbols, (QStringList{QStringLiteral("AAPL"), QStringLiteral("IBM")}));
+    QCOMPARE(sim.lazyTabs, (QStringList{QStringLiteral("Period"), QStringLiteral("Scale")}));
+    QCOMPARE(sim.performance.kind, CopySource::Kind::Exact);
+    QVERIFY(sim.performance.text.startsWith(QStringLiteral("Performance\tAll Trades")));
+    QCOMPARE(sim.equity.kind, CopySource::Kind::Nothing);
+    QCOMPARE(sim.trades.kind, CopySource::Kind::Generated);
+    const ChildSetup& chart = setup.children[1];
+    QCOMPARE(chart.kind, ChildKind::ChartScript);
+    QCOMPARE(chart.effectiveCaption(), QStringLiteral("ChartScript Rankings"));
+    QCOMPARE(*chart.scriptText, QStringLiteral("{ exact script }\n{Note} kept as given\r\nBuy;\n"));
+}
+
+void TestStandinTexts::scenarioRefusesOutsidePaths() {
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("scenario.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Host]\nWindows=a\n[a]\nPerformance=../../etc/passwd\n");
+    ini.close();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, HostSetup::fromFolder(dir.path()));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             HostSetup::fromFolder(dir.filePath(QStringLiteral("missing"))));
+}
+
+QTEST_GUILESS_MAIN(TestStandinTexts)
+#include "tst_standintexts.moc"
