@@ -210,7 +210,7 @@ bool RemoteDesktop::post(ProcessId id, const QByteArray& body) {
     return true;
 }
 
-QList<ProcessId> RemoteDesktop::servers() {
+QList<ProcessId> RemoteDesktop::socketIds() {
     QList<ProcessId> ids;
     if (!folderIsSafe())
         return ids;
@@ -219,9 +219,17 @@ QList<ProcessId> RemoteDesktop::servers() {
     for (const QString& name : names) {
         bool ok = false;
         const ProcessId id = name.chopped(5).toUInt(&ok);
-        if (ok && id != 0 && connection(id, nowMs() + m_timeoutMs))
+        if (ok && id != 0)
             ids.append(id);
     }
+    return ids;
+}
+
+QList<ProcessId> RemoteDesktop::servers() {
+    QList<ProcessId> ids;
+    for (const ProcessId id : socketIds())
+        if (connection(id, nowMs() + m_timeoutMs))
+            ids.append(id);
     return ids;
 }
 

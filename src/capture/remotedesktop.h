@@ -70,6 +70,8 @@ private:
     std::optional<QByteArray> call(ProcessId id, wire::Op op, const QByteArray& body);
     bool post(ProcessId id, const QByteArray& body);
     Connection* connection(ProcessId id, qint64 deadline);
+    // The ids named by the sockets in the folder, in name order; empty for an unsafe folder.
+    QList<ProcessId> socketIds();
     void drop(ProcessId id);
     [[nodiscard]] bool folderIsSafe();
     std::optional<QList<WindowHandle>> handleList(ProcessId id, wire::Op op, const QByteArray& body);
