@@ -293,20 +293,22 @@ TChart::Layout TChart::computeLayout(QSize size) const
     return l;
 }
 
-const QPolygonF& TChart::reducedLine(ChartSeries series) const
+const TChart::Reduced& TChart::reducedLine(ChartSeries series) const
 {
     ensureLayout();
     const QRect& plot = m_layout.plot;
     if (m_reducedLeft != plot.left() || m_reducedWidth != plot.width()) {
-        for (QPolygonF& line : m_reduced)
-            line.clear();
+        for (Reduced& r : m_reduced)
+            r = {};
         m_reducedLeft = plot.left();
         m_reducedWidth = plot.width();
     }
-    QPolygonF& line = m_reduced[at(series)];
+    Reduced& reduced = m_reduced[at(series)];
     const std::vector<float>* values = seriesValues(series);
-    if (!line.isEmpty() || !values || values->empty())
-        return line;
+    if (reduced.built || !values || values->empty())
+        return reduced;
+    reduced.built = true;
+    QPolygonF& line = reduced.line;
 
     const std::vector<qint64>& xs = m_points.x;
     const size_t n = values->size();
@@ -317,22 +319,23 @@ const QPolygonF& TChart::reducedLine(ChartSeries series) const
         line.reserve(qsizetype(n));
         for (size_t i = 0; i < n; ++i)
             line.append(QPointF(px(i), (*values)[i]));
-        return line;
+        return reduced;
     }
 
     // Per pixel column: the first, lowest, highest and last point, in their own order.
+    reduced.dense = true;
     line.reserve(4 * plot.width() + 4);
     size_t first = 0;
     size_t lo = 0;
     size_t hi = 0;
     int column = int(std::floor(px(0)));
     const auto flush = [&](size_t last) {
-        size_t picks[4] = {first, std::min(lo, hi), std::max(lo, hi), last};
+        const size_t picks[4] = {first, std::min(lo, hi), std::max(lo, hi), last};
         size_t previous = size_t(-1);
         for (const size_t i : picks) {
             if (i == previous)
                 continue;
-            line.append(QPointF(px(i), (*values)[i]));
+            line.append(QPointF(column + 0.5, (*values)[i]));
             previous = i;
         }
     };
@@ -351,7 +354,31 @@ const QPolygonF& TChart::reducedLine(ChartSeries series) const
             hi = i;
     }
     flush(n - 1);
-    return line;
+    return reduced;
+}
+
+void TChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero, const QColor& above,
+                         const QColor& below) const
+{
+    // The area of a dense series: per pixel column, from 0 to the column's extremes.
+    const double zeroRow = std::round(zero);
+    qsizetype i = 0;
+    while (i < pixels.size()) {
+        const double x = pixels[i].x();
+        double top = pixels[i].y();
+        double bottom = top;
+        for (++i; i < pixels.size() && pixels[i].x() == x; ++i) {
+            top = std::min(top, pixels[i].y());
+            bottom = std::max(bottom, pixels[i].y());
+        }
+        const double left = std::floor(x);
+        const double topRow = std::round(top);
+        const double bottomRow = std::round(bottom);
+        if (topRow < zeroRow)
+            painter.fillRect(QRectF(left, topRow, 1, zeroRow - topRow), above);
+        if (bottomRow > zeroRow)
+            painter.fillRect(QRectF(left, zeroRow, 1, bottomRow - zeroRow), below);
+    }
 }
 
 double TChart::yPixel(double y) const
@@ -512,7 +539,8 @@ void TChart::paintSeries(QPainter& painter) const
     const bool area = m_active[at(ChartSeries::Equity)];
     const bool edge = m_active[at(ChartSeries::Edge)];
     if (area || edge) {
-        const QPolygonF line = toPixels(reducedLine(ChartSeries::Equity));
+        const Reduced& reduced = reducedLine(ChartSeries::Equity);
+        const QPolygonF line = toPixels(reduced.line);
         QPolygonF above;
         QPolygonF below;
         QPainterPath edgeAbove;
@@ -542,7 +570,9 @@ void TChart::paintSeries(QPainter& painter) const
         }
         above.append(QPointF(line.back().x(), zero));
         below.append(QPointF(line.back().x(), zero));
-        if (area) {
+        if (area && reduced.dense) {
+            fillColumns(painter, line, zero, areaColor(m_pointPos), areaColor(m_pointNeg));
+        } else if (area) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(areaColor(m_pointPos));
             painter.drawPolygon(above);
@@ -559,15 +589,21 @@ void TChart::paintSeries(QPainter& painter) const
     }
 
     if (m_active[at(ChartSeries::Cash)]) {
-        const QPolygonF line = toPixels(reducedLine(ChartSeries::Cash));
-        QPolygonF polygon;
-        polygon.reserve(line.size() + 2);
-        polygon.append(QPointF(line.front().x(), zero));
-        polygon += line;
-        polygon.append(QPointF(line.back().x(), zero));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(areaColor(m_settings.cash));
-        painter.drawPolygon(polygon);
+        const Reduced& reduced = reducedLine(ChartSeries::Cash);
+        const QPolygonF line = toPixels(reduced.line);
+        const QColor color = areaColor(m_settings.cash);
+        if (reduced.dense) {
+            fillColumns(painter, line, zero, color, color);
+        } else {
+            QPolygonF polygon;
+            polygon.reserve(line.size() + 2);
+            polygon.append(QPointF(line.front().x(), zero));
+            polygon += line;
+            polygon.append(QPointF(line.back().x(), zero));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawPolygon(polygon);
+        }
     }
 
     painter.setBrush(Qt::NoBrush);
@@ -575,7 +611,7 @@ void TChart::paintSeries(QPainter& painter) const
         if (!m_active[at(s)] || seriesValues(s)->empty())
             continue;
         painter.setPen(QPen(seriesColor(s), s == ChartSeries::BuyAndHold ? 2 : 0));
-        const QPolygonF line = toPixels(reducedLine(s));
+        const QPolygonF line = toPixels(reducedLine(s).line);
         painter.drawPolyline(line);
     }
     painter.restore();

@@ -130,8 +130,17 @@ private:
     [[nodiscard]] std::vector<ChartSeries> legendSeries() const;
     [[nodiscard]] QColor seriesColor(ChartSeries series) const;
     [[nodiscard]] QColor areaColor(const QColor& color) const;
-    // The polyline of a series reduced to at most four points per pixel column: x in pixels, y in values.
-    [[nodiscard]] const QPolygonF& reducedLine(ChartSeries series) const;
+    // The polyline of a series, x in pixels and y in values. With more than two points per pixel
+    // column it is reduced to the first, lowest, highest and last point of each column, placed on
+    // the column's centre (dense), so lines and areas are drawn column by column.
+    struct Reduced {
+        QPolygonF line;
+        bool dense = false;
+        bool built = false;
+    };
+    [[nodiscard]] const Reduced& reducedLine(ChartSeries series) const;
+    void fillColumns(QPainter& painter, const QPolygonF& pixels, double zero, const QColor& above,
+                     const QColor& below) const;
     [[nodiscard]] QPolygonF toPixels(const QPolygonF& reduced) const;
     [[nodiscard]] double yPixel(double y) const;
 
@@ -152,7 +161,7 @@ private:
     mutable bool m_layoutValid = false;
     mutable Layout m_layout;
     // Reduced lines, valid for one plot left and width.
-    mutable std::array<QPolygonF, kChartSeriesCount> m_reduced;
+    mutable std::array<Reduced, kChartSeriesCount> m_reduced;
     mutable int m_reducedLeft = -1;
     mutable int m_reducedWidth = -1;
 };

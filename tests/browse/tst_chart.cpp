@@ -1,0 +1,226 @@
+#include "browse/profit/profitpage.h"
+#include "store/blobs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+
+#include <cmath>
+
+using namespace sv::browse;
+using sv::store::TChartScriptEquityRecord;
+using sv::store::TSimulatorEquityRecord;
+
+namespace {
+
+double day(int n) { return sv::store::toOleDate(QDateTime(QDate(2015, 1, 2).addDays(n), QTime(0, 0), Qt::UTC)); }
+
+// A year-long swing: profit above 0 in the first half, below in the second.
+float profitAt(int i, int bars) { return float(4000 * std::sin(2 * M_PI * i / bars) + 300 * std::sin(i / 7.0)); }
+
+QByteArray chartScriptReport(int bars)
+{
+    QList<TChartScriptEquityRecord> records;
+    for (int i = 0; i < bars; ++i)
+        records.append({day(i), profitAt(i, bars), float(2500 + 1500 * std::cos(2 * M_PI * i / bars)),
+                        float(50 + 10 * std::sin(i / 150.0) + i * 0.01)});
+    return sv::store::encodeChartScriptEquity(records);
+}
+
+QByteArray simulatorReport(int bars)
+{
+    QList<TSimulatorEquityRecord> records;
+    for (int i = 0; i < bars; ++i) {
+        const float profit = profitAt(i, bars);
+        records.append({day(i), profit * 0.7f + 500, profit * 0.3f - 500, 1800, float(i) * 3000 / bars, profit});
+    }
+    return sv::store::encodeSimulatorEquity(records);
+}
+
+ChartSettings solidColours()
+{
+    ChartSettings s;
+    s.equityPos = QColor(0, 170, 0);
+    s.equityNeg = QColor(230, 0, 0);
+    s.cash = QColor(0, 90, 255);
+    s.buyHold = QColor(255, 140, 0);
+    s.longColor = QColor(128, 0, 128);
+    s.shortColor = QColor(0, 128, 128);
+    s.transparency = 0;
+    return s;
+}
+
+// The pixel whose square holds the point.
+QColor pixel(const QImage& image, QPointF at)
+{
+    return image.pixelColor(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
+} // namespace
+
+class TestChart : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A picture of the whole page for a person to look at, kept beside the test program.
+    void pagePicture_data()
+    {
+        QTest::addColumn<bool>("simulator");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<int>("loadMode");
+        QTest::newRow("chartscript") << false << 3000 << 1;
+        QTest::newRow("simulator") << true << 100000 << 0;
+    }
+    void pagePicture()
+    {
+        QFETCH(bool, simulator);
+        QFETCH(int, bars);
+        QFETCH(int, loadMode);
+        ProfitPage page;
+        ChartSettings settings = solidColours();
+        settings.transparency = 50;
+        settings.loadMode = loadMode;
+        page.applyChartSettings(settings);
+        EquityViewSettings table;
+        table.grid.rowLines = true;
+        table.grid.colLines = true;
+        page.applyTableSettings(table);
+        page.resize(1000, 640);
+        page.splitter()->setSizes({480, 160});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.load(simulator ? simulatorReport(bars) : chartScriptReport(bars), simulator,
+                  QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(page.treeEquity()->model()->rowCount(), bars);
+        QCoreApplication::processEvents();
+
+        const QImage image = page.grab().toImage();
+        const QString path = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("profit_page_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(image.save(path));
+        qInfo("picture: %s", qPrintable(path));
+
+        // Both sign colours of the equity area made it onto the page.
+        const TChart* chart = page.chart();
+        const QImage chartImage = chart->toImage();
+        const double quarter = chart->points().x[size_t(chart->pointCount() / 4)];
+        const double threeQuarters = chart->points().x[size_t(chart->pointCount() * 3 / 4)];
+        const QColor above = pixel(chartImage, chart->toPixel(quarter, 0) - QPointF(0, 3));
+        const QColor below = pixel(chartImage, chart->toPixel(threeQuarters, 0) + QPointF(0, 3));
+        QVERIFY2(above.green() > above.red(), qPrintable(above.name()));
+        QVERIFY2(below.red() > below.green(), qPrintable(below.name()));
+    }
+
+    void signColours()
+    {
+        TChart chart;
+        chart.applySettings(solidColours());
+        chart.resize(600, 400);
+        EquityPoints points;
+        for (int i = 0; i < 200; ++i) {
+            points.x.push_back(i);
+            points.date.push_back(day(i));
+            points.profit.push_back(i < 100 ? 1000.0f : -1000.0f);
+            points.cash.push_back(500);
+            points.buyAndHold.push_back(0);
+        }
+        chart.setPoints(points);
+        chart.setSeriesActive(ChartSeries::Cash, false);
+        const QImage image = chart.toImage();
+        QCOMPARE(pixel(image, chart.toPixel(50, 0) - QPointF(0, 3)), QColor(0, 170, 0));
+        QCOMPARE(pixel(image, chart.toPixel(150, 0) + QPointF(0, 3)), QColor(230, 0, 0));
+        // Nothing below 0 on the positive side, nothing above on the negative side.
+        QCOMPARE(pixel(image, chart.toPixel(50, -500)), QColor(Qt::white));
+        QCOMPARE(pixel(image, chart.toPixel(150, 500)), QColor(Qt::white));
+
+        // Colours applied later change the legend, not the points already charted.
+        ChartSettings other = solidColours();
+        other.equityPos = QColor(0, 0, 0);
+        chart.applySettings(other);
+        QCOMPARE(pixel(chart.toImage(), chart.toPixel(50, 0) - QPointF(0, 3)), QColor(0, 170, 0));
+    }
+
+    // One bar in 100,000 reaching far above the rest must still show at full height.
+    void spikeSurvivesReduction()
+    {
+        TChart chart;
+        chart.applySettings(solidColours());
+        chart.resize(500, 300);
+        EquityPoints points;
+        const int bars = 100000;
+        const int spike = 54321;
+        for (int i = 0; i < bars; ++i) {
+            points.x.push_back(i);
+            points.date.push_back(day(i / 10));
+            points.profit.push_back(i == spike ? 1000.0f : 10.0f);
+            points.cash.push_back(0);
+            points.buyAndHold.push_back(0);
+        }
+        chart.setPoints(std::move(points));
+        const QImage image = chart.toImage();
+        QCOMPARE(pixel(image, chart.toPixel(spike, 900)), QColor(0, 170, 0));
+        QCOMPARE(pixel(image, chart.toPixel(spike - 2000, 900)), QColor(Qt::white));
+    }
+
+    void legendSwitchesSeries()
+    {
+        TChart chart;
+        chart.applySettings(solidColours());
+        chart.resize(600, 400);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        EquityPoints points;
+        for (int i = 0; i < 50; ++i) {
+            points.x.push_back(i);
+            points.date.push_back(day(i));
+            points.profit.push_back(100);
+            points.cash.push_back(20);
+            points.buyAndHold.push_back(150); // keeps the value axis when Equity is off
+        }
+        chart.setPoints(points);
+        const QPointF inArea = chart.toPixel(25, 60);
+        QCOMPARE(pixel(chart.toImage(), inArea), QColor(0, 170, 0));
+        QSignalSpy spy(&chart, &TChart::seriesActiveChanged);
+
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, chart.legendItemRect(ChartSeries::Equity).center());
+        QVERIFY(!chart.isSeriesActive(ChartSeries::Equity));
+        QVERIFY(!chart.isSeriesActive(ChartSeries::Edge));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].value<ChartSeries>(), ChartSeries::Equity);
+        QCOMPARE(spy[0][1].toBool(), false);
+        QVERIFY(pixel(chart.toImage(), inArea) != QColor(0, 170, 0));
+
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, chart.legendItemRect(ChartSeries::Equity).center());
+        QVERIFY(chart.isSeriesActive(ChartSeries::Equity));
+        QVERIFY(chart.isSeriesActive(ChartSeries::Edge));
+        QCOMPARE(pixel(chart.toImage(), inArea), QColor(0, 170, 0));
+
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, chart.legendItemRect(ChartSeries::Cash).center());
+        QVERIFY(!chart.isSeriesActive(ChartSeries::Cash));
+        QVERIFY(chart.isSeriesActive(ChartSeries::Edge));
+
+        // The right button does not switch anything.
+        QTest::mouseClick(&chart, Qt::RightButton, {}, chart.legendItemRect(ChartSeries::BuyAndHold).center());
+        QVERIFY(chart.isSeriesActive(ChartSeries::BuyAndHold));
+        QCOMPARE(spy.size(), 3);
+    }
+
+    void copyPutsBitmapOnClipboard()
+    {
+        TChart chart;
+        chart.resize(320, 200);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.copyToClipboard();
+        QTRY_VERIFY(!QGuiApplication::clipboard()->image().isNull());
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(320, 200));
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), chart.toImage());
+    }
+};
+
+QTEST_MAIN(TestChart)
+#include "tst_chart.moc"
