@@ -35,7 +35,9 @@ QByteArray simulatorReport(int bars)
     QList<TSimulatorEquityRecord> records;
     for (int i = 0; i < bars; ++i) {
         const float profit = profitAt(i, bars);
-        records.append({day(i), profit * 0.7f + 500, profit * 0.3f - 500, 1800, float(i) * 3000 / bars, profit});
+        // Intraday bars, 40 a day.
+        const double date = day(i / 40) + (i % 40) / 48.0;
+        records.append({date, profit * 0.7f + 500, profit * 0.3f - 500, 1800, float(i) * 3000 / bars, profit});
     }
     return sv::store::encodeSimulatorEquity(records);
 }

@@ -3,6 +3,8 @@
 #include "store/blobs.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTest>
 
 using namespace sv::browse;
@@ -303,6 +305,29 @@ private Q_SLOTS:
         QCOMPARE(view.visualRect(view.model()->index(1, 0)).height(), 23);
         QVERIFY(view.header()->font().bold());
         QCOMPARE(view.tradesModel()->settings().floatDecimals, 3);
+    }
+
+    // A hint shows only for a text cut by its column.
+    void hintsForCutTexts()
+    {
+        TreeTrades view;
+        view.setTrades(blobOf({trade("A_VERY_LONG_SYMBOL", 1)}));
+        view.header()->resizeSection(col(TradeColumn::Symbol), 30);
+        view.header()->resizeSection(col(TradeColumn::Shares), 80);
+        view.resize(900, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto hover = [&](TradeColumn c) {
+            const QPoint at = view.visualRect(view.model()->index(0, col(c))).center();
+            QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(view.viewport(), &event);
+        };
+        hover(TradeColumn::Shares);
+        QVERIFY(!QToolTip::isVisible());
+        hover(TradeColumn::Symbol);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("A_VERY_LONG_SYMBOL"));
+        QToolTip::hideText();
     }
 
     // The saved column layout restores order and widths but not a sort indicator.

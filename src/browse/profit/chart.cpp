@@ -360,8 +360,14 @@ const TChart::Reduced& TChart::reducedLine(ChartSeries series) const
 void TChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero, const QColor& above,
                          const QColor& below) const
 {
-    // The area of a dense series: per pixel column, from 0 to the column's extremes.
+    // The area of a dense series: per pixel column from 0 to the column's extremes, as one
+    // staircase polygon per side (one fill each rather than a fill per column).
     const double zeroRow = std::round(zero);
+    QPolygonF up;
+    QPolygonF down;
+    up.reserve(2 * m_layout.plot.width() + 4);
+    down.reserve(2 * m_layout.plot.width() + 4);
+    double right = 0;
     qsizetype i = 0;
     while (i < pixels.size()) {
         const double x = pixels[i].x();
@@ -372,13 +378,27 @@ void TChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero
             bottom = std::max(bottom, pixels[i].y());
         }
         const double left = std::floor(x);
-        const double topRow = std::round(top);
-        const double bottomRow = std::round(bottom);
-        if (topRow < zeroRow)
-            painter.fillRect(QRectF(left, topRow, 1, zeroRow - topRow), above);
-        if (bottomRow > zeroRow)
-            painter.fillRect(QRectF(left, zeroRow, 1, bottomRow - zeroRow), below);
+        if (up.isEmpty()) {
+            up.append(QPointF(left, zeroRow));
+            down.append(QPointF(left, zeroRow));
+        }
+        const double upRow = std::min(std::round(top), zeroRow);
+        const double downRow = std::max(std::round(bottom), zeroRow);
+        up.append(QPointF(left, upRow));
+        up.append(QPointF(left + 1, upRow));
+        down.append(QPointF(left, downRow));
+        down.append(QPointF(left + 1, downRow));
+        right = left + 1;
     }
+    if (up.isEmpty())
+        return;
+    up.append(QPointF(right, zeroRow));
+    down.append(QPointF(right, zeroRow));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(above);
+    painter.drawPolygon(up);
+    painter.setBrush(below);
+    painter.drawPolygon(down);
 }
 
 double TChart::yPixel(double y) const
