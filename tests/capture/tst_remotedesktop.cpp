@@ -448,15 +448,18 @@ void TestRemoteDesktop::faultyServerReply() {
 void TestRemoteDesktop::unsafeFolderRefused_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("symlink");
-    QTest::newRow("world-writable") << 0777 << false;
-    QTest::newRow("group-writable") << 0770 << false;
-    QTest::newRow("sticky world-writable") << 01777 << false;
-    QTest::newRow("symbolic link") << 0700 << true;
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("world-writable") << 0777 << false << false;
+    QTest::newRow("group-writable") << 0770 << false << false;
+    QTest::newRow("sticky world-writable") << 01777 << false << false;
+    QTest::newRow("symbolic link") << 0700 << true << false;
+    QTest::newRow("another user's") << 0700 << false << true;
 }
 
 void TestRemoteDesktop::unsafeFolderRefused() {
     QFETCH(int, mode);
     QFETCH(bool, symlink);
+    QFETCH(bool, otherOwner);
     QTemporaryDir dir;
     const QString real = privateFolder(dir) + QStringLiteral("/real");
     QVERIFY(prepareDesktopFolder(real));
@@ -469,6 +472,10 @@ void TestRemoteDesktop::unsafeFolderRefused() {
     if (symlink) {
         folder = dir.path() + QStringLiteral("/link");
         QVERIFY(QFile::link(real, folder));
+    } else if (otherOwner) {
+        // Only the superuser may give a folder away.
+        if (::chown(QFile::encodeName(real).constData(), getuid() + 1, getgid()) != 0)
+            QSKIP("cannot hand a folder to another user here");
     } else {
         QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
     }
@@ -482,6 +489,8 @@ void TestRemoteDesktop::unsafeFolderRefused() {
     WindowServer refused(other);
     QVERIFY(!refused.listen(folder));
     ::chmod(QFile::encodeName(real).constData(), 0700);
+    if (otherOwner)
+        QVERIFY(::chown(QFile::encodeName(real).constData(), getuid(), getgid()) == 0);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteDesktop)
