@@ -89,7 +89,7 @@ void TReportBrowser::LoadReportTree(const QString& tableName)
     store::ReportTable table(m_database, tableName);
     const qint64 count = table.recordCount();
     TReportTreeModel::Builder builder;
-    ReportRow row;
+    std::array<double, kMetricCount> metrics{};
     int shownPercent = -1;
     // Whatever was read before an error is still shown.
     auto publish = [&] {
@@ -99,14 +99,10 @@ void TReportBrowser::LoadReportTree(const QString& tableName)
     };
     try {
         table.scan(treeFields(), store::ReportTable::Order::Tree, [&](const store::Statement& s) {
-            row.id = s.columnInt(0);
-            row.simulator = s.columnInt(1) == 1;
-            row.script = s.columnText(2);
-            row.symbolName = s.columnText(3);
-            row.test = qint32(s.columnInt(4));
             for (int m = 0; m < kMetricCount; ++m)
-                row.metrics[size_t(m)] = s.columnDouble(5 + m);
-            builder.add(row);
+                metrics[size_t(m)] = s.columnDouble(5 + m);
+            builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)), s.columnInt(0),
+                        metrics);
             // Progress repaints only when the shown percentage changes.
             const int percent = int(builder.reportCount() * 100 / count);
             if (percent != shownPercent) {

@@ -32,15 +32,15 @@ qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots, qint
     return index;
 }
 
-void fillReport(ReportNode& node, const ReportRow& row)
+void fillMetrics(ReportNode& node, qint64 id, qint32 test, const std::array<double, kMetricCount>& metrics)
 {
-    node.id = row.id;
-    node.test = row.test;
+    node.id = id;
+    node.test = test;
     for (int m = 0; m < kMetricCount; ++m) {
         if (kMetrics[size_t(m)].type == MetricType::Integer)
-            node.metrics[size_t(m)].count = qint32(row.metrics[size_t(m)]);
+            node.metrics[size_t(m)].count = qint32(metrics[size_t(m)]);
         else
-            node.metrics[size_t(m)].value = float(row.metrics[size_t(m)]);
+            node.metrics[size_t(m)].value = float(metrics[size_t(m)]);
     }
 }
 
@@ -78,20 +78,39 @@ qint32 TReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView 
 
 void TReportTreeModel::Builder::add(const ReportRow& row)
 {
-    if (m_kind < 0 || row.simulator != m_kindIsSimulator) {
-        m_kind = addNode(-1, 0, kindName(row.simulator));
-        m_kindIsSimulator = row.simulator;
+    add(row.simulator, row.script.toUtf8(), row.symbolName.toUtf8(), row.test, row.id, row.metrics);
+}
+
+void TReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8, qint32 test,
+                                    qint64 id, const std::array<double, store::kMetricCount>& metrics)
+{
+    if (m_kind < 0 || simulator != m_kindIsSimulator) {
+        m_kind = addNode(-1, 0, kindName(simulator));
+        m_kindIsSimulator = simulator;
         m_script = m_symbol = -1;
     }
-    if (m_script < 0 || m_nodes[size_t(m_script)].nameView() != QStringView(row.script).left(ReportNode::kNameCapacity)) {
-        m_script = addNode(m_kind, 1, row.script);
+    if (m_script < 0 || scriptUtf8 != m_scriptUtf8) {
+        m_scriptUtf8 = scriptUtf8.toByteArray();
+        m_script = addNode(m_kind, 1, QString::fromUtf8(scriptUtf8));
         m_symbol = -1;
     }
-    if (m_symbol < 0 ||
-        m_nodes[size_t(m_symbol)].nameView() != QStringView(row.symbolName).left(ReportNode::kNameCapacity))
-        m_symbol = addNode(m_script, 2, row.symbolName);
-    const qint32 report = addNode(m_symbol, 3, QString::number(row.test));
-    fillReport(m_nodes[size_t(report)], row);
+    if (m_symbol < 0 || symbolUtf8 != m_symbolUtf8) {
+        m_symbolUtf8 = symbolUtf8.toByteArray();
+        m_symbol = addNode(m_script, 2, QString::fromUtf8(symbolUtf8));
+    }
+    // The test number is the report node's name.
+    char16_t digits[12];
+    char16_t* end = digits + std::size(digits);
+    char16_t* p = end;
+    qint64 value = test < 0 ? -qint64(test) : test;
+    do {
+        *--p = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (test < 0)
+        *--p = u'-';
+    const qint32 report = addNode(m_symbol, 3, QStringView(p, end));
+    fillMetrics(m_nodes[size_t(report)], id, test, metrics);
     ++m_reports;
 }
 
@@ -153,7 +172,7 @@ QModelIndex TReportTreeModel::addReport(const ReportRow& row)
     if (symbolNode < 0)
         symbolNode = appendNode(scriptNode, 2, symbol);
     const qint32 report = appendNode(symbolNode, 3, QString::number(row.test));
-    fillReport(m_nodes[size_t(report)], row);
+    fillMetrics(m_nodes[size_t(report)], row.id, row.test, row.metrics);
     if (m_sortColumn >= 0)
         sort(m_sortColumn, m_sortOrder);
     const ReportNode& added = m_nodes[size_t(report)];

@@ -66,6 +66,9 @@ public:
     class Builder {
     public:
         void add(const ReportRow& row);
+        // The same from a table row's raw values, creating texts only where a group starts.
+        void add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8, qint32 test, qint64 id,
+                 const std::array<double, store::kMetricCount>& metrics);
         [[nodiscard]] qint64 reportCount() const { return m_reports; }
 
     private:
@@ -74,6 +77,8 @@ public:
 
         std::vector<ReportNode> m_nodes;
         std::vector<qint32> m_roots;
+        QByteArray m_scriptUtf8;
+        QByteArray m_symbolUtf8;
         qint32 m_kind = -1;
         qint32 m_script = -1;
         qint32 m_symbol = -1;

@@ -153,6 +153,12 @@ QString Statement::columnText(int column) const
     return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt.get(), column));
 }
 
+QByteArrayView Statement::columnUtf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), column));
+    return {text, sqlite3_column_bytes(m_stmt.get(), column)};
+}
+
 QByteArray Statement::columnBlob(int column) const
 {
     const void* data = sqlite3_column_blob(m_stmt.get(), column);

@@ -71,6 +71,8 @@ public:
     [[nodiscard]] qint64 columnInt(int column) const;
     [[nodiscard]] double columnDouble(int column) const;
     [[nodiscard]] QString columnText(int column) const;
+    // The column's UTF-8 bytes, valid until the next step; no copy is made.
+    [[nodiscard]] QByteArrayView columnUtf8(int column) const;
     [[nodiscard]] QByteArray columnBlob(int column) const;
     [[nodiscard]] QVariant columnValue(int column) const;
 

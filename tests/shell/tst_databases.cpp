@@ -157,6 +157,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QString oldSql = QString::fromUtf8(file.readAll());
         oldSql.remove(QStringLiteral("    LuckCoefficient REAL,\n"));
+        oldSql.remove(QStringLiteral(" LuckCoefficient,"));
         m_db->createTable(QStringLiteral("old"), Dictionary::fromSql(oldSql));
         qint64 id = 0;
         {

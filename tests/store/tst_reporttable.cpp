@@ -160,6 +160,7 @@ private Q_SLOTS:
         // A table made by an older program: one metric column missing, the blobs in another order.
         QString oldSql = currentDictionarySql();
         oldSql.remove(QStringLiteral("    EquityDropRatio REAL,\n"));
+        oldSql.remove(QStringLiteral(", EquityDropRatio"));
         oldSql.replace(QStringLiteral("    ScriptBlob BLOB,\n    NoteBlob BLOB"), QStringLiteral("    NoteBlob BLOB,\n    ScriptBlob BLOB"));
         const Dictionary old = Dictionary::fromSql(oldSql);
         QVERIFY(!(old == m_dictionary));

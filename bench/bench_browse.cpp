@@ -1,0 +1,107 @@
+// Times the reports tree on a large database. Run by hand: build/<dir>/bench/bench_browse [N]
+#include "browse/reportbrowser.h"
+#include "common/statusbar.h"
+#include "store/database.h"
+#include "store/databasecontroller.h"
+#include "store/fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+void report(const char* what, qint64 ms) { std::printf("%-52s %8lld ms\n", what, static_cast<long long>(ms)); }
+
+long peakResidentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The same columns read through the C API alone: the floor for filling the tree.
+qint64 plainScan(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QByteArray sql = "SELECT Id, Un1, Script, SymbolName, Test";
+    for (const auto& m : sv::store::kMetrics)
+        sql += ", " + QByteArray(m.field.data(), qsizetype(m.field.size()));
+    sql += " FROM Reports ORDER BY Un1, Script, SymbolName, Id";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        sum += double(sqlite3_column_int64(stmt, 0));
+        sqlite3_column_text(stmt, 2);
+        sqlite3_column_text(stmt, 3);
+        for (int c = 5; c < 35; ++c)
+            sum += sqlite3_column_double(stmt, c);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (sum == 0.5)
+        std::printf("%f\n", sum);
+    return timer.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+    sv::store::Database db(dir.path());
+    QElapsedTimer timer;
+    timer.start();
+    sv::store::writeFixtureDatabase(db, QStringLiteral("big"), QStringLiteral(SV_DICTIONARY), count, 42);
+    std::printf("fixture of %d reports written in %lld ms\n", count, static_cast<long long>(timer.elapsed()));
+
+    report("plain SQLite scan of the tree columns", plainScan(db.tablePath(QStringLiteral("big"))));
+
+    QComboBox chooser;
+    sv::TStatusBar status;
+    sv::store::TDatabaseController databases(db, QStringLiteral(SV_DICTIONARY), &chooser, nullptr);
+    QAction perf, trades, equity, equityTable, script;
+    for (QAction* a : {&perf, &trades, &equity, &equityTable, &script}) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    sv::browse::TReportBrowser browser(db, databases, status, {&perf, &trades, &equity, &equityTable, &script});
+    databases.RefreshTableList();
+    chooser.setCurrentIndex(0); // opens it: the schema check only, no tree yet
+    const long before = peakResidentKilobytes();
+    timer.restart();
+    browser.LoadReportTree(QStringLiteral("big"));
+    report("open the database into the reports tree", timer.elapsed());
+    std::printf("%-52s %8ld KB (before %ld KB)\n", "peak resident memory after opening", peakResidentKilobytes(), before);
+
+    timer.restart();
+    browser.treeModel().sort(1, Qt::DescendingOrder);
+    report("sort by Net Profit", timer.elapsed());
+    timer.restart();
+    browser.treeModel().sort(0, Qt::AscendingOrder);
+    report("sort by name", timer.elapsed());
+
+    const QModelIndex first = browser.treeModel().indexOfId(count / 2);
+    timer.restart();
+    browser.CurrentReportId = count / 2;
+    browser.LoadReport(count / 2);
+    report("load one report (performance page)", timer.elapsed());
+    return first.isValid() ? 0 : 1;
+}
