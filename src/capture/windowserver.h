@@ -43,8 +43,7 @@ public:
 private:
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
-    // The reply body, or nullopt for a malformed request; posts reply with an empty optional too,
-    // but set `noReply`.
+    // The reply body, or nullopt for a malformed request. A post sets `noReply`: it is never answered.
     std::optional<QByteArray> handle(quint8 code, const QByteArray& body, bool* noReply);
 
     struct Connection;

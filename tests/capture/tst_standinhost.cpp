@@ -1,8 +1,10 @@
 #include "capture/hostaccess.h"
 #include "capture/hostmessages.h"
 #include "capture/remotedesktop.h"
+#include "privatedisplay.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -239,5 +241,12 @@ void TestStandinHost::killedHost() {
     QVERIFY2(timer.elapsed() < 10000, "a vanished host must not hold the caller");
 }
 
-QTEST_MAIN(TestStandinHost)
+int main(int argc, char* argv[]) {
+    // The display, and so the clipboard, of this test and its stand-in alone.
+    PrivateDisplay display;
+    QGuiApplication app(argc, argv);
+    TestStandinHost test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_standinhost.moc"
