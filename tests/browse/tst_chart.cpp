@@ -16,13 +16,16 @@ using sv::store::TSimulatorEquityRecord;
 
 namespace {
 
-double day(int n) { return sv::store::toOleDate(QDateTime(QDate(2015, 1, 2).addDays(n), QTime(0, 0), Qt::UTC)); }
+double day(int n) {
+    return sv::store::toOleDate(QDateTime(QDate(2015, 1, 2).addDays(n), QTime(0, 0), Qt::UTC));
+}
 
 // A year-long swing: profit above 0 in the first half, below in the second.
-float profitAt(int i, int bars) { return float(4000 * std::sin(2 * M_PI * i / bars) + 300 * std::sin(i / 7.0)); }
+float profitAt(int i, int bars) {
+    return float(4000 * std::sin(2 * M_PI * i / bars) + 300 * std::sin(i / 7.0));
+}
 
-QByteArray chartScriptReport(int bars)
-{
+QByteArray chartScriptReport(int bars) {
     QList<TChartScriptEquityRecord> records;
     for (int i = 0; i < bars; ++i)
         records.append({day(i), profitAt(i, bars), float(2500 + 1500 * std::cos(2 * M_PI * i / bars)),
@@ -30,20 +33,19 @@ QByteArray chartScriptReport(int bars)
     return sv::store::encodeChartScriptEquity(records);
 }
 
-QByteArray simulatorReport(int bars)
-{
+QByteArray simulatorReport(int bars) {
     QList<TSimulatorEquityRecord> records;
     for (int i = 0; i < bars; ++i) {
         const float profit = profitAt(i, bars);
         // Intraday bars, 40 a day.
         const double date = day(i / 40) + (i % 40) / 48.0;
-        records.append({date, profit * 0.7f + 500, profit * 0.3f - 500, 1800, float(i) * 3000 / bars, profit});
+        records.append(
+            {date, profit * 0.7f + 500, profit * 0.3f - 500, 1800, float(i) * 3000 / bars, profit});
     }
     return sv::store::encodeSimulatorEquity(records);
 }
 
-ChartSettings solidColours()
-{
+ChartSettings solidColours() {
     ChartSettings s;
     s.equityPos = QColor(0, 170, 0);
     s.equityNeg = QColor(230, 0, 0);
@@ -56,8 +58,7 @@ ChartSettings solidColours()
 }
 
 // The pixel whose square holds the point.
-QColor pixel(const QImage& image, QPointF at)
-{
+QColor pixel(const QImage& image, QPointF at) {
     return image.pixelColor(int(std::floor(at.x())), int(std::floor(at.y())));
 }
 
@@ -68,16 +69,14 @@ class TestChart : public QObject {
 
 private Q_SLOTS:
     // A picture of the whole page for a person to look at, kept beside the test program.
-    void pagePicture_data()
-    {
+    void pagePicture_data() {
         QTest::addColumn<bool>("simulator");
         QTest::addColumn<int>("bars");
         QTest::addColumn<int>("loadMode");
         QTest::newRow("chartscript") << false << 3000 << 1;
         QTest::newRow("simulator") << true << 100000 << 0;
     }
-    void pagePicture()
-    {
+    void pagePicture() {
         QFETCH(bool, simulator);
         QFETCH(int, bars);
         QFETCH(int, loadMode);
@@ -100,8 +99,10 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         const QImage image = page.grab().toImage();
-        const QString path = QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(QStringLiteral("profit_page_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString path =
+            QDir(QCoreApplication::applicationDirPath())
+                .filePath(
+                    QStringLiteral("profit_page_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(image.save(path));
         qInfo("picture: %s", qPrintable(path));
 
@@ -116,8 +117,7 @@ private Q_SLOTS:
         QVERIFY2(below.red() > below.green(), qPrintable(below.name()));
     }
 
-    void signColours()
-    {
+    void signColours() {
         TChart chart;
         chart.applySettings(solidColours());
         chart.resize(600, 400);
@@ -146,8 +146,7 @@ private Q_SLOTS:
     }
 
     // One bar in 100,000 reaching far above the rest must still show at full height.
-    void spikeSurvivesReduction()
-    {
+    void spikeSurvivesReduction() {
         TChart chart;
         chart.applySettings(solidColours());
         chart.resize(500, 300);
@@ -167,8 +166,7 @@ private Q_SLOTS:
         QCOMPARE(pixel(image, chart.toPixel(spike - 2000, 900)), QColor(Qt::white));
     }
 
-    void legendSwitchesSeries()
-    {
+    void legendSwitchesSeries() {
         TChart chart;
         chart.applySettings(solidColours());
         chart.resize(600, 400);
@@ -205,13 +203,13 @@ private Q_SLOTS:
         QVERIFY(chart.isSeriesActive(ChartSeries::Edge));
 
         // The right button does not switch anything.
-        QTest::mouseClick(&chart, Qt::RightButton, {}, chart.legendItemRect(ChartSeries::BuyAndHold).center());
+        QTest::mouseClick(&chart, Qt::RightButton, {},
+                          chart.legendItemRect(ChartSeries::BuyAndHold).center());
         QVERIFY(chart.isSeriesActive(ChartSeries::BuyAndHold));
         QCOMPARE(spy.size(), 3);
     }
 
-    void copyPutsBitmapOnClipboard()
-    {
+    void copyPutsBitmapOnClipboard() {
         TChart chart;
         chart.resize(320, 200);
         chart.show();

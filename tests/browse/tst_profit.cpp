@@ -10,19 +10,19 @@ using sv::store::TSimulatorEquityRecord;
 
 namespace {
 
-double day(int n) { return sv::store::toOleDate(QDateTime(QDate(2020, 1, 1).addDays(n), QTime(0, 0), Qt::UTC)); }
+double day(int n) {
+    return sv::store::toOleDate(QDateTime(QDate(2020, 1, 1).addDays(n), QTime(0, 0), Qt::UTC));
+}
 
 // Bar i: profit i - 10, cash 1000 + i, close 100 + i.
-QByteArray chartScriptBlob(int bars)
-{
+QByteArray chartScriptBlob(int bars) {
     QList<TChartScriptEquityRecord> records;
     for (int i = 0; i < bars; ++i)
         records.append({day(i), float(i - 10), float(1000 + i), float(100 + i)});
     return sv::store::encodeChartScriptEquity(records);
 }
 
-QByteArray chartScriptCloses(const QList<float>& closes)
-{
+QByteArray chartScriptCloses(const QList<float>& closes) {
     QList<TChartScriptEquityRecord> records;
     for (qsizetype i = 0; i < closes.size(); ++i)
         records.append({day(int(i)), 0, 0, closes[i]});
@@ -30,16 +30,14 @@ QByteArray chartScriptCloses(const QList<float>& closes)
 }
 
 // Bar i: long i, short -i, cash 50, buy and hold 7 * i, profit 3 * i.
-QByteArray simulatorBlob(int bars)
-{
+QByteArray simulatorBlob(int bars) {
     QList<TSimulatorEquityRecord> records;
     for (int i = 0; i < bars; ++i)
         records.append({day(i), float(i), float(-i), 50, float(7 * i), float(3 * i)});
     return sv::store::encodeSimulatorEquity(records);
 }
 
-EquityLoadRequest request(bool simulator, int width, int loadMode, bool chart = true, bool table = true)
-{
+EquityLoadRequest request(bool simulator, int width, int loadMode, bool chart = true, bool table = true) {
     EquityLoadRequest r;
     r.simulator = simulator;
     r.chartWidth = width;
@@ -55,8 +53,7 @@ class TestProfit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void positionSizing_data()
-    {
+    void positionSizing_data() {
         QTest::addColumn<QString>("posSizing");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<int>("kind");
@@ -68,11 +65,12 @@ private Q_SLOTS:
         QTest::newRow("one word is any other kind") << "$2K" << qint64(2000) << int(PositionKind::Other);
         QTest::newRow("empty") << "" << qint64(0) << int(PositionKind::Other);
         QTest::newRow("kind is case-sensitive") << "100 shares" << qint64(100) << int(PositionKind::Other);
-        QTest::newRow("two spaces leave the kind empty") << "100  Shares" << qint64(100) << int(PositionKind::Other);
-        QTest::newRow("group separator is no number") << "$1,000 Dollar" << qint64(0) << int(PositionKind::Dollar);
+        QTest::newRow("two spaces leave the kind empty")
+            << "100  Shares" << qint64(100) << int(PositionKind::Other);
+        QTest::newRow("group separator is no number")
+            << "$1,000 Dollar" << qint64(0) << int(PositionKind::Dollar);
     }
-    void positionSizing()
-    {
+    void positionSizing() {
         QFETCH(QString, posSizing);
         QFETCH(qint64, size);
         QFETCH(int, kind);
@@ -82,8 +80,7 @@ private Q_SLOTS:
     }
 
     // The first bar's close is the base; the buy-and-hold value of the second bar is checked.
-    void buyAndHold_data()
-    {
+    void buyAndHold_data() {
         QTest::addColumn<QString>("posSizing");
         QTest::addColumn<float>("baseClose");
         QTest::addColumn<float>("close");
@@ -98,8 +95,7 @@ private Q_SLOTS:
         QTest::newRow("base close 0, other") << "5000 Equity" << 0.0f << 22.0f << 0.0;
         QTest::newRow("base close 0, Shares still counts") << "100 Shares" << 0.0f << 2.5f << 250.0;
     }
-    void buyAndHold()
-    {
+    void buyAndHold() {
         QFETCH(QString, posSizing);
         QFETCH(float, baseClose);
         QFETCH(float, close);
@@ -112,8 +108,7 @@ private Q_SLOTS:
         QCOMPARE(double(load.points.buyAndHold[1]), expected);
     }
 
-    void thinStepExamples_data()
-    {
+    void thinStepExamples_data() {
         QTest::addColumn<qint64>("bars");
         QTest::addColumn<int>("width");
         QTest::addColumn<qint64>("step");
@@ -122,16 +117,14 @@ private Q_SLOTS:
         QTest::newRow("zero width counts as one pixel") << qint64(10) << 0 << qint64(12);
         QTest::newRow("negative width counts as one pixel") << qint64(10) << -5 << qint64(12);
     }
-    void thinStepExamples()
-    {
+    void thinStepExamples() {
         QFETCH(qint64, bars);
         QFETCH(int, width);
         QFETCH(qint64, step);
         QCOMPARE(thinStep(bars, width), step);
     }
 
-    void thinning()
-    {
+    void thinning() {
         const QByteArray blob = chartScriptBlob(2000);
         const EquityLoad thinned = readEquity(blob, request(false, 464, 1));
         QCOMPARE(thinned.points.size(), 401);
@@ -154,8 +147,7 @@ private Q_SLOTS:
         QCOMPARE(tableOnly.rows.size(), size_t(2000));
     }
 
-    void recordLayouts_data()
-    {
+    void recordLayouts_data() {
         QTest::addColumn<bool>("simulator");
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("rows");
@@ -164,8 +156,7 @@ private Q_SLOTS:
         QTest::newRow("ChartScript, shorter than a record") << false << 23 << 0;
         QTest::newRow("Simulator, shorter than a record") << true << 31 << 0;
     }
-    void recordLayouts()
-    {
+    void recordLayouts() {
         QFETCH(bool, simulator);
         QFETCH(int, bytes);
         QFETCH(int, rows);
@@ -194,8 +185,7 @@ private Q_SLOTS:
     }
 
     // The page thins against the chart's width and fills the table with every bar.
-    void pageLoad()
-    {
+    void pageLoad() {
         ProfitPage page;
         ChartSettings chart;
         chart.loadMode = 1;
@@ -219,8 +209,7 @@ private Q_SLOTS:
         QCOMPARE(page.treeEquity()->model()->rowCount(), 0);
     }
 
-    void zeroWidthChartLoads()
-    {
+    void zeroWidthChartLoads() {
         ProfitPage page;
         ChartSettings chart;
         chart.loadMode = 1;
@@ -232,16 +221,15 @@ private Q_SLOTS:
         QCOMPARE(page.treeEquity()->model()->rowCount(), 3);
     }
 
-    void tableTextsByMode_data()
-    {
+    void tableTextsByMode_data() {
         QTest::addColumn<bool>("simulator");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("ChartScript") << false
-                                     << QStringList{"3 Jan 2020", "102.00", "-8.00", "1002.00", "0.00", "", ""};
-        QTest::newRow("Simulator") << true << QStringList{"3 Jan 2020", "", "6.00", "50.00", "14.00", "2.00", "-2.00"};
+        QTest::newRow("ChartScript") << false << QStringList{"3 Jan 2020", "102.00", "-8.00", "1002.00",
+                                                             "0.00",       "",       ""};
+        QTest::newRow("Simulator") << true << QStringList{"3 Jan 2020", "",     "6.00", "50.00",
+                                                          "14.00",      "2.00", "-2.00"};
     }
-    void tableTextsByMode()
-    {
+    void tableTextsByMode() {
         QFETCH(bool, simulator);
         QFETCH(QStringList, texts);
         ProfitPage page;
@@ -264,21 +252,20 @@ private Q_SLOTS:
         QVERIFY(!page.chart()->legendItemRect(ChartSeries::Edge).isValid());
     }
 
-    void dateTextLeavesOutMidnight()
-    {
+    void dateTextLeavesOutMidnight() {
         QList<TChartScriptEquityRecord> records;
         const QDateTime noon(QDate(2021, 6, 1), QTime(12, 30, 15), Qt::UTC);
         records.append({sv::store::toOleDate(noon), 0, 0, 0});
         records.append({day(0), 0, 0, 0});
         TEquityModel model;
         model.setLocale(QLocale(QStringLiteral("en_GB")));
-        model.setRows(readEquity(sv::store::encodeChartScriptEquity(records), request(false, 100, 0)).rows, false);
+        model.setRows(readEquity(sv::store::encodeChartScriptEquity(records), request(false, 100, 0)).rows,
+                      false);
         QCOMPARE(model.cellText(0, 0), QString("01/06/2021 12:30:15"));
         QCOMPARE(model.cellText(1, 0), QString("01/01/2020"));
     }
 
-    void tableSorting()
-    {
+    void tableSorting() {
         TreeEquity view;
         TEquityModel* model = view.equityModel();
         model->setLocale(QLocale::c());

@@ -4,23 +4,23 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QTest>
+#include <QToolTip>
 
 using namespace sv::browse;
 using sv::store::TTradeRecord;
 
 namespace {
 
-QString text(const char* s) { return QString::fromUtf8(s); }
+QString text(const char* s) {
+    return QString::fromUtf8(s);
+}
 
-double ole(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
-{
+double ole(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0) {
     return sv::store::toOleDate(QDateTime(QDate(y, m, d), QTime(h, min, s, ms), Qt::UTC));
 }
 
-TTradeRecord trade(const char* symbol, float netProfit, const char* entrySignal = "buy")
-{
+TTradeRecord trade(const char* symbol, float netProfit, const char* entrySignal = "buy") {
     TTradeRecord t;
     t.position.set(text("Long"));
     t.symbol.set(text(symbol));
@@ -41,10 +41,11 @@ TTradeRecord trade(const char* symbol, float netProfit, const char* entrySignal 
     return t;
 }
 
-QByteArray blobOf(const QList<TTradeRecord>& trades) { return sv::store::encodeTrades(trades); }
+QByteArray blobOf(const QList<TTradeRecord>& trades) {
+    return sv::store::encodeTrades(trades);
+}
 
-TradesViewSettings testSettings()
-{
+TradesViewSettings testSettings() {
     TradesViewSettings s;
     s.fontPos = QColor(0, 0, 200);
     s.fontNeg = QColor(200, 0, 0);
@@ -55,15 +56,16 @@ TradesViewSettings testSettings()
     return s;
 }
 
-QStringList columnTexts(const TTradesModel& model, int column)
-{
+QStringList columnTexts(const TTradesModel& model, int column) {
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r)
         out << model.cellText(r, column);
     return out;
 }
 
-constexpr int col(TradeColumn c) { return int(c); }
+constexpr int col(TradeColumn c) {
+    return int(c);
+}
 
 } // namespace
 
@@ -71,8 +73,7 @@ class TestTrades : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void rowsFromBlobSize_data()
-    {
+    void rowsFromBlobSize_data() {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("rows");
         QTest::newRow("empty") << 0 << 0;
@@ -80,8 +81,7 @@ private Q_SLOTS:
         QTest::newRow("two records") << 272 << 2;
         QTest::newRow("two records and a partial one") << 300 << 2;
     }
-    void rowsFromBlobSize()
-    {
+    void rowsFromBlobSize() {
         QFETCH(int, bytes);
         QFETCH(int, rows);
         QByteArray blob = blobOf({trade("AAA", 1), trade("BBB", 2), trade("CCC", 3)});
@@ -93,28 +93,29 @@ private Q_SLOTS:
             QCOMPARE(columnTexts(model, col(TradeColumn::Symbol)), QStringList({"AAA", "BBB"}));
     }
 
-    void cellTexts_data()
-    {
+    void cellTexts_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("floatDecimals");
         QTest::addColumn<int>("pctDecimals");
         QTest::addColumn<QStringList>("texts");
         // Net profit -7.25 on every row; halves round away from zero.
         QTest::newRow("C 3/2") << "C" << 3 << 2
-                               << QStringList{"Long", "MSFT", "100", "5 Mar 2024 14:05:07", "12.500", "8 Mar 2024",
-                                              "13.750", "4.25", "-7.250", "3", "-2.417", "buy", "Sell at stop",
-                                              "-14.500", "-1.50", "6.00"};
+                               << QStringList{"Long",         "MSFT",       "100",    "5 Mar 2024 14:05:07",
+                                              "12.500",       "8 Mar 2024", "13.750", "4.25",
+                                              "-7.250",       "3",          "-2.417", "buy",
+                                              "Sell at stop", "-14.500",    "-1.50",  "6.00"};
         QTest::newRow("German 1/0") << "de_DE" << 1 << 0
-                                    << QStringList{"Long", "MSFT", "100", "05.03.24 14:05:07", "12,5", "08.03.24",
-                                                   "13,8", "4", "-7,3", "3", "-2,4", "buy", "Sell at stop",
-                                                   "-14,5", "-2", "6"};
+                                    << QStringList{"Long",         "MSFT",     "100",  "05.03.24 14:05:07",
+                                                   "12,5",         "08.03.24", "13,8", "4",
+                                                   "-7,3",         "3",        "-2,4", "buy",
+                                                   "Sell at stop", "-14,5",    "-2",   "6"};
         QTest::newRow("US 0/3") << "en_US" << 0 << 3
-                                << QStringList{"Long", "MSFT", "100", "3/5/24 2:05:07 PM", "13", "3/8/24", "14",
-                                               "4.250", "-7", "3", "-2", "buy", "Sell at stop", "-15", "-1.500",
-                                               "6.000"};
+                                << QStringList{"Long",         "MSFT",   "100",    "3/5/24 2:05:07 PM",
+                                               "13",           "3/8/24", "14",     "4.250",
+                                               "-7",           "3",      "-2",     "buy",
+                                               "Sell at stop", "-15",    "-1.500", "6.000"};
     }
-    void cellTexts()
-    {
+    void cellTexts() {
         QFETCH(QString, locale);
         QFETCH(int, floatDecimals);
         QFETCH(int, pctDecimals);
@@ -134,23 +135,23 @@ private Q_SLOTS:
         }
     }
 
-    void columnTitlesAndAlignment()
-    {
+    void columnTitlesAndAlignment() {
         TTradesModel model;
-        const QStringList titles{"Position", "Symbol", "Shares", "Entry Date", "Entry Price", "Exit Date",
-                                 "Exit Price", "Change %", "Net Profit", "Bars Held", "Profit/Bar", "Entry Signal",
-                                 "Exit Signal", "Cum Profit", "MAE %", "MFE %"};
+        const QStringList titles{"Position",    "Symbol",     "Shares",     "Entry Date",
+                                 "Entry Price", "Exit Date",  "Exit Price", "Change %",
+                                 "Net Profit",  "Bars Held",  "Profit/Bar", "Entry Signal",
+                                 "Exit Signal", "Cum Profit", "MAE %",      "MFE %"};
         const QList<int> leftAligned{0, 1, 11, 12};
         for (int c = 0; c < 16; ++c) {
             QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), titles[c]);
-            const auto align = Qt::Alignment(model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+            const auto align =
+                Qt::Alignment(model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
             QCOMPARE(bool(align & Qt::AlignLeft), leftAligned.contains(c));
             QCOMPARE(bool(align & Qt::AlignRight), !leftAligned.contains(c));
         }
     }
 
-    void openTrade()
-    {
+    void openTrade() {
         TTradeRecord t = trade("IBM", 55.5f);
         t.exitDate = 0;
         t.exitPrice = 99;
@@ -165,16 +166,14 @@ private Q_SLOTS:
         QCOMPARE(model.cellText(0, col(TradeColumn::EntryDate)), QString("5 Mar 2024 14:05:07"));
     }
 
-    void signColours_data()
-    {
+    void signColours_data() {
         QTest::addColumn<float>("netProfit");
         QTest::addColumn<bool>("positive");
         QTest::newRow("winner") << 10.0f << true;
         QTest::newRow("zero counts as positive") << 0.0f << true;
         QTest::newRow("loser") << -0.01f << false;
     }
-    void signColours()
-    {
+    void signColours() {
         QFETCH(float, netProfit);
         QFETCH(bool, positive);
         TTradeRecord t = trade("X", netProfit);
@@ -189,8 +188,10 @@ private Q_SLOTS:
         for (const TradeColumn c : {TradeColumn::ChangePct, TradeColumn::NetProfit, TradeColumn::ProfitPerBar,
                                     TradeColumn::CumProfit})
             QCOMPARE(model.data(model.index(0, col(c)), Qt::ForegroundRole).value<QColor>(), font);
-        QCOMPARE(model.data(model.index(0, col(TradeColumn::MaePct)), Qt::ForegroundRole).value<QColor>(), s.fontNeg);
-        QCOMPARE(model.data(model.index(0, col(TradeColumn::MfePct)), Qt::ForegroundRole).value<QColor>(), s.fontPos);
+        QCOMPARE(model.data(model.index(0, col(TradeColumn::MaePct)), Qt::ForegroundRole).value<QColor>(),
+                 s.fontNeg);
+        QCOMPARE(model.data(model.index(0, col(TradeColumn::MfePct)), Qt::ForegroundRole).value<QColor>(),
+                 s.fontPos);
         for (const TradeColumn c : {TradeColumn::Position, TradeColumn::Shares, TradeColumn::EntryPrice,
                                     TradeColumn::ExitPrice, TradeColumn::BarsHeld, TradeColumn::EntryDate})
             QVERIFY(!model.data(model.index(0, col(c)), Qt::ForegroundRole).isValid());
@@ -199,8 +200,7 @@ private Q_SLOTS:
             QCOMPARE(model.data(model.index(0, c), Qt::BackgroundRole).value<QColor>(), back);
     }
 
-    void comparisons_data()
-    {
+    void comparisons_data() {
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("expected");
         QTest::newRow("buy = BUY") << compareFoldedText("buy", "BUY") << 0;
@@ -212,12 +212,13 @@ private Q_SLOTS:
         QTest::newRow("1.0002 > 1.0") << compareFloats(1.0002f, 1.0f) << 1;
         QTest::newRow("small numbers use 0.0001") << compareFloats(0.00001f, 0.00009f) << 0;
         QTest::newRow("-5 < 5") << compareFloats(-5, 5) << -1;
-        QTest::newRow("dates within 1 ms") << compareDates(ole(2024, 1, 1, 9, 0, 0, 0), ole(2024, 1, 1, 9, 0, 0, 0) + 0.5 / 86400000.0) << 0;
-        QTest::newRow("dates 2 ms apart") << compareDates(ole(2024, 1, 1, 9, 0, 0, 0), ole(2024, 1, 1, 9, 0, 0, 2)) << -1;
+        QTest::newRow("dates within 1 ms")
+            << compareDates(ole(2024, 1, 1, 9, 0, 0, 0), ole(2024, 1, 1, 9, 0, 0, 0) + 0.5 / 86400000.0) << 0;
+        QTest::newRow("dates 2 ms apart")
+            << compareDates(ole(2024, 1, 1, 9, 0, 0, 0), ole(2024, 1, 1, 9, 0, 0, 2)) << -1;
         QTest::newRow("integers") << compareIntegers(7, 3) << 1;
     }
-    void comparisons()
-    {
+    void comparisons() {
         QFETCH(int, result);
         QFETCH(int, expected);
         QCOMPARE(result, expected);
@@ -225,16 +226,17 @@ private Q_SLOTS:
 
     // A left click flips the direction on every click, also when the column changes; the first
     // click after start sorts descending.
-    void headerClicksSort()
-    {
+    void headerClicksSort() {
         TreeTrades view;
         view.resize(900, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setTrades(blobOf({trade("BBB", 5), trade("aaa", -2), trade("BBB", 9), trade("ccc", 1), trade("AAA", 7)}));
+        view.setTrades(
+            blobOf({trade("BBB", 5), trade("aaa", -2), trade("BBB", 9), trade("ccc", 1), trade("AAA", 7)}));
         TTradesModel* model = view.tradesModel();
         QCOMPARE(model->sortColumn(), -1);
-        QCOMPARE(columnTexts(*model, col(TradeColumn::Symbol)), QStringList({"BBB", "aaa", "BBB", "ccc", "AAA"}));
+        QCOMPARE(columnTexts(*model, col(TradeColumn::Symbol)),
+                 QStringList({"BBB", "aaa", "BBB", "ccc", "AAA"}));
 
         QHeaderView* header = view.header();
         const auto click = [&](TradeColumn c, Qt::MouseButton button = Qt::LeftButton) {
@@ -254,7 +256,8 @@ private Q_SLOTS:
         // Symbol ascending, letter case folded; equal symbols keep the net-profit order.
         click(TradeColumn::Symbol);
         QCOMPARE(model->sortOrder(), Qt::AscendingOrder);
-        QCOMPARE(columnTexts(*model, col(TradeColumn::Symbol)), QStringList({"AAA", "aaa", "BBB", "BBB", "ccc"}));
+        QCOMPARE(columnTexts(*model, col(TradeColumn::Symbol)),
+                 QStringList({"AAA", "aaa", "BBB", "BBB", "ccc"}));
         QCOMPARE(columnTexts(*model, col(TradeColumn::NetProfit)),
                  QStringList({"7.000", "-2.000", "9.000", "5.000", "1.000"}));
 
@@ -270,18 +273,17 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(*model, col(TradeColumn::Symbol)), QStringList({"zzz", "Mmm", "AAA"}));
     }
 
-    void selectionFollowsSort()
-    {
+    void selectionFollowsSort() {
         TreeTrades view;
         view.setTrades(blobOf({trade("A", 1), trade("B", 2), trade("C", 3)}));
-        view.setCurrentIndex(view.model()->index(0, 0)); // "A"
+        view.setCurrentIndex(view.model()->index(0, 0));     // "A"
         view.sortByHeaderClick(col(TradeColumn::NetProfit)); // descending: C, B, A
         QCOMPARE(view.currentIndex().row(), 2);
-        QCOMPARE(view.tradesModel()->cellText(view.currentIndex().row(), col(TradeColumn::Symbol)), QString("A"));
+        QCOMPARE(view.tradesModel()->cellText(view.currentIndex().row(), col(TradeColumn::Symbol)),
+                 QString("A"));
     }
 
-    void signalsCompareCaseBlind()
-    {
+    void signalsCompareCaseBlind() {
         TTradesModel model;
         model.setTrades(blobOf({trade("S1", 1, "buy"), trade("S2", 2, "BUY"), trade("S3", 3, "Break")}));
         model.sort(col(TradeColumn::EntrySignal), Qt::AscendingOrder);
@@ -291,8 +293,7 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(model, col(TradeColumn::Symbol)), QStringList({"S1", "S2", "S3"}));
     }
 
-    void gridSettingsApply()
-    {
+    void gridSettingsApply() {
         TreeTrades view;
         view.setTrades(blobOf({trade("A", 1), trade("B", 2)}));
         TradesViewSettings s = testSettings();
@@ -308,8 +309,7 @@ private Q_SLOTS:
     }
 
     // A hint shows only for a text cut by its column.
-    void hintsForCutTexts()
-    {
+    void hintsForCutTexts() {
         TreeTrades view;
         view.setTrades(blobOf({trade("A_VERY_LONG_SYMBOL", 1)}));
         view.header()->resizeSection(col(TradeColumn::Symbol), 30);
@@ -331,8 +331,7 @@ private Q_SLOTS:
     }
 
     // The saved column layout restores order and widths but not a sort indicator.
-    void columnStateKeepsSortOfItsOwn()
-    {
+    void columnStateKeepsSortOfItsOwn() {
         TreeTrades view;
         view.setTrades(blobOf({trade("A", 1), trade("B", 2)}));
         view.header()->moveSection(8, 0);

@@ -21,11 +21,12 @@ constexpr int kTick = 4;
 const QColor kGrey(128, 128, 128);
 const QColor kSilver(192, 192, 192);
 
-[[nodiscard]] size_t at(ChartSeries s) { return size_t(s); }
+[[nodiscard]] size_t at(ChartSeries s) {
+    return size_t(s);
+}
 
 // A step of 1, 2 or 5 times a power of ten, at least `raw`.
-[[nodiscard]] double niceStep(double raw)
-{
+[[nodiscard]] double niceStep(double raw) {
     if (!(raw > 0) || !std::isfinite(raw))
         return 1;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
@@ -35,20 +36,17 @@ const QColor kSilver(192, 192, 192);
     return 10 * power;
 }
 
-[[nodiscard]] double xPixel(double x, const QRect& plot, double xMin, double xMax)
-{
+[[nodiscard]] double xPixel(double x, const QRect& plot, double xMin, double xMax) {
     return plot.left() + (x - xMin) / (xMax - xMin) * (plot.width() - 1);
 }
 
-[[nodiscard]] double yPixelOf(double y, const QRect& plot, double yMin, double yMax)
-{
+[[nodiscard]] double yPixelOf(double y, const QRect& plot, double yMin, double yMax) {
     const double span = std::max(1, plot.height() - 1 - 2 * kValueOffset);
     return plot.bottom() - kValueOffset - (y - yMin) / (yMax - yMin) * span;
 }
 
 // Adds one stretch of the edge line to the path of its side.
-void addPiece(QPainterPath& path, QPointF a, QPointF b)
-{
+void addPiece(QPainterPath& path, QPointF a, QPointF b) {
     if (path.elementCount() == 0 || path.currentPosition() != a)
         path.moveTo(a);
     path.lineTo(b);
@@ -56,8 +54,7 @@ void addPiece(QPainterPath& path, QPointF a, QPointF b)
 
 } // namespace
 
-TChart::TChart(QWidget* parent) : QWidget(parent)
-{
+TChart::TChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Chart"));
     // Every pixel is painted, so there is nothing to erase on a resize.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -66,20 +63,17 @@ TChart::TChart(QWidget* parent) : QWidget(parent)
     m_pointNeg = m_settings.equityNeg;
 }
 
-void TChart::applySettings(const ChartSettings& settings)
-{
+void TChart::applySettings(const ChartSettings& settings) {
     m_settings = settings;
     update();
 }
 
-void TChart::setLocale(const QLocale& locale)
-{
+void TChart::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
     invalidate();
 }
 
-void TChart::setPoints(EquityPoints points)
-{
+void TChart::setPoints(EquityPoints points) {
     m_points = std::move(points);
     m_pointPos = m_settings.equityPos;
     m_pointNeg = m_settings.equityNeg;
@@ -95,21 +89,18 @@ void TChart::setPoints(EquityPoints points)
     invalidate();
 }
 
-void TChart::clear()
-{
+void TChart::clear() {
     setPoints({});
 }
 
-void TChart::setLongShortInLegend(bool listed)
-{
+void TChart::setLongShortInLegend(bool listed) {
     if (listed == m_longShortInLegend)
         return;
     m_longShortInLegend = listed;
     invalidate();
 }
 
-void TChart::setSeriesActive(ChartSeries series, bool active)
-{
+void TChart::setSeriesActive(ChartSeries series, bool active) {
     m_active[at(series)] = active;
     // The edge line belongs to the equity area.
     if (series == ChartSeries::Equity)
@@ -117,83 +108,94 @@ void TChart::setSeriesActive(ChartSeries series, bool active)
     invalidate();
 }
 
-QString TChart::seriesName(ChartSeries series)
-{
+QString TChart::seriesName(ChartSeries series) {
     switch (series) {
-    case ChartSeries::DateAxis: return {};
-    case ChartSeries::Equity: return QStringLiteral("Equity");
-    case ChartSeries::Edge: return QStringLiteral("PM_Series");
-    case ChartSeries::Cash: return QStringLiteral("Cash");
-    case ChartSeries::Long: return QStringLiteral("Long");
-    case ChartSeries::Short: return QStringLiteral("Short");
-    case ChartSeries::BuyAndHold: return QStringLiteral("Buy_And_Hold");
+    case ChartSeries::DateAxis:
+        return {};
+    case ChartSeries::Equity:
+        return QStringLiteral("Equity");
+    case ChartSeries::Edge:
+        return QStringLiteral("PM_Series");
+    case ChartSeries::Cash:
+        return QStringLiteral("Cash");
+    case ChartSeries::Long:
+        return QStringLiteral("Long");
+    case ChartSeries::Short:
+        return QStringLiteral("Short");
+    case ChartSeries::BuyAndHold:
+        return QStringLiteral("Buy_And_Hold");
     }
     return {};
 }
 
-QString TChart::seriesTitle(ChartSeries series)
-{
+QString TChart::seriesTitle(ChartSeries series) {
     return series == ChartSeries::BuyAndHold ? QStringLiteral("Buy And Hold") : seriesName(series);
 }
 
-const std::vector<float>* TChart::seriesValues(ChartSeries series) const
-{
+const std::vector<float>* TChart::seriesValues(ChartSeries series) const {
     switch (series) {
     case ChartSeries::Equity:
-    case ChartSeries::Edge: return &m_points.profit;
-    case ChartSeries::Cash: return &m_points.cash;
-    case ChartSeries::Long: return &m_points.longEquity;
-    case ChartSeries::Short: return &m_points.shortEquity;
-    case ChartSeries::BuyAndHold: return &m_points.buyAndHold;
-    case ChartSeries::DateAxis: return nullptr;
+    case ChartSeries::Edge:
+        return &m_points.profit;
+    case ChartSeries::Cash:
+        return &m_points.cash;
+    case ChartSeries::Long:
+        return &m_points.longEquity;
+    case ChartSeries::Short:
+        return &m_points.shortEquity;
+    case ChartSeries::BuyAndHold:
+        return &m_points.buyAndHold;
+    case ChartSeries::DateAxis:
+        return nullptr;
     }
     return nullptr;
 }
 
-std::vector<ChartSeries> TChart::legendSeries() const
-{
+std::vector<ChartSeries> TChart::legendSeries() const {
     if (m_longShortInLegend)
-        return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short, ChartSeries::BuyAndHold};
+        return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short,
+                ChartSeries::BuyAndHold};
     return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::BuyAndHold};
 }
 
-QColor TChart::seriesColor(ChartSeries series) const
-{
+QColor TChart::seriesColor(ChartSeries series) const {
     switch (series) {
-    case ChartSeries::DateAxis: return kGrey;
+    case ChartSeries::DateAxis:
+        return kGrey;
     case ChartSeries::Equity:
-    case ChartSeries::Edge: return m_settings.equityPos;
-    case ChartSeries::Cash: return m_settings.cash;
-    case ChartSeries::Long: return m_settings.longColor;
-    case ChartSeries::Short: return m_settings.shortColor;
-    case ChartSeries::BuyAndHold: return m_settings.buyHold;
+    case ChartSeries::Edge:
+        return m_settings.equityPos;
+    case ChartSeries::Cash:
+        return m_settings.cash;
+    case ChartSeries::Long:
+        return m_settings.longColor;
+    case ChartSeries::Short:
+        return m_settings.shortColor;
+    case ChartSeries::BuyAndHold:
+        return m_settings.buyHold;
     }
     return {};
 }
 
-QColor TChart::areaColor(const QColor& color) const
-{
+QColor TChart::areaColor(const QColor& color) const {
     QColor c = color;
     c.setAlpha(255 * (100 - std::clamp(m_settings.transparency, 0, 100)) / 100);
     return c;
 }
 
-void TChart::invalidate()
-{
+void TChart::invalidate() {
     m_layoutValid = false;
     update();
 }
 
-void TChart::ensureLayout() const
-{
+void TChart::ensureLayout() const {
     if (m_layoutValid && m_layout.size == size())
         return;
     m_layout = computeLayout(size());
     m_layoutValid = true;
 }
 
-TChart::Layout TChart::computeLayout(QSize size) const
-{
+TChart::Layout TChart::computeLayout(QSize size) const {
     Layout l;
     l.size = size;
     const QFontMetrics fm(font());
@@ -225,7 +227,8 @@ TChart::Layout TChart::computeLayout(QSize size) const
     }
     frameWidth += 8;
     const int frameHeight = int(rows.size()) * rowHeight + 6;
-    l.legendFrame = QRect((size.width() - frameWidth) / 2, size.height() - 4 - frameHeight, frameWidth, frameHeight);
+    l.legendFrame =
+        QRect((size.width() - frameWidth) / 2, size.height() - 4 - frameHeight, frameWidth, frameHeight);
     for (size_t r = 0; r < rows.size(); ++r) {
         int w = 0;
         for (const auto& item : rows[r])
@@ -242,8 +245,8 @@ TChart::Layout TChart::computeLayout(QSize size) const
     const bool hasData = m_points.size() > 0;
     l.y = {0, 0};
     if (hasData) {
-        for (const ChartSeries s : {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short,
-                                    ChartSeries::BuyAndHold}) {
+        for (const ChartSeries s : {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long,
+                                    ChartSeries::Short, ChartSeries::BuyAndHold}) {
             if (!m_active[at(s)] || seriesValues(s)->empty())
                 continue;
             l.y.min = std::min(l.y.min, m_valueRange[at(s)].min);
@@ -269,7 +272,8 @@ TChart::Layout TChart::computeLayout(QSize size) const
     if (hasData) {
         const double first = std::ceil(l.y.min / l.yStep) * l.yStep;
         for (double v = first; v <= l.y.max + l.yStep * 1e-9; v += l.yStep)
-            labelWidth = std::max(labelWidth, fm.horizontalAdvance(m_texts.locale().toString(v, 'f', l.yDecimals)));
+            labelWidth =
+                std::max(labelWidth, fm.horizontalAdvance(m_texts.locale().toString(v, 'f', l.yDecimals)));
     }
     const int left = 2 + labelWidth + 2 + kTick;
     const int right = std::max(left + 1, size.width() - kRightMargin);
@@ -281,7 +285,8 @@ TChart::Layout TChart::computeLayout(QSize size) const
         const int textWidth = std::max(fm.horizontalAdvance(m_texts.shortDate(m_points.date.front())),
                                        fm.horizontalAdvance(m_texts.shortDate(m_points.date.back())));
         const double pixelsPerPoint = double(l.plot.width()) / double(std::max<qsizetype>(1, count - 1));
-        const qsizetype step = std::max<qsizetype>(1, qsizetype(std::ceil((textWidth + 16) / pixelsPerPoint)));
+        const qsizetype step =
+            std::max<qsizetype>(1, qsizetype(std::ceil((textWidth + 16) / pixelsPerPoint)));
         for (qsizetype k = 0; k < count; k += step) {
             const double x = double(m_points.x[size_t(k)]);
             const double px = xPixel(x, l.plot, l.x.min, l.x.max);
@@ -293,8 +298,7 @@ TChart::Layout TChart::computeLayout(QSize size) const
     return l;
 }
 
-const TChart::Reduced& TChart::reducedLine(ChartSeries series) const
-{
+const TChart::Reduced& TChart::reducedLine(ChartSeries series) const {
     ensureLayout();
     const QRect& plot = m_layout.plot;
     if (m_reducedLeft != plot.left() || m_reducedWidth != plot.width()) {
@@ -358,8 +362,7 @@ const TChart::Reduced& TChart::reducedLine(ChartSeries series) const
 }
 
 void TChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero, const QColor& above,
-                         const QColor& below) const
-{
+                         const QColor& below) const {
     // The area of a dense series: per pixel column from 0 to the column's extremes, as one
     // staircase polygon per side (one fill each rather than a fill per column).
     const double zeroRow = std::round(zero);
@@ -401,33 +404,28 @@ void TChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero
     painter.drawPolygon(down);
 }
 
-double TChart::yPixel(double y) const
-{
+double TChart::yPixel(double y) const {
     return yPixelOf(y, m_layout.plot, m_layout.y.min, m_layout.y.max);
 }
 
-QPolygonF TChart::toPixels(const QPolygonF& reduced) const
-{
+QPolygonF TChart::toPixels(const QPolygonF& reduced) const {
     QPolygonF out(reduced.size());
     for (qsizetype i = 0; i < reduced.size(); ++i)
         out[i] = QPointF(reduced[i].x(), yPixel(reduced[i].y()));
     return out;
 }
 
-QRect TChart::plotRect() const
-{
+QRect TChart::plotRect() const {
     ensureLayout();
     return m_layout.plot;
 }
 
-QPointF TChart::toPixel(double x, double y) const
-{
+QPointF TChart::toPixel(double x, double y) const {
     ensureLayout();
     return {xPixel(x, m_layout.plot, m_layout.x.min, m_layout.x.max), yPixel(y)};
 }
 
-QRect TChart::legendItemRect(ChartSeries series) const
-{
+QRect TChart::legendItemRect(ChartSeries series) const {
     ensureLayout();
     for (const LegendItem& item : m_layout.legend)
         if (item.series == series)
@@ -435,27 +433,23 @@ QRect TChart::legendItemRect(ChartSeries series) const
     return {};
 }
 
-void TChart::paintEvent(QPaintEvent*)
-{
+void TChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintChart(painter);
 }
 
-void TChart::resizeEvent(QResizeEvent* event)
-{
+void TChart::resizeEvent(QResizeEvent* event) {
     m_layoutValid = false;
     QWidget::resizeEvent(event);
 }
 
-void TChart::changeEvent(QEvent* event)
-{
+void TChart::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         invalidate();
     QWidget::changeEvent(event);
 }
 
-void TChart::mousePressEvent(QMouseEvent* event)
-{
+void TChart::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     ensureLayout();
@@ -471,21 +465,18 @@ void TChart::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-QImage TChart::toImage() const
-{
+QImage TChart::toImage() const {
     QImage image(size(), QImage::Format_RGB32);
     QPainter painter(&image);
     paintChart(painter);
     return image;
 }
 
-void TChart::copyToClipboard() const
-{
+void TChart::copyToClipboard() const {
     QGuiApplication::clipboard()->setImage(toImage());
 }
 
-void TChart::paintChart(QPainter& painter) const
-{
+void TChart::paintChart(QPainter& painter) const {
     ensureLayout();
     painter.fillRect(QRect(QPoint(0, 0), m_layout.size), Qt::white);
     paintAxes(painter);
@@ -493,8 +484,7 @@ void TChart::paintChart(QPainter& painter) const
     paintLegend(painter);
 }
 
-void TChart::paintAxes(QPainter& painter) const
-{
+void TChart::paintAxes(QPainter& painter) const {
     const Layout& l = m_layout;
     const QRect& plot = l.plot;
     const QFontMetrics fm(font());
@@ -539,8 +529,7 @@ void TChart::paintAxes(QPainter& painter) const
     painter.restore();
 }
 
-void TChart::paintSeries(QPainter& painter) const
-{
+void TChart::paintSeries(QPainter& painter) const {
     if (m_points.size() == 0)
         return;
     const Layout& l = m_layout;
@@ -637,8 +626,7 @@ void TChart::paintSeries(QPainter& painter) const
     painter.restore();
 }
 
-void TChart::paintLegend(QPainter& painter) const
-{
+void TChart::paintLegend(QPainter& painter) const {
     const Layout& l = m_layout;
     const QFontMetrics fm(font());
     painter.save();
@@ -654,7 +642,8 @@ void TChart::paintLegend(QPainter& painter) const
         QStyleOptionButton box;
         box.initFrom(this);
         box.rect = QRect(r.left() + 4, r.center().y() - indicatorHeight / 2, indicator, indicatorHeight);
-        box.state = QStyle::State_Enabled | (isSeriesActive(item.series) ? QStyle::State_On : QStyle::State_Off);
+        box.state =
+            QStyle::State_Enabled | (isSeriesActive(item.series) ? QStyle::State_On : QStyle::State_Off);
         box.state &= ~QStyle::State_HasFocus;
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
 

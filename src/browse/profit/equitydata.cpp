@@ -8,8 +8,7 @@
 
 namespace sv::browse {
 
-PositionSizing parsePositionSizing(const QString& posSizing)
-{
+PositionSizing parsePositionSizing(const QString& posSizing) {
     PositionSizing result;
     if (posSizing.isEmpty())
         return result;
@@ -33,8 +32,7 @@ PositionSizing parsePositionSizing(const QString& posSizing)
     return result;
 }
 
-double buyAndHoldValue(const PositionSizing& sizing, double close, double baseClose)
-{
+double buyAndHoldValue(const PositionSizing& sizing, double close, double baseClose) {
     if (sizing.size == 0)
         return 0;
     const double size = double(sizing.size);
@@ -49,21 +47,23 @@ double buyAndHoldValue(const PositionSizing& sizing, double close, double baseCl
     return 0;
 }
 
-qint64 thinStep(qint64 barCount, int chartWidth)
-{
+qint64 thinStep(qint64 barCount, int chartWidth) {
     const double width = chartWidth < 1 ? 1.0 : double(chartWidth);
     return qint64(std::floor(double(barCount) / width * 1.1)) + 1;
 }
 
 namespace {
 
-[[nodiscard]] float f32(const char* p) { return qFromLittleEndian<float>(p); }
-[[nodiscard]] double f64(const char* p) { return qFromLittleEndian<double>(p); }
+[[nodiscard]] float f32(const char* p) {
+    return qFromLittleEndian<float>(p);
+}
+[[nodiscard]] double f64(const char* p) {
+    return qFromLittleEndian<double>(p);
+}
 
 } // namespace
 
-EquityLoad readEquity(const QByteArray& equityBlob, const EquityLoadRequest& request)
-{
+EquityLoad readEquity(const QByteArray& equityBlob, const EquityLoadRequest& request) {
     EquityLoad out;
     const qsizetype recordSize =
         request.simulator ? store::kSimulatorEquityRecordSize : store::kChartScriptEquityRecordSize;

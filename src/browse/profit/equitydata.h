@@ -55,11 +55,11 @@ struct EquityPoints {
 
 struct EquityLoadRequest {
     bool simulator = false;
-    QString posSizing;      // ChartScript reports only
-    bool fillChart = true;  // "Profit" load option
-    bool fillTable = true;  // "Profit Table" load option
-    int chartWidth = 1;     // client width of the chart in pixels
-    int loadMode = 0;       // 0 every bar is charted, 1 about one point per 1.1 pixels
+    QString posSizing;     // ChartScript reports only
+    bool fillChart = true; // "Profit" load option
+    bool fillTable = true; // "Profit Table" load option
+    int chartWidth = 1;    // client width of the chart in pixels
+    int loadMode = 0;      // 0 every bar is charted, 1 about one point per 1.1 pixels
 };
 
 struct EquityLoad {

@@ -18,8 +18,7 @@ constexpr std::array<const char*, kEquityColumnCount> kTitles = {
 
 TEquityModel::TEquityModel(QObject* parent) : SortableTableModel(parent) {}
 
-void TEquityModel::setRows(std::vector<TEquityNode> rows, bool simulator)
-{
+void TEquityModel::setRows(std::vector<TEquityNode> rows, bool simulator) {
     beginResetModel();
     m_rows = std::move(rows);
     m_simulator = simulator;
@@ -27,16 +26,14 @@ void TEquityModel::setRows(std::vector<TEquityNode> rows, bool simulator)
     endResetModel();
 }
 
-void TEquityModel::clear()
-{
+void TEquityModel::clear() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
     endResetModel();
 }
 
-void TEquityModel::setSimulator(bool simulator)
-{
+void TEquityModel::setSimulator(bool simulator) {
     if (simulator == m_simulator)
         return;
     m_simulator = simulator;
@@ -44,55 +41,58 @@ void TEquityModel::setSimulator(bool simulator)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kEquityColumnCount - 1));
 }
 
-void TEquityModel::applySettings(const EquityViewSettings& settings)
-{
+void TEquityModel::applySettings(const EquityViewSettings& settings) {
     m_settings = settings;
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kEquityColumnCount - 1));
 }
 
-void TEquityModel::setLocale(const QLocale& locale)
-{
+void TEquityModel::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kEquityColumnCount - 1));
 }
 
-int TEquityModel::rowCount(const QModelIndex& parent) const
-{
+int TEquityModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int TEquityModel::columnCount(const QModelIndex& parent) const
-{
+int TEquityModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kEquityColumnCount;
 }
 
-QString TEquityModel::columnTitle(int column)
-{
-    return column >= 0 && column < kEquityColumnCount ? QString::fromLatin1(kTitles[size_t(column)]) : QString();
+QString TEquityModel::columnTitle(int column) {
+    return column >= 0 && column < kEquityColumnCount ? QString::fromLatin1(kTitles[size_t(column)])
+                                                      : QString();
 }
 
-QString TEquityModel::cellText(int row, int column) const
-{
+QString TEquityModel::cellText(int row, int column) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
     const TEquityNode& e = m_rows[size_t(row)];
-    const auto money = [&](float v) { return fixedText(v, m_settings.floatDecimals, m_texts.decimalPoint()); };
+    const auto money = [&](float v) {
+        return fixedText(v, m_settings.floatDecimals, m_texts.decimalPoint());
+    };
     switch (C(column)) {
-    case C::Date: return m_texts.dateTime(e.date);
-    case C::Close: return m_simulator ? QString() : money(e.close);
-    case C::Profit: return money(e.profit);
-    case C::Cash: return money(e.cash);
-    case C::BuyAndHold: return money(e.buyAndHold);
-    case C::Long: return m_simulator ? money(e.longEquity) : QString();
-    case C::Short: return m_simulator ? money(e.shortEquity) : QString();
+    case C::Date:
+        return m_texts.dateTime(e.date);
+    case C::Close:
+        return m_simulator ? QString() : money(e.close);
+    case C::Profit:
+        return money(e.profit);
+    case C::Cash:
+        return money(e.cash);
+    case C::BuyAndHold:
+        return money(e.buyAndHold);
+    case C::Long:
+        return m_simulator ? money(e.longEquity) : QString();
+    case C::Short:
+        return m_simulator ? money(e.shortEquity) : QString();
     }
     return {};
 }
 
-QVariant TEquityModel::data(const QModelIndex& index, int role) const
-{
+QVariant TEquityModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     switch (role) {
@@ -106,8 +106,7 @@ QVariant TEquityModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant TEquityModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant TEquityModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kEquityColumnCount)
         return {};
     if (role == Qt::DisplayRole)
@@ -119,14 +118,18 @@ QVariant TEquityModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-int TEquityModel::compareNodes(const TEquityNode& a, const TEquityNode& b, int column)
-{
+int TEquityModel::compareNodes(const TEquityNode& a, const TEquityNode& b, int column) {
     switch (C(column)) {
-    case C::Date: return compareDates(a.date, b.date);
-    case C::Close: return compareFloats(a.close, b.close);
-    case C::Profit: return compareFloats(a.profit, b.profit);
-    case C::Cash: return compareFloats(a.cash, b.cash);
-    case C::BuyAndHold: return compareFloats(a.buyAndHold, b.buyAndHold);
+    case C::Date:
+        return compareDates(a.date, b.date);
+    case C::Close:
+        return compareFloats(a.close, b.close);
+    case C::Profit:
+        return compareFloats(a.profit, b.profit);
+    case C::Cash:
+        return compareFloats(a.cash, b.cash);
+    case C::BuyAndHold:
+        return compareFloats(a.buyAndHold, b.buyAndHold);
     case C::Long:
     case C::Short:
         return 0; // no comparison: the rows keep their order
@@ -134,13 +137,11 @@ int TEquityModel::compareNodes(const TEquityNode& a, const TEquityNode& b, int c
     return 0;
 }
 
-int TEquityModel::compareRows(int a, int b, int column) const
-{
+int TEquityModel::compareRows(int a, int b, int column) const {
     return compareNodes(m_rows[size_t(a)], m_rows[size_t(b)], column);
 }
 
-void TEquityModel::permuteRows(const std::vector<int>& order)
-{
+void TEquityModel::permuteRows(const std::vector<int>& order) {
     std::vector<TEquityNode> sorted;
     sorted.reserve(order.size());
     for (const int old : order)
@@ -148,8 +149,7 @@ void TEquityModel::permuteRows(const std::vector<int>& order)
     m_rows.swap(sorted);
 }
 
-TreeEquity::TreeEquity(QWidget* parent) : ReportTableView(parent), m_model(new TEquityModel(this))
-{
+TreeEquity::TreeEquity(QWidget* parent) : ReportTableView(parent), m_model(new TEquityModel(this)) {
     setObjectName(QStringLiteral("TreeEquity"));
     setModel(m_model);
     constexpr int widths[kEquityColumnCount] = {130, 80, 90, 90, 90, 90, 90};
@@ -158,8 +158,7 @@ TreeEquity::TreeEquity(QWidget* parent) : ReportTableView(parent), m_model(new T
     apply(m_model->settings());
 }
 
-void TreeEquity::apply(const EquityViewSettings& settings)
-{
+void TreeEquity::apply(const EquityViewSettings& settings) {
     m_model->applySettings(settings);
     applyGrid(settings.grid);
 }

@@ -2,9 +2,9 @@
 
 #include "browse/profit/equitydata.h"
 #include "browse/trades/reporttableview.h"
-#include "browse/trades/tablegrid.h"
 #include "browse/trades/sortabletablemodel.h"
 #include "browse/trades/tablecells.h"
+#include "browse/trades/tablegrid.h"
 
 #include <vector>
 
@@ -41,7 +41,8 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const TEquityNode& node(int row) const { return m_rows[size_t(row)]; }
     [[nodiscard]] QString cellText(int row, int column) const;

@@ -6,8 +6,7 @@
 namespace sv::browse {
 
 ProfitPage::ProfitPage(QWidget* parent)
-    : QWidget(parent), m_chart(new TChart), m_tree(new TreeEquity), m_splitter(new QSplitter(Qt::Vertical))
-{
+    : QWidget(parent), m_chart(new TChart), m_tree(new TreeEquity), m_splitter(new QSplitter(Qt::Vertical)) {
     m_splitter->setHandleWidth(4);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_chart);
@@ -21,25 +20,21 @@ ProfitPage::ProfitPage(QWidget* parent)
     layout->addWidget(m_splitter);
 }
 
-void ProfitPage::applyChartSettings(const ChartSettings& settings)
-{
+void ProfitPage::applyChartSettings(const ChartSettings& settings) {
     m_chart->applySettings(settings);
 }
 
-void ProfitPage::applyTableSettings(const EquityViewSettings& settings)
-{
+void ProfitPage::applyTableSettings(const EquityViewSettings& settings) {
     m_tree->apply(settings);
 }
 
-void ProfitPage::setReportMode(bool simulator)
-{
+void ProfitPage::setReportMode(bool simulator) {
     m_chart->setLongShortInLegend(simulator);
     m_tree->equityModel()->setSimulator(simulator);
 }
 
 void ProfitPage::load(const QByteArray& equityBlob, bool simulator, const QString& posSizing, bool fillChart,
-                      bool fillTable)
-{
+                      bool fillTable) {
     setReportMode(simulator);
     EquityLoadRequest request;
     request.simulator = simulator;
@@ -54,13 +49,11 @@ void ProfitPage::load(const QByteArray& equityBlob, bool simulator, const QStrin
         m_tree->equityModel()->setRows(std::move(loaded.rows), simulator);
 }
 
-void ProfitPage::clearChart()
-{
+void ProfitPage::clearChart() {
     m_chart->clear();
 }
 
-void ProfitPage::clearTable()
-{
+void ProfitPage::clearTable() {
     m_tree->equityModel()->clear();
 }
 

@@ -30,7 +30,8 @@ public:
     // The fill: the chart's series are always emptied and, when fillChart, get the bars (thinned
     // by the chart's load mode against its current width); when fillTable the table gets every bar.
     // A ChartScript report's buy-and-hold line comes from posSizing and the first bar's close.
-    void load(const QByteArray& equityBlob, bool simulator, const QString& posSizing, bool fillChart, bool fillTable);
+    void load(const QByteArray& equityBlob, bool simulator, const QString& posSizing, bool fillChart,
+              bool fillTable);
 
     void clearChart();
     void clearTable();

@@ -16,16 +16,14 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     int rowHeight = 15;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(std::max(1, rowHeight));
         return size;
     }
 };
 
-ReportTableView::ReportTableView(QWidget* parent) : QTreeView(parent), m_delegate(new RowDelegate(this))
-{
+ReportTableView::ReportTableView(QWidget* parent) : QTreeView(parent), m_delegate(new RowDelegate(this)) {
     setItemDelegate(m_delegate);
     setRootIsDecorated(false);
     setIndentation(0);
@@ -50,8 +48,7 @@ ReportTableView::ReportTableView(QWidget* parent) : QTreeView(parent), m_delegat
     applyGrid(m_grid);
 }
 
-void ReportTableView::applyGrid(const TableGridSettings& grid)
-{
+void ReportTableView::applyGrid(const TableGridSettings& grid) {
     m_grid = grid;
     m_delegate->rowHeight = grid.rowHeight;
     QFont font = header()->font();
@@ -61,8 +58,7 @@ void ReportTableView::applyGrid(const TableGridSettings& grid)
     viewport()->update();
 }
 
-void ReportTableView::sortByHeaderClick(int column)
-{
+void ReportTableView::sortByHeaderClick(int column) {
     auto* sortable = qobject_cast<SortableTableModel*>(model());
     if (!sortable)
         return;
@@ -72,20 +68,17 @@ void ReportTableView::sortByHeaderClick(int column)
     syncSortIndicator();
 }
 
-void ReportTableView::syncSortIndicator()
-{
+void ReportTableView::syncSortIndicator() {
     const auto* sortable = qobject_cast<const SortableTableModel*>(model());
     if (sortable)
         header()->setSortIndicator(sortable->sortColumn(), sortable->sortOrder());
 }
 
-QByteArray ReportTableView::columnState() const
-{
+QByteArray ReportTableView::columnState() const {
     return header()->saveState();
 }
 
-bool ReportTableView::restoreColumnState(const QByteArray& state)
-{
+bool ReportTableView::restoreColumnState(const QByteArray& state) {
     const bool ok = header()->restoreState(state);
     syncSortIndicator();
     if (!qobject_cast<const SortableTableModel*>(model()))
@@ -93,8 +86,7 @@ bool ReportTableView::restoreColumnState(const QByteArray& state)
     return ok;
 }
 
-void ReportTableView::showHeaderMenu(const QPoint& pos)
-{
+void ReportTableView::showHeaderMenu(const QPoint& pos) {
     QAbstractItemModel* m = model();
     if (!m)
         return;
@@ -116,8 +108,8 @@ void ReportTableView::showHeaderMenu(const QPoint& pos)
     menu.exec(head->viewport()->mapToGlobal(pos));
 }
 
-void ReportTableView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+void ReportTableView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     const QVariant tint = index.siblingAtColumn(0).data(Qt::BackgroundRole);
     if (tint.isValid())
         painter->fillRect(QRect(0, option.rect.y(), viewport()->width(), option.rect.height()),
@@ -146,8 +138,7 @@ void ReportTableView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-bool ReportTableView::viewportEvent(QEvent* event)
-{
+bool ReportTableView::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return QTreeView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
@@ -155,7 +146,8 @@ bool ReportTableView::viewportEvent(QEvent* event)
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect rect = visualRect(index);
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    if (!index.isValid() || text.isEmpty() || fontMetrics().horizontalAdvance(text) <= rect.width() - 2 * margin) {
+    if (!index.isValid() || text.isEmpty() ||
+        fontMetrics().horizontalAdvance(text) <= rect.width() - 2 * margin) {
         QToolTip::hideText();
         event->ignore();
         return true;

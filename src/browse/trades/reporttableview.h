@@ -32,7 +32,8 @@ public:
     static constexpr int kHeaderHeight = 18;
 
 protected:
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
     bool viewportEvent(QEvent* event) override;
 
 private:

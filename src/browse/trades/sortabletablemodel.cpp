@@ -5,8 +5,7 @@
 
 namespace sv::browse {
 
-std::vector<int> SortableTableModel::sortedOrder() const
-{
+std::vector<int> SortableTableModel::sortedOrder() const {
     std::vector<int> order(static_cast<size_t>(rowCount()));
     std::iota(order.begin(), order.end(), 0);
     const int column = m_sortColumn;
@@ -20,15 +19,13 @@ std::vector<int> SortableTableModel::sortedOrder() const
     return order;
 }
 
-void SortableTableModel::sortWithoutSignals()
-{
+void SortableTableModel::sortWithoutSignals() {
     if (m_sortColumn < 0 || m_sortColumn >= columnCount() || rowCount() < 2)
         return;
     permuteRows(sortedOrder());
 }
 
-void SortableTableModel::sort(int column, Qt::SortOrder order)
-{
+void SortableTableModel::sort(int column, Qt::SortOrder order) {
     m_sortColumn = column;
     m_sortOrder = order;
     if (column < 0 || column >= columnCount() || rowCount() < 2)

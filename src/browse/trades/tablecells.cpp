@@ -7,16 +7,14 @@
 
 namespace sv::browse {
 
-QString fixedText(double value, int decimals, QChar decimalPoint)
-{
+QString fixedText(double value, int decimals, QChar decimalPoint) {
     QString text = QString::number(value, 'f', std::clamp(decimals, 0, 17));
     if (decimalPoint != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), decimalPoint);
     return text;
 }
 
-QString withoutTimeZone(const QString& timeFormat)
-{
+QString withoutTimeZone(const QString& timeFormat) {
     QString out;
     bool inQuote = false;
     for (const QChar c : timeFormat) {
@@ -30,15 +28,11 @@ QString withoutTimeZone(const QString& timeFormat)
 }
 
 DateTimeTexts::DateTimeTexts(const QLocale& locale)
-    : m_locale(locale),
-      m_dateFormat(locale.dateFormat(QLocale::ShortFormat)),
+    : m_locale(locale), m_dateFormat(locale.dateFormat(QLocale::ShortFormat)),
       m_timeFormat(withoutTimeZone(locale.timeFormat(QLocale::LongFormat))),
-      m_decimalPoint(locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().front())
-{
-}
+      m_decimalPoint(locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().front()) {}
 
-QString DateTimeTexts::dateTime(double oleDate) const
-{
+QString DateTimeTexts::dateTime(double oleDate) const {
     const QDateTime dt = store::fromOleDate(oleDate);
     if (!dt.isValid())
         return {};
@@ -49,14 +43,12 @@ QString DateTimeTexts::dateTime(double oleDate) const
     return date + QLatin1Char(' ') + m_locale.toString(time, m_timeFormat);
 }
 
-QString DateTimeTexts::shortDate(double oleDate) const
-{
+QString DateTimeTexts::shortDate(double oleDate) const {
     const QDateTime dt = store::fromOleDate(oleDate);
     return dt.isValid() ? m_locale.toString(dt.date(), m_dateFormat) : QString();
 }
 
-int compareFoldedText(QByteArrayView a, QByteArrayView b)
-{
+int compareFoldedText(QByteArrayView a, QByteArrayView b) {
     const auto fold = [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
@@ -71,16 +63,14 @@ int compareFoldedText(QByteArrayView a, QByteArrayView b)
     return compareIntegers(a.size(), b.size());
 }
 
-int compareDates(double a, double b)
-{
+int compareDates(double a, double b) {
     constexpr double kOneMs = 1.0 / 86'400'000.0;
     if (std::fabs(a - b) < kOneMs)
         return 0;
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-int compareFloats(float a, float b)
-{
+int compareFloats(float a, float b) {
     const double x = a;
     const double y = b;
     const double tolerance = std::max(1e-4, 1e-4 * std::min(std::fabs(x), std::fabs(y)));

@@ -41,7 +41,9 @@ private:
 // Comparisons giving -1, 0 or 1 in ascending order.
 // Ordinal byte order with ASCII letters folded to upper case ("buy" equals "BUY").
 [[nodiscard]] int compareFoldedText(QByteArrayView a, QByteArrayView b);
-[[nodiscard]] inline int compareIntegers(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
+[[nodiscard]] inline int compareIntegers(qint64 a, qint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 // Equal when the two date-times differ by less than one millisecond.
 [[nodiscard]] int compareDates(double a, double b);
 // Equal when |a - b| <= max(0.0001, 0.0001 * min(|a|, |b|)); otherwise by value.

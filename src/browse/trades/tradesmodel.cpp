@@ -12,28 +12,36 @@ namespace {
 using C = TradeColumn;
 
 constexpr std::array<const char*, kTradeColumnCount> kTitles = {
-    "Position", "Symbol", "Shares", "Entry Date", "Entry Price", "Exit Date", "Exit Price", "Change %",
-    "Net Profit", "Bars Held", "Profit/Bar", "Entry Signal", "Exit Signal", "Cum Profit", "MAE %", "MFE %",
+    "Position",    "Symbol",     "Shares",     "Entry Date", "Entry Price", "Exit Date",
+    "Exit Price",  "Change %",   "Net Profit", "Bars Held",  "Profit/Bar",  "Entry Signal",
+    "Exit Signal", "Cum Profit", "MAE %",      "MFE %",
 };
 
-[[nodiscard]] bool isTextColumn(C c)
-{
+[[nodiscard]] bool isTextColumn(C c) {
     return c == C::Position || c == C::Symbol || c == C::EntrySignal || c == C::ExitSignal;
 }
 
 // The figure of a float column.
-[[nodiscard]] float floatField(const TTradeNode& t, C c)
-{
+[[nodiscard]] float floatField(const TTradeNode& t, C c) {
     switch (c) {
-    case C::EntryPrice: return t.entryPrice;
-    case C::ExitPrice: return t.exitPrice;
-    case C::ChangePct: return t.changePct;
-    case C::NetProfit: return t.netProfit;
-    case C::ProfitPerBar: return t.profitPerBar;
-    case C::CumProfit: return t.cumProfit;
-    case C::MaePct: return t.maePct;
-    case C::MfePct: return t.mfePct;
-    default: return 0;
+    case C::EntryPrice:
+        return t.entryPrice;
+    case C::ExitPrice:
+        return t.exitPrice;
+    case C::ChangePct:
+        return t.changePct;
+    case C::NetProfit:
+        return t.netProfit;
+    case C::ProfitPerBar:
+        return t.profitPerBar;
+    case C::CumProfit:
+        return t.cumProfit;
+    case C::MaePct:
+        return t.maePct;
+    case C::MfePct:
+        return t.mfePct;
+    default:
+        return 0;
     }
 }
 
@@ -41,8 +49,7 @@ constexpr std::array<const char*, kTradeColumnCount> kTitles = {
 
 TTradesModel::TTradesModel(QObject* parent) : SortableTableModel(parent) {}
 
-void TTradesModel::setTrades(const QByteArray& tradesBlob)
-{
+void TTradesModel::setTrades(const QByteArray& tradesBlob) {
     beginResetModel();
     const qint64 count = store::recordCount(tradesBlob.size(), store::kTradeRecordSize);
     m_rows.clear();
@@ -55,45 +62,39 @@ void TTradesModel::setTrades(const QByteArray& tradesBlob)
     endResetModel();
 }
 
-void TTradesModel::clear()
-{
+void TTradesModel::clear() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
     endResetModel();
 }
 
-void TTradesModel::applySettings(const TradesViewSettings& settings)
-{
+void TTradesModel::applySettings(const TradesViewSettings& settings) {
     m_settings = settings;
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kTradeColumnCount - 1));
 }
 
-void TTradesModel::setLocale(const QLocale& locale)
-{
+void TTradesModel::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kTradeColumnCount - 1));
 }
 
-int TTradesModel::rowCount(const QModelIndex& parent) const
-{
+int TTradesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int TTradesModel::columnCount(const QModelIndex& parent) const
-{
+int TTradesModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kTradeColumnCount;
 }
 
-QString TTradesModel::columnTitle(int column)
-{
-    return column >= 0 && column < kTradeColumnCount ? QString::fromLatin1(kTitles[size_t(column)]) : QString();
+QString TTradesModel::columnTitle(int column) {
+    return column >= 0 && column < kTradeColumnCount ? QString::fromLatin1(kTitles[size_t(column)])
+                                                     : QString();
 }
 
-bool TTradesModel::isSignedColumn(int column)
-{
+bool TTradesModel::isSignedColumn(int column) {
     switch (C(column)) {
     case C::ChangePct:
     case C::NetProfit:
@@ -107,8 +108,7 @@ bool TTradesModel::isSignedColumn(int column)
     }
 }
 
-QString TTradesModel::cellText(int row, int column) const
-{
+QString TTradesModel::cellText(int row, int column) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
     const TTradeNode& t = m_rows[size_t(row)];
@@ -116,42 +116,55 @@ QString TTradesModel::cellText(int row, int column) const
     const auto money = [&](float v) { return fixedText(v, m_settings.floatDecimals, point); };
     const auto pct = [&](float v) { return fixedText(v, m_settings.pctDecimals, point); };
     switch (C(column)) {
-    case C::Position: return t.position.text();
-    case C::Symbol: return t.symbol.text();
-    case C::Shares: return QString::number(t.shares);
-    case C::EntryDate: return m_texts.dateTime(t.entryDate);
-    case C::EntryPrice: return money(t.entryPrice);
-    case C::ExitDate: return t.exitDate == 0 ? QString() : m_texts.dateTime(t.exitDate);
-    case C::ExitPrice: return t.exitDate == 0 ? QString() : money(t.exitPrice);
-    case C::ChangePct: return pct(t.changePct);
-    case C::NetProfit: return money(t.netProfit);
-    case C::BarsHeld: return QString::number(t.barsHeld);
-    case C::ProfitPerBar: return money(t.profitPerBar);
-    case C::EntrySignal: return t.entrySignal.text();
-    case C::ExitSignal: return t.exitSignal.text();
-    case C::CumProfit: return money(t.cumProfit);
-    case C::MaePct: return pct(t.maePct);
-    case C::MfePct: return pct(t.mfePct);
+    case C::Position:
+        return t.position.text();
+    case C::Symbol:
+        return t.symbol.text();
+    case C::Shares:
+        return QString::number(t.shares);
+    case C::EntryDate:
+        return m_texts.dateTime(t.entryDate);
+    case C::EntryPrice:
+        return money(t.entryPrice);
+    case C::ExitDate:
+        return t.exitDate == 0 ? QString() : m_texts.dateTime(t.exitDate);
+    case C::ExitPrice:
+        return t.exitDate == 0 ? QString() : money(t.exitPrice);
+    case C::ChangePct:
+        return pct(t.changePct);
+    case C::NetProfit:
+        return money(t.netProfit);
+    case C::BarsHeld:
+        return QString::number(t.barsHeld);
+    case C::ProfitPerBar:
+        return money(t.profitPerBar);
+    case C::EntrySignal:
+        return t.entrySignal.text();
+    case C::ExitSignal:
+        return t.exitSignal.text();
+    case C::CumProfit:
+        return money(t.cumProfit);
+    case C::MaePct:
+        return pct(t.maePct);
+    case C::MfePct:
+        return pct(t.mfePct);
     }
     return {};
 }
 
-QColor TTradesModel::cellColor(int row, int column) const
-{
+QColor TTradesModel::cellColor(int row, int column) const {
     if (!isSignedColumn(column) || row < 0 || size_t(row) >= m_rows.size())
         return {};
     return floatField(m_rows[size_t(row)], C(column)) >= 0 ? m_settings.fontPos : m_settings.fontNeg;
 }
 
-QColor TTradesModel::rowColor(int row) const
-{
+QColor TTradesModel::rowColor(int row) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
     return m_rows[size_t(row)].netProfit >= 0 ? m_settings.backPos : m_settings.backNeg;
 }
 
-QVariant TTradesModel::data(const QModelIndex& index, int role) const
-{
+QVariant TTradesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const int row = index.row();
@@ -171,8 +184,7 @@ QVariant TTradesModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant TTradesModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant TTradesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kTradeColumnCount)
         return {};
     if (role == Qt::DisplayRole)
@@ -184,30 +196,36 @@ QVariant TTradesModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-int TTradesModel::compareNodes(const TTradeNode& a, const TTradeNode& b, int column)
-{
+int TTradesModel::compareNodes(const TTradeNode& a, const TTradeNode& b, int column) {
     switch (C(column)) {
-    case C::Position: return compareFoldedText(a.position.view(), b.position.view());
-    case C::Symbol: return compareFoldedText(a.symbol.view(), b.symbol.view());
-    case C::EntrySignal: return compareFoldedText(a.entrySignal.view(), b.entrySignal.view());
-    case C::ExitSignal: return compareFoldedText(a.exitSignal.view(), b.exitSignal.view());
-    case C::Shares: return compareIntegers(a.shares, b.shares);
-    case C::BarsHeld: return compareIntegers(a.barsHeld, b.barsHeld);
-    case C::EntryDate: return compareDates(a.entryDate, b.entryDate);
-    case C::ExitDate: return compareDates(a.exitDate, b.exitDate);
-    default: return compareFloats(floatField(a, C(column)), floatField(b, C(column)));
+    case C::Position:
+        return compareFoldedText(a.position.view(), b.position.view());
+    case C::Symbol:
+        return compareFoldedText(a.symbol.view(), b.symbol.view());
+    case C::EntrySignal:
+        return compareFoldedText(a.entrySignal.view(), b.entrySignal.view());
+    case C::ExitSignal:
+        return compareFoldedText(a.exitSignal.view(), b.exitSignal.view());
+    case C::Shares:
+        return compareIntegers(a.shares, b.shares);
+    case C::BarsHeld:
+        return compareIntegers(a.barsHeld, b.barsHeld);
+    case C::EntryDate:
+        return compareDates(a.entryDate, b.entryDate);
+    case C::ExitDate:
+        return compareDates(a.exitDate, b.exitDate);
+    default:
+        return compareFloats(floatField(a, C(column)), floatField(b, C(column)));
     }
 }
 
-int TTradesModel::compareRows(int a, int b, int column) const
-{
+int TTradesModel::compareRows(int a, int b, int column) const {
     if (column < 0 || column >= kTradeColumnCount)
         return 0;
     return compareNodes(m_rows[size_t(a)], m_rows[size_t(b)], column);
 }
 
-void TTradesModel::permuteRows(const std::vector<int>& order)
-{
+void TTradesModel::permuteRows(const std::vector<int>& order) {
     std::vector<TTradeNode> sorted;
     sorted.reserve(order.size());
     for (const int old : order)

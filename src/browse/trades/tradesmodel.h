@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browse/trades/sortabletablemodel.h"
-#include "browse/trades/tablegrid.h"
 #include "browse/trades/tablecells.h"
+#include "browse/trades/tablegrid.h"
 #include "store/blobs.h"
 
 #include <QByteArray>
@@ -17,8 +17,22 @@ using TTradeNode = store::TTradeRecord;
 
 // Fixed column indexes, whatever order the user drags the columns into.
 enum class TradeColumn : int {
-    Position, Symbol, Shares, EntryDate, EntryPrice, ExitDate, ExitPrice, ChangePct,
-    NetProfit, BarsHeld, ProfitPerBar, EntrySignal, ExitSignal, CumProfit, MaePct, MfePct,
+    Position,
+    Symbol,
+    Shares,
+    EntryDate,
+    EntryPrice,
+    ExitDate,
+    ExitPrice,
+    ChangePct,
+    NetProfit,
+    BarsHeld,
+    ProfitPerBar,
+    EntrySignal,
+    ExitSignal,
+    CumProfit,
+    MaePct,
+    MfePct,
 };
 inline constexpr int kTradeColumnCount = 16;
 
@@ -54,7 +68,8 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const TTradeNode& node(int row) const { return m_rows[size_t(row)]; }
     [[nodiscard]] QString cellText(int row, int column) const;
