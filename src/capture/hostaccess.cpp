@@ -248,10 +248,13 @@ void HostAccess::RequestHostCopy(HostMenuPath path, WindowHandle control, Window
     }
     m_desktop.postMessage(mainWindow, WM_KEYDOWN, VK_RETURN, 0);
     m_desktop.postMessage(mainWindow, WM_KEYUP, VK_RETURN, 0);
-    if (route.leftClickAfter) {
-        m_desktop.postMessage(control, WM_LBUTTONDOWN, 0, 0);
-        m_desktop.postMessage(control, WM_LBUTTONUP, 0, 0);
-    }
+    if (route.leftClickAfter)
+        PostLeftClick(control);
+}
+
+void HostAccess::PostLeftClick(WindowHandle control) {
+    m_desktop.postMessage(control, WM_LBUTTONDOWN, 0, 0);
+    m_desktop.postMessage(control, WM_LBUTTONUP, 0, 0);
 }
 
 } // namespace sv::capture

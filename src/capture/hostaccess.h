@@ -72,6 +72,8 @@ public:
     [[nodiscard]] QString ReadBarRange(WindowHandle tabSheet);
     // Posts the clicks and keys of the route; does not wait for them.
     void RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow);
+    // Posts a left click (button down and up, no key state, position 0,0) to the control.
+    void PostLeftClick(WindowHandle control);
 
     // A control's text longer than this is taken as a faulty answer and read as empty.
     static constexpr qint64 kMaxControlTextLength = 16 << 20;

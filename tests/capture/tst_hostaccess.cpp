@@ -565,6 +565,10 @@ void TestHostAccess::hostCopy() {
         expected.append({control, WM_LBUTTONUP, 0, 0});
     }
     QVERIFY(pending(p) == expected);
+
+    p.dispatchPosted();
+    access.PostLeftClick(control);
+    QVERIFY(pending(p) == (QList<Post>{{control, WM_LBUTTONDOWN, 0, 0}, {control, WM_LBUTTONUP, 0, 0}}));
 }
 
 void TestHostAccess::zeroHandles() {

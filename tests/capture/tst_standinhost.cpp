@@ -150,15 +150,13 @@ void TestStandinHost::chartScriptWindow() {
 
     // The script: tab 5, a click on the page control, then the editor's two menu steps.
     access.SetTabFocus(results, 5);
-    desktop.postMessage(results, WM_LBUTTONDOWN, 0, 0);
-    desktop.postMessage(results, WM_LBUTTONUP, 0, 0);
+    access.PostLeftClick(results);
     const WindowHandle editor = access.FindDescendantByClass(results, QStringLiteral("TSynMemo"));
     QVERIFY(editor != 0);
     QGuiApplication::clipboard()->setText(QString());
     access.RequestHostCopy(HostMenuPath::ScriptStep1, editor, main);
     const QString script = copy(access, HostMenuPath::ScriptStep2, editor, main);
-    desktop.postMessage(editor, WM_LBUTTONDOWN, 0, 0);
-    desktop.postMessage(editor, WM_LBUTTONUP, 0, 0);
+    access.PostLeftClick(editor);
     QVERIFY2(script.startsWith(QStringLiteral("{ MA Crossover")), qPrintable(script.left(200)));
     QVERIFY(script.contains(QStringLiteral("\r\n{Start Note}\r\n")));
     QVERIFY(script.contains(QStringLiteral("SlowPeriod := 30;")));
