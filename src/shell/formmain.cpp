@@ -7,6 +7,9 @@
 #include "options/keysequence.h"
 #include "shell/aboutbox.h"
 #include "shell/memorysampler.h"
+#include "browse/scriptnoteview.h"
+#include "highlight/attributes.h"
+#include "highlight/tsynsamplesyn.h"
 #include "store/database.h"
 #include "store/databasecontroller.h"
 
@@ -325,6 +328,9 @@ void TFormMain::create()
     createBrowser();
     m_databases->RefreshTableList();
 
+    writeLog(QStringLiteral("Load syntax highlighting"));
+    createScriptPage();
+
     m_keyNames = options::systemKeyboardNames();
     m_options = options::ReadOptions(*m_settings);
     ApplyOptions();
@@ -388,6 +394,33 @@ void TFormMain::createBrowser()
             exporting->addAction(m_actions[name]);
         menu.exec(tree->viewport()->mapToGlobal(pos));
     });
+}
+
+void TFormMain::createScriptPage()
+{
+    m_highlight = new highlight::HighlightAttributes(this);
+    auto* editScript = new browse::TCodeEditor;
+    m_pages->findChild<QWidget*>(QStringLiteral("PageScript"))->layout()->addWidget(editScript);
+    new highlight::TSynSampleSyn(*m_highlight, editScript->document());
+
+    const browse::EditorActions actions{m_actions["AEditor_Cut"], m_actions["AEditor_Copy"],
+                                        m_actions["AEditor_Paste"], m_actions["AEditor_SelectAll"],
+                                        m_actions["AEditor_Clipboard"], m_actions["AEditor_Txt"],
+                                        m_actions["AEditor_Rtf"], m_actions["AEditor_Html"]};
+    m_scriptNote = new browse::TScriptNoteView(editScript, m_editNote, actions, this);
+
+    browse::BrowserHooks& hooks = m_browser->hooks;
+    hooks.saveReportEdits = [this] {
+        m_scriptNote->SaveReportEdits(*m_database, CurrentTableName(), m_browser->CurrentReportId);
+    };
+    hooks.loadScript = [this](const browse::LoadedReport& report) {
+        m_scriptNote->loadScript(report.scriptBlob.toByteArray());
+    };
+    hooks.loadNote = [this](const browse::LoadedReport& report) { m_scriptNote->loadNote(report.noteBlob.toByteArray()); };
+    hooks.clearPages = [this](browse::ClearKind kind) {
+        if (kind != browse::ClearKind::ClearChart)
+            m_scriptNote->clear();
+    };
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
@@ -460,6 +493,21 @@ void TFormMain::ApplyOptions()
         m_browser->treeScript()->applyGrid(grid(options::GridView::ReportsTree));
         m_browser->perfModel().applySettings({toQColor(m_options.clrTreePerfFontPos), toQColor(m_options.clrTreePerfFontNeg)});
         m_browser->treePerf()->applyGrid(grid(options::GridView::Performance));
+    }
+
+    if (m_highlight) {
+        auto style = [this](options::HighlightGroup group) {
+            const options::TextStyleOptions o = options::highlightStyle(m_options, group);
+            return highlight::AttributeSettings{highlight::Rgb::fromColorRef(o.color), {o.bold, o.italic, o.underline}};
+        };
+        using G = options::HighlightGroup;
+        m_highlight->applyStyle({style(G::Identifier), style(G::WLFunction), style(G::Keywords), style(G::Constant),
+                                 style(G::Comment), style(G::Strings), style(G::Symbols), style(G::Numbers),
+                                 style(G::Include)});
+    }
+    if (m_scriptNote) {
+        m_scriptNote->editScript()->setEditorFont(m_options.strScriptFontName, m_options.intScriptFontSize);
+        m_scriptNote->editScript()->setEditorBackground(toQColor(m_options.clrScriptBackGround));
     }
 
     options::applyCommandShortcuts(*this, m_options, m_keyNames, options::CommandShortcuts::AddCommand);

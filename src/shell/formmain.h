@@ -24,6 +24,13 @@ namespace sv {
 class TStatusBar;
 }
 
+namespace sv::browse {
+class TScriptNoteView;
+class TCodeEditor;
+} // namespace sv::browse
+namespace sv::highlight {
+class HighlightAttributes;
+}
 namespace sv::store {
 class Database;
 class TDatabaseController;
@@ -91,6 +98,7 @@ private:
     void showAbout();
     void toggleToolbar(const char* actionName, QToolBar* toolbar);
     void createBrowser();
+    void createScriptPage();
     [[nodiscard]] int tabIndexOf(browse::Page page) const;
     void setScriptTabs(bool enabled, bool hidden);
 
@@ -102,6 +110,8 @@ private:
     std::unique_ptr<store::Database> m_database;
     store::TDatabaseController* m_databases = nullptr;
     browse::TReportBrowser* m_browser = nullptr;
+    browse::TScriptNoteView* m_scriptNote = nullptr;
+    highlight::HighlightAttributes* m_highlight = nullptr;
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();
     options::KeyboardNames m_keyNames;

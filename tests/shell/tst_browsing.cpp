@@ -8,8 +8,14 @@
 #include "store/databasecontroller.h"
 #include "store/reporttable.h"
 
+#include "browse/codeeditor.h"
+
+#include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QHeaderView>
+#include <QFileInfo>
 #include <QTabBar>
 
 using namespace sv;
@@ -84,7 +90,9 @@ private:
                                       {QStringLiteral("PosSizing"), QStringLiteral("$10000 Dollar")},
                                       {QStringLiteral("BarsToLoad"), QStringLiteral("All Data")},
                                       {QStringLiteral("Created"), QDateTime(QDate(2025, 3, 4), QTime(10, 11, 12))},
-                                      {QStringLiteral("PerfBlob"), kPerfBlob}};
+                                      {QStringLiteral("PerfBlob"), kPerfBlob},
+                                      {QStringLiteral("ScriptBlob"), QByteArray("{ " + row.script.toUtf8() + " }\r\nvar Bar: integer;\r\n")},
+                                      {QStringLiteral("NoteBlob"), QByteArray("note of " + row.symbol.toUtf8() + "\r\n")}};
             if (row.simulator)
                 values.append({QStringLiteral("Un1"), 1});
             m_ids.insert(QStringLiteral("%1/%2/%3/%4").arg(row.simulator).arg(row.script, row.symbol).arg(row.test),
@@ -293,6 +301,69 @@ private Q_SLOTS:
         QVERIFY(selectedDuringLoad);
         QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Beta/IBM/1")));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault  [Beta   IBM   1]"));
+    }
+
+    void noteEditsAreStoredWhenAnotherReportIsSelected()
+    {
+        openForm();
+        auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
+        auto* script = m_form->findChild<browse::TCodeEditor*>(QStringLiteral("EditScript"));
+        const QModelIndex a = path({"ChartScript", "Alpha", "MSFT", "1"});
+        const QModelIndex b = path({"ChartScript", "Beta", "IBM", "1"});
+        select(a);
+        QCOMPARE(note->toPlainText(), QStringLiteral("note of MSFT"));
+        QCOMPARE(script->lines(), (QStringList{"{ Alpha }", "var Bar: integer;"}));
+        QVERIFY(!script->document()->isModified());
+
+        // Both edited: one edit of A's row stores both.
+        note->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note, QStringLiteral(" - rising"));
+        script->moveCursor(QTextCursor::End);
+        QTest::keyClicks(script, QStringLiteral("x"));
+        select(b);
+        QCOMPARE(note->toPlainText(), QStringLiteral("note of IBM"));
+        {
+            store::Database db(m_folder->path(QStringLiteral("db")));
+            store::ReportTable table(db, QStringLiteral("t"));
+            const qint64 idA = m_ids.value(QStringLiteral("0/Alpha/MSFT/1"));
+            QCOMPARE(table.readField(idA, QStringLiteral("NoteBlob")).toByteArray(), QByteArray("note of MSFT - rising\r\n"));
+            QCOMPARE(table.readField(idA, QStringLiteral("ScriptBlob")).toByteArray(), QByteArray("{ Alpha }\r\nvar Bar: integer;x\r\n"));
+            // B was not edited and stays byte for byte as it was.
+            QCOMPARE(table.readField(m_ids.value(QStringLiteral("0/Beta/IBM/1")), QStringLiteral("NoteBlob")).toByteArray(),
+                     QByteArray("note of IBM\r\n"));
+        }
+        select(a);
+        QCOMPARE(note->toPlainText(), QStringLiteral("note of MSFT - rising"));
+    }
+
+    void nothingIsWrittenWhenNothingChanged()
+    {
+        openForm();
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        const QDateTime before = QFileInfo(m_folder->path(QStringLiteral("db/t.sqlite"))).lastModified();
+        QTest::qWait(1100);
+        select(path({"ChartScript", "Beta", "IBM", "1"}));
+        QCOMPARE(QFileInfo(m_folder->path(QStringLiteral("db/t.sqlite"))).lastModified(), before);
+    }
+
+    void popupActsOnItsEditorAndHidesHighlightExportsOnTheNote()
+    {
+        openForm();
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
+        auto* script = m_form->findChild<browse::TCodeEditor*>(QStringLiteral("EditScript"));
+        auto* popup = m_form->findChild<QMenu*>(QStringLiteral("PopupScript"));
+        QVERIFY(popup);
+        Q_EMIT note->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(!m_form->actions()["AEditor_Rtf"]->isVisible());
+        QVERIFY(!m_form->actions()["AEditor_Html"]->isVisible());
+        QVERIFY(m_form->actions()["AEditor_Txt"]->isVisible());
+        popup->hide();
+        Q_EMIT script->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(m_form->actions()["AEditor_Rtf"]->isVisible());
+        popup->hide();
+        m_form->actions()["AEditor_Clipboard"]->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("{ Alpha }\r\nvar Bar: integer;\r\n"));
     }
 
     void vanishedReportShowsEmptyPages()

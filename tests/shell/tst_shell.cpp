@@ -40,7 +40,7 @@ private Q_SLOTS:
             "Create allocation memory thread", "Read local format settings", "ThousandSeparator ",
             "DecimalSeparator ", "DateSeparator ", "TimeSeparator ", "ListSeparator ", "CurrencyString ",
             "ShortDateFormat ", "LongDateFormat ", "TimeAMString ", "TimePMString ", "ShortTimeFormat ",
-            "LongTimeFormat ", "WLDCurrencySymbol ", "Open database", "Refresh table list",
+            "LongTimeFormat ", "WLDCurrencySymbol ", "Open database", "Refresh table list", "Load syntax highlighting",
             "Initialization of the application is completed", "Terminate allocation memory thread",
             "Close application"};
         QCOMPARE(log.size(), prefixes.size());

@@ -1,0 +1,138 @@
+#include "browse/codeeditor.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace sv::browse {
+
+class TCodeEditor::Gutter : public QWidget {
+public:
+    explicit Gutter(TCodeEditor* editor) : QWidget(editor), m_editor(editor) {}
+    QSize sizeHint() const override { return {m_editor->gutterWidth(), 0}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_editor->paintGutter(event); }
+
+private:
+    TCodeEditor* m_editor;
+};
+
+QStringList textLines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return text.split(QLatin1Char('\n'));
+}
+
+TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(false);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(12);
+    setFont(font);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &TCodeEditor::updateGutterWidth);
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy != 0)
+            m_gutter->scroll(0, dy);
+        else
+            m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
+    });
+    updateGutterWidth();
+}
+
+void TCodeEditor::setLines(const QStringList& lines)
+{
+    setPlainText(lines.join(QLatin1Char('\n')));
+    document()->setModified(false);
+}
+
+QStringList TCodeEditor::lines() const { return textLines(toPlainText()); }
+
+int TCodeEditor::gutterWidth() const
+{
+    int digits = 1;
+    for (int n = qMax(1, blockCount()); n >= 10; n /= 10)
+        ++digits;
+    return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, digits);
+}
+
+void TCodeEditor::updateGutterWidth() { setViewportMargins(gutterWidth(), 0, 0, 0); }
+
+void TCodeEditor::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect contents = contentsRect();
+    m_gutter->setGeometry(contents.left(), contents.top(), gutterWidth(), contents.height());
+}
+
+void TCodeEditor::paintGutter(QPaintEvent* event)
+{
+    QPainter painter(m_gutter);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setFont(font());
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    const int lineHeight = fontMetrics().height();
+    while (block.isValid() && top <= event->rect().bottom()) {
+        if (block.isVisible())
+            painter.drawText(0, top, m_gutter->width() - 4, lineHeight, Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+        top += qRound(blockBoundingRect(block).height());
+        block = block.next();
+    }
+}
+
+void TCodeEditor::paintEvent(QPaintEvent* event)
+{
+    if (!m_rowColors.isEmpty()) {
+        // Row backgrounds first; the text is drawn over them by a painter of its own.
+        QPainter painter(viewport());
+        QTextBlock block = firstVisibleBlock();
+        QRectF geometry = blockBoundingGeometry(block).translated(contentOffset());
+        while (block.isValid() && geometry.top() <= event->rect().bottom()) {
+            const auto color = m_rowColors.constFind(block.blockNumber());
+            if (color != m_rowColors.constEnd())
+                painter.fillRect(QRectF(0, geometry.top(), viewport()->width(), geometry.height()), *color);
+            block = block.next();
+            geometry.translate(0, geometry.height());
+            if (block.isValid())
+                geometry.setHeight(blockBoundingRect(block).height());
+        }
+        painter.end();
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
+void TCodeEditor::setRowColors(const QHash<int, QColor>& colors)
+{
+    m_rowColors = colors;
+    viewport()->update();
+}
+
+void TCodeEditor::setTopRow(int row) { verticalScrollBar()->setValue(row); }
+
+int TCodeEditor::topRow() const { return verticalScrollBar()->value(); }
+
+void TCodeEditor::setEditorBackground(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+void TCodeEditor::setEditorFont(const QString& family, int pointSize)
+{
+    QFont font(family);
+    font.setStyleHint(QFont::Monospace);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    setFont(font);
+    updateGutterWidth();
+}
+
+} // namespace sv::browse

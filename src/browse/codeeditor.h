@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+namespace sv::browse {
+
+// The script editor: a plain-text editor with a line-number gutter, per-row background colours and
+// a settable top row. Texts go in and out as lists of lines.
+class TCodeEditor : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TCodeEditor(QWidget* parent = nullptr);
+
+    void setLines(const QStringList& lines);
+    [[nodiscard]] QStringList lines() const;
+
+    // Row backgrounds (0-based rows); rows not listed keep the editor's background.
+    void setRowColors(const QHash<int, QColor>& colors);
+    void setTopRow(int row);
+    [[nodiscard]] int topRow() const;
+
+    void setEditorBackground(const QColor& color);
+    void setEditorFont(const QString& family, int pointSize);
+
+    [[nodiscard]] int gutterWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Gutter;
+    void paintGutter(QPaintEvent* event);
+    void updateGutterWidth();
+
+    Gutter* m_gutter;
+    QHash<int, QColor> m_rowColors;
+};
+
+// Lines of an editor's or memo's text; an empty text has no lines.
+[[nodiscard]] QStringList textLines(const QString& text);
+
+} // namespace sv::browse

@@ -1,0 +1,112 @@
+#include "browse/scriptnoteview.h"
+
+#include "store/blobs.h"
+#include "store/reporttable.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace sv::browse {
+
+TScriptNoteView::TScriptNoteView(TCodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
+                                 QObject* parent)
+    : QObject(parent), m_editScript(editScript), m_editNote(editNote), m_actions(actions), m_popup(new QMenu)
+{
+    m_editScript->setObjectName(QStringLiteral("EditScript"));
+    m_editNote->setObjectName(QStringLiteral("EditNote"));
+    m_popup->setObjectName(QStringLiteral("PopupScript"));
+    m_popup->setParent(m_editScript, Qt::Popup);
+    m_popup->addActions({m_actions.cut, m_actions.copy, m_actions.paste, m_actions.selectAll});
+    m_popup->addSeparator();
+    m_popup->addAction(m_actions.clipboard);
+    m_popup->addSeparator();
+    QMenu* exporting = m_popup->addMenu(QStringLiteral("Export"));
+    exporting->addActions({m_actions.txt, m_actions.rtf, m_actions.html});
+
+    // Every command acts on the control the menu was opened on.
+    auto onTarget = [this](QAction* action, void (QPlainTextEdit::*slot)()) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, [this, slot] {
+            if (m_popupTarget)
+                (m_popupTarget->*slot)();
+        });
+    };
+    onTarget(m_actions.cut, &QPlainTextEdit::cut);
+    onTarget(m_actions.copy, &QPlainTextEdit::copy);
+    onTarget(m_actions.paste, &QPlainTextEdit::paste);
+    onTarget(m_actions.selectAll, &QPlainTextEdit::selectAll);
+    m_actions.clipboard->setEnabled(true);
+    connect(m_actions.clipboard, &QAction::triggered, this, [this] {
+        if (m_popupTarget)
+            QGuiApplication::clipboard()->setText(clipboardText(m_popupTarget));
+    });
+
+    attachPopup(m_editScript);
+    attachPopup(m_editNote);
+}
+
+void TScriptNoteView::attachPopup(QPlainTextEdit* editor)
+{
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this,
+            [this, editor](const QPoint& pos) { showPopup(editor, editor->viewport()->mapToGlobal(pos)); });
+}
+
+void TScriptNoteView::showPopup(QPlainTextEdit* editor, const QPoint& pos)
+{
+    m_popupTarget = editor;
+    // The note has no highlighting to export.
+    const bool isNote = editor == m_editNote;
+    m_actions.rtf->setVisible(!isNote);
+    m_actions.html->setVisible(!isNote);
+    m_popup->popup(pos);
+}
+
+QString TScriptNoteView::clipboardText(const QPlainTextEdit* editor)
+{
+    QString text;
+    for (const QString& line : textLines(editor->toPlainText()))
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void TScriptNoteView::loadScript(const QByteArray& scriptBlob) { m_editScript->setLines(store::decodeTextBlob(scriptBlob)); }
+
+void TScriptNoteView::loadNote(const QByteArray& noteBlob)
+{
+    m_editNote->setPlainText(store::decodeTextBlob(noteBlob).join(QLatin1Char('\n')));
+    m_editNote->document()->setModified(false);
+}
+
+void TScriptNoteView::clear()
+{
+    m_editScript->setLines({});
+    m_editNote->clear();
+    m_editNote->document()->setModified(false);
+}
+
+void TScriptNoteView::SaveReportEdits(const store::Database& database, const QString& tableName, qint64 reportId)
+{
+    const bool noteModified = m_editNote->document()->isModified();
+    const bool scriptModified = m_editScript->document()->isModified();
+    if (reportId == -1 || tableName.isEmpty() || (!noteModified && !scriptModified))
+        return;
+    store::FieldValues values;
+    if (noteModified)
+        values.append({QStringLiteral("NoteBlob"), store::encodeTextBlob(textLines(m_editNote->toPlainText()))});
+    if (scriptModified)
+        values.append({QStringLiteral("ScriptBlob"), store::encodeTextBlob(m_editScript->lines())});
+    store::ReportTable table(database, tableName);
+    // A row that is gone takes nothing; no other report is ever written.
+    if (!table.update(reportId, values))
+        return;
+    if (noteModified)
+        m_editNote->document()->setModified(false);
+    if (scriptModified)
+        m_editScript->document()->setModified(false);
+}
+
+} // namespace sv::browse

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "browse/codeeditor.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+
+namespace sv::store {
+class Database;
+}
+
+namespace sv::browse {
+
+// The actions of the editors' popup menu.
+struct EditorActions {
+    QAction* cut = nullptr;
+    QAction* copy = nullptr;
+    QAction* paste = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* clipboard = nullptr;
+    QAction* txt = nullptr;
+    QAction* rtf = nullptr;
+    QAction* html = nullptr;
+};
+
+// The Script page's editor and the note memo of the loaded report, their popup menu, and writing
+// their edits back into the report.
+class TScriptNoteView : public QObject {
+    Q_OBJECT
+
+public:
+    TScriptNoteView(TCodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions, QObject* parent = nullptr);
+
+    [[nodiscard]] TCodeEditor* editScript() const { return m_editScript; }
+    [[nodiscard]] QPlainTextEdit* editNote() const { return m_editNote; }
+
+    void loadScript(const QByteArray& scriptBlob);
+    void loadNote(const QByteArray& noteBlob);
+    void clear();
+
+    // Stores pending script and note edits in the report with this Id, in one edit of its row; does
+    // nothing when nothing changed, the Id is -1 or the row is gone.
+    void SaveReportEdits(const store::Database& database, const QString& tableName, qint64 reportId);
+
+    // Lets another editor (the comparison editors) share the popup menu.
+    void attachPopup(QPlainTextEdit* editor);
+
+    // The whole text of an editor, every line followed by CR LF.
+    [[nodiscard]] static QString clipboardText(const QPlainTextEdit* editor);
+
+private:
+    void showPopup(QPlainTextEdit* editor, const QPoint& pos);
+
+    QPointer<TCodeEditor> m_editScript;
+    QPointer<QPlainTextEdit> m_editNote;
+    EditorActions m_actions;
+    QMenu* m_popup;
+    QPointer<QPlainTextEdit> m_popupTarget;
+};
+
+} // namespace sv::browse
