@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace sv::browse;
 using sv::store::TChartScriptEquityRecord;
@@ -164,6 +165,31 @@ private Q_SLOTS:
         const QImage image = chart.toImage();
         QCOMPARE(pixel(image, chart.toPixel(spike, 900)), QColor(0, 170, 0));
         QCOMPARE(pixel(image, chart.toPixel(spike - 2000, 900)), QColor(Qt::white));
+    }
+
+    // NaN and infinite values of a damaged blob are charted at 0 and leave the axis usable.
+    void damagedValuesDraw() {
+        TChart chart;
+        chart.applySettings(solidColours());
+        chart.resize(400, 300);
+        EquityPoints points;
+        const float damaged[] = {std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 500.0f};
+        for (int i = 0; i < 4; ++i) {
+            points.x.push_back(i);
+            points.date.push_back(std::numeric_limits<double>::quiet_NaN());
+            points.profit.push_back(damaged[i]);
+            points.cash.push_back(damaged[i]);
+            points.buyAndHold.push_back(damaged[i]);
+        }
+        chart.setPoints(points);
+        chart.setSeriesActive(ChartSeries::Cash, false);
+        chart.setSeriesActive(ChartSeries::BuyAndHold, false);
+        const QImage image = chart.toImage();
+        // The value axis spans 0 to 500, so the last bar's area reaches near the top.
+        QCOMPARE(pixel(image, chart.toPixel(2.9, 450)), QColor(0, 170, 0));
+        QVERIFY(chart.toPixel(3, 500).y() > chart.plotRect().top());
     }
 
     void legendSwitchesSeries() {

@@ -45,6 +45,23 @@ const QColor kSilver(192, 192, 192);
     return plot.bottom() - kValueOffset - (y - yMin) / (yMax - yMin) * span;
 }
 
+// A damaged blob may hold NaN or infinite values; they are charted at 0.
+[[nodiscard]] float chartable(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// Values of the value-axis ticks: multiples of step from min to max.
+[[nodiscard]] std::vector<double> tickValues(double min, double max, double step) {
+    std::vector<double> ticks;
+    const double first = std::ceil(min / step) * step;
+    const double count = std::floor((max - first) / step + 1e-9);
+    for (int k = 0; k <= count && k < 1000; ++k) {
+        const double v = first + k * step;
+        ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+    }
+    return ticks;
+}
+
 // Adds one stretch of the edge line to the path of its side.
 void addPiece(QPainterPath& path, QPointF a, QPointF b) {
     if (path.elementCount() == 0 || path.currentPosition() != a)
@@ -80,8 +97,11 @@ void TChart::setPoints(EquityPoints points) {
     for (int s = 0; s < kChartSeriesCount; ++s) {
         Range r;
         if (const std::vector<float>* v = seriesValues(ChartSeries(s)); v && !v->empty()) {
-            const auto [lo, hi] = std::minmax_element(v->begin(), v->end());
-            r = {*lo, *hi};
+            r = {chartable(v->front()), chartable(v->front())};
+            for (const float value : *v) {
+                r.min = std::min(r.min, double(chartable(value)));
+                r.max = std::max(r.max, double(chartable(value)));
+            }
         }
         m_valueRange[size_t(s)] = r;
     }
@@ -270,8 +290,7 @@ TChart::Layout TChart::computeLayout(QSize size) const {
     l.yDecimals = l.yStep < 1 ? std::min(6, int(std::ceil(-std::log10(l.yStep) - 1e-9))) : 0;
     int labelWidth = 0;
     if (hasData) {
-        const double first = std::ceil(l.y.min / l.yStep) * l.yStep;
-        for (double v = first; v <= l.y.max + l.yStep * 1e-9; v += l.yStep)
+        for (const double v : tickValues(l.y.min, l.y.max, l.yStep))
             labelWidth =
                 std::max(labelWidth, fm.horizontalAdvance(m_texts.locale().toString(v, 'f', l.yDecimals)));
     }
@@ -322,7 +341,7 @@ const TChart::Reduced& TChart::reducedLine(ChartSeries series) const {
     if (n <= size_t(2 * plot.width())) {
         line.reserve(qsizetype(n));
         for (size_t i = 0; i < n; ++i)
-            line.append(QPointF(px(i), (*values)[i]));
+            line.append(QPointF(px(i), chartable((*values)[i])));
         return reduced;
     }
 
@@ -339,7 +358,7 @@ const TChart::Reduced& TChart::reducedLine(ChartSeries series) const {
         for (const size_t i : picks) {
             if (i == previous)
                 continue;
-            line.append(QPointF(column + 0.5, (*values)[i]));
+            line.append(QPointF(column + 0.5, chartable((*values)[i])));
             previous = i;
         }
     };
@@ -351,10 +370,10 @@ const TChart::Reduced& TChart::reducedLine(ChartSeries series) const {
             first = lo = hi = i;
             continue;
         }
-        const float v = (*values)[i];
-        if (v < (*values)[lo])
+        const float v = chartable((*values)[i]);
+        if (v < chartable((*values)[lo]))
             lo = i;
-        if (v > (*values)[hi])
+        if (v > chartable((*values)[hi]))
             hi = i;
     }
     flush(n - 1);
@@ -496,11 +515,8 @@ void TChart::paintAxes(QPainter& painter) const {
     painter.setPen(grid);
     std::vector<std::pair<double, QString>> yTicks;
     if (m_points.size() > 0) {
-        const double first = std::ceil(l.y.min / l.yStep) * l.yStep;
-        for (double v = first; v <= l.y.max + l.yStep * 1e-9; v += l.yStep) {
-            const double value = std::fabs(v) < l.yStep * 1e-9 ? 0.0 : v;
+        for (const double value : tickValues(l.y.min, l.y.max, l.yStep))
             yTicks.emplace_back(yPixel(value), m_texts.locale().toString(value, 'f', l.yDecimals));
-        }
     }
     for (const auto& [py, text] : yTicks)
         painter.drawLine(QPointF(plot.left() + 1, py), QPointF(plot.right(), py));
