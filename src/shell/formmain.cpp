@@ -8,6 +8,7 @@
 #include "shell/aboutbox.h"
 #include "shell/memorysampler.h"
 #include "browse/scriptnoteview.h"
+#include "compare/diff.h"
 #include "highlight/attributes.h"
 #include "highlight/tsynsamplesyn.h"
 #include "store/database.h"
@@ -25,7 +26,9 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QPainter>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QToolBar>
 #include <QUrl>
@@ -337,6 +340,7 @@ void TFormMain::create()
 
     m_browser->CurrentReportId = -1;
     CapturingReport = false;
+    m_diff = new compare::TDiff(this);
     m_browser->LoadingReport = false;
     stlBold = readCaptionList(QStringLiteral("stlbold"));
     stlColor = readCaptionList(QStringLiteral("stlcolor"));
@@ -344,6 +348,7 @@ void TFormMain::create()
 
     m_browser->treeScript()->setFocus();
     m_pageTabs->setCurrentIndex(0);
+    createTrayIcon();
     writeLog(QStringLiteral("Initialization of the application is completed"));
     m_browser->reportMode = browse::ReportMode::NoReport;
     UpdateScriptTabs();
@@ -421,6 +426,53 @@ void TFormMain::createScriptPage()
         if (kind != browse::ClearKind::ClearChart)
             m_scriptNote->clear();
     };
+}
+
+void TFormMain::createTrayIcon()
+{
+    // A small drawn vault mark: the program ships no icon files.
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(30, 90, 160));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(2, 2, 28, 28, 6, 6);
+        painter.setPen(QPen(Qt::white, 3));
+        painter.drawPolyline(QPolygon({QPoint(7, 22), QPoint(13, 14), QPoint(18, 18), QPoint(25, 8)}));
+    }
+    const QIcon icon(pixmap);
+    setWindowIcon(icon);
+    m_tray = new QSystemTrayIcon(icon, this);
+    m_tray->setToolTip(QStringLiteral("Stratovault"));
+    auto* menu = new QMenu(this);
+    menu->addAction(m_actions["ASave_Execute"]);
+    QMenu* addOptions = menu->addMenu(QStringLiteral("Add Options"));
+    for (const char* name : {"ASaveOpt_Perf", "ASaveOpt_Trades", "ASaveOpt_Equity", "ASaveOpt_Script"})
+        addOptions->addAction(m_actions[name]);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Load Database..."), m_actions["ADatabase_Load"], &QAction::trigger);
+    menu->addSeparator();
+    menu->addAction(m_actions["AView_FloatingWindow"]);
+    menu->addSeparator();
+    menu->addAction(m_actions["AHelp_About"]);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Exit"), m_actions["AForm_Close"], &QAction::trigger);
+    m_tray->setContextMenu(menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
+            return;
+        if (isMinimized() || !isVisible()) {
+            showNormal();
+            activateWindow();
+        } else {
+            showMinimized();
+        }
+    });
+    // No tray on this desktop is no error.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

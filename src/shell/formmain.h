@@ -14,6 +14,7 @@
 #include <memory>
 
 class QComboBox;
+class QSystemTrayIcon;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
@@ -60,6 +61,7 @@ public:
     [[nodiscard]] store::TDatabaseController* databases() const { return m_databases; }
     [[nodiscard]] const FormatSnapshot& formatSnapshot() const { return m_format; }
     [[nodiscard]] TraceLog& traceLog() { return m_log; }
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
     [[nodiscard]] QString CurrentTableName() const;
 
     // The reports tree and the loaded report (CurrentReportId, ReportMode, LoadingReport).
@@ -99,6 +101,7 @@ private:
     void toggleToolbar(const char* actionName, QToolBar* toolbar);
     void createBrowser();
     void createScriptPage();
+    void createTrayIcon();
     [[nodiscard]] int tabIndexOf(browse::Page page) const;
     void setScriptTabs(bool enabled, bool hidden);
 
@@ -112,6 +115,8 @@ private:
     browse::TReportBrowser* m_browser = nullptr;
     browse::TScriptNoteView* m_scriptNote = nullptr;
     highlight::HighlightAttributes* m_highlight = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QObject* m_diff = nullptr;
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();
     options::KeyboardNames m_keyNames;
