@@ -35,14 +35,19 @@ constexpr const char* mainSection = "Main";
 constexpr const char* script = "Script";
 constexpr const char* hotKeys = "HotKeys";
 
-// Background colours whose black default would hide black text: an editor, row tints and the
-// comparison rows get pale colours instead (0x00BBGGRR).
+// Colours whose black default would hide black text or make chart series indistinguishable: the
+// editor background, row tints, comparison rows and the chart's series (0x00BBGGRR).
 constexpr ColorValue white = 0xFFFFFF;
 constexpr ColorValue paleGreen = 0xE0F8E0;
 constexpr ColorValue paleRed = 0xE0E0FF;
 constexpr ColorValue lightGreen = 0xB0F0B0;
 constexpr ColorValue lightYellow = 0xA0F0F8;
 constexpr ColorValue lightRed = 0xB0B0F8;
+// The chart's four series would all be black and indistinguishable.
+constexpr ColorValue chartGreen = 0x00A000;
+constexpr ColorValue chartRed = 0x0000DC;
+constexpr ColorValue chartBlue = 0xFF0000;
+constexpr ColorValue chartOrange = 0x0080FF;
 
 const OptionKey keyTable[] = {
     color(treeScript, SV_KEY(clrTreeScriptFontPos)),
@@ -57,10 +62,10 @@ const OptionKey keyTable[] = {
     boolean(treeScript, SV_KEY(blTreeScriptBoldFont), false),
     boolean(treeScript, SV_KEY(blTreeScriptBoldFontRootNodes), true),
 
-    color(chartEquity, SV_KEY(clrChartEquityPos)),
-    color(chartEquity, SV_KEY(clrChartEquityNeg)),
-    color(chartEquity, SV_KEY(clrChartEquityCash)),
-    color(chartEquity, SV_KEY(clrChartEquityBuyHold)),
+    color(chartEquity, SV_KEY(clrChartEquityPos), chartGreen),
+    color(chartEquity, SV_KEY(clrChartEquityNeg), chartRed),
+    color(chartEquity, SV_KEY(clrChartEquityCash), chartBlue),
+    color(chartEquity, SV_KEY(clrChartEquityBuyHold), chartOrange),
     integer(chartEquity, SV_KEY(intChartEquityTransparency), 50),
     integer(chartEquity, SV_KEY(intChartEquityLoad), 0),
     color(chartEquity, SV_KEY(clrChartLong), purple),

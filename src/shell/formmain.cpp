@@ -7,7 +7,9 @@
 #include "options/keysequence.h"
 #include "shell/aboutbox.h"
 #include "shell/memorysampler.h"
+#include "browse/profit/profitpage.h"
 #include "browse/scriptnoteview.h"
+#include "browse/trades/treetrades.h"
 #include "compare/diff.h"
 #include "highlight/attributes.h"
 #include "highlight/tsynsamplesyn.h"
@@ -330,6 +332,7 @@ void TFormMain::create()
         m_actions[name]->setEnabled(true);
     createBrowser();
     m_databases->RefreshTableList();
+    createTradesAndProfitPages();
 
     writeLog(QStringLiteral("Load syntax highlighting"));
     createScriptPage();
@@ -423,9 +426,43 @@ void TFormMain::createScriptPage()
     };
     hooks.loadNote = [this](const browse::LoadedReport& report) { m_scriptNote->loadNote(report.noteBlob.toByteArray()); };
     hooks.clearPages = [this](browse::ClearKind kind) {
-        if (kind != browse::ClearKind::ClearChart)
+        if (kind != browse::ClearKind::ClearReport)
+            m_profitPage->clearChart();
+        if (kind != browse::ClearKind::ClearChart) {
+            m_treeTrades->clear();
+            m_profitPage->clearTable();
             m_scriptNote->clear();
+        }
     };
+}
+
+void TFormMain::createTradesAndProfitPages()
+{
+    m_treeTrades = new browse::TreeTrades;
+    m_pages->findChild<QWidget*>(QStringLiteral("PageTrades"))->layout()->addWidget(m_treeTrades);
+    m_profitPage = new browse::ProfitPage;
+    m_pages->findChild<QWidget*>(QStringLiteral("PageProfit"))->layout()->addWidget(m_profitPage);
+
+    browse::BrowserHooks& hooks = m_browser->hooks;
+    hooks.loadTrades = [this](const browse::LoadedReport& report) {
+        m_treeTrades->setTrades(report.tradesBlob.toByteArray());
+    };
+    hooks.loadProfit = [this](const browse::LoadedReport& report, bool chart, bool table) {
+        m_profitPage->load(report.equityBlob.toByteArray(), report.simulator, report.posSizing, chart, table);
+    };
+    hooks.setChartLegendMode = [this](bool simulator) { m_profitPage->setReportMode(simulator); };
+
+    QAction* copyChart = m_actions["AChart_Copy"];
+    copyChart->setEnabled(true);
+    connect(copyChart, &QAction::triggered, m_profitPage->chart(), &browse::TChart::copyToClipboard);
+    m_profitPage->chart()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_profitPage->chart(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        menu.addAction(m_actions["AChart_Copy"]);
+        menu.addSeparator();
+        menu.addMenu(QStringLiteral("Export"))->addAction(m_actions["AExport_Bmp"]);
+        menu.exec(m_profitPage->chart()->mapToGlobal(pos));
+    });
 }
 
 void TFormMain::createTrayIcon()
@@ -545,6 +582,23 @@ void TFormMain::ApplyOptions()
         m_browser->treeScript()->applyGrid(grid(options::GridView::ReportsTree));
         m_browser->perfModel().applySettings({toQColor(m_options.clrTreePerfFontPos), toQColor(m_options.clrTreePerfFontNeg)});
         m_browser->treePerf()->applyGrid(grid(options::GridView::Performance));
+    }
+    auto tableGrid = [this](options::GridView view) {
+        const options::GridOptions g = options::gridOptions(m_options, view);
+        return browse::TableGridSettings{g.horizontalLines, g.verticalLines, g.dotted ? 1 : 0, g.rowHeight, g.boldHeader};
+    };
+    if (m_treeTrades) {
+        m_treeTrades->apply({toQColor(m_options.clrTreeTradesFontPos), toQColor(m_options.clrTreeTradesFontNeg),
+                             toQColor(m_options.clrTreeTradesBackPos), toQColor(m_options.clrTreeTradesBackNeg),
+                             m_options.frtTreeTradesFloat, m_options.frtTreeTradesPct,
+                             tableGrid(options::GridView::Trades)});
+    }
+    if (m_profitPage) {
+        m_profitPage->applyChartSettings({toQColor(m_options.clrChartEquityPos), toQColor(m_options.clrChartEquityNeg),
+                                          toQColor(m_options.clrChartEquityCash), toQColor(m_options.clrChartEquityBuyHold),
+                                          m_options.intChartEquityTransparency, m_options.intChartEquityLoad,
+                                          toQColor(m_options.clrChartLong), toQColor(m_options.clrChartShort)});
+        m_profitPage->applyTableSettings({m_options.frtTreeEquityFloat, tableGrid(options::GridView::Equity)});
     }
 
     if (m_highlight) {

@@ -28,6 +28,8 @@ class TStatusBar;
 namespace sv::browse {
 class TScriptNoteView;
 class TCodeEditor;
+class TreeTrades;
+class ProfitPage;
 } // namespace sv::browse
 namespace sv::highlight {
 class HighlightAttributes;
@@ -101,6 +103,7 @@ private:
     void toggleToolbar(const char* actionName, QToolBar* toolbar);
     void createBrowser();
     void createScriptPage();
+    void createTradesAndProfitPages();
     void createTrayIcon();
     [[nodiscard]] int tabIndexOf(browse::Page page) const;
     void setScriptTabs(bool enabled, bool hidden);
@@ -114,6 +117,8 @@ private:
     store::TDatabaseController* m_databases = nullptr;
     browse::TReportBrowser* m_browser = nullptr;
     browse::TScriptNoteView* m_scriptNote = nullptr;
+    browse::TreeTrades* m_treeTrades = nullptr;
+    browse::ProfitPage* m_profitPage = nullptr;
     highlight::HighlightAttributes* m_highlight = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QObject* m_diff = nullptr;

@@ -50,6 +50,30 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral(R"(^OS \d+\.\d+\.\d+$)")).match(log[2]).hasMatch());
     }
 
+    void switchedOffLogStopsAfterTheOptionsAreRead()
+    {
+        ProgramFolder folder;
+        QFile ini(folder.dir.filePath(QStringLiteral("sb.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[main]\r\nBLMAINLOG=0\r\n");
+        ini.close();
+        {
+            TFormMain form;
+            form.create();
+            QTimer::singleShot(0, &form, [] { throw std::runtime_error("not logged"); });
+            auto& handler = static_cast<TApplication*>(qApp)->errorHandler();
+            bool shown = false;
+            handler.setPresenter([&](const QString&) { shown = true; });
+            QTRY_VERIFY(shown);
+            handler.setPresenter({});
+        }
+        const QStringList log = folder.logMessages();
+        QVERIFY(log.contains(QStringLiteral("Open database")));
+        QVERIFY(!log.contains(QStringLiteral("Initialization of the application is completed")));
+        QVERIFY(log.filter(QStringLiteral("Error")).isEmpty());
+        QVERIFY(!log.contains(QStringLiteral("Close application")));
+    }
+
     void missingCaptionListsDoNotStopStartup()
     {
         ProgramFolder folder;
