@@ -1,0 +1,99 @@
+#pragma once
+
+#include "capture/capturedraft.h"
+#include "capture/hostaccess.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QSoundEffect;
+class QSystemTrayIcon;
+
+namespace sv {
+struct FormatSnapshot;
+class TStatusBar;
+} // namespace sv
+namespace sv::options {
+struct Options;
+}
+namespace sv::store {
+class Database;
+}
+
+namespace sv::capture {
+
+// The four save options; an action that is not given counts as checked.
+struct SaveOptionActions {
+    QAction* perf = nullptr;   // ASaveOpt_Perf
+    QAction* script = nullptr; // ASaveOpt_Script
+    QAction* trades = nullptr; // ASaveOpt_Trades
+    QAction* equity = nullptr; // ASaveOpt_Equity
+};
+
+// What the capture needs from the main window. Everything referenced lives as long as the capture.
+struct CaptureContext {
+    HostAccess& host;
+    store::Database& database;
+    std::function<QString()> currentTableName; // empty: no database selected
+    const FormatSnapshot& format;
+    TStatusBar& status;
+    std::function<const options::Options&()> options;
+    SaveOptionActions saveOptions;
+    bool& capturingReport; // the window's CapturingReport; the error handler clears it too
+    // Adds the stored report to the reports tree (repainting suspended meanwhile).
+    std::function<void(const CapturedReport&)> addReportNode;
+    // Selects the report's node and expands its symbol and script nodes (blMainSelectReport).
+    std::function<void(const CapturedReport&)> selectReportNode;
+    QSystemTrayIcon* tray = nullptr; // may be null
+    // Shows a failure text; when empty, an error box titled "Stratovault", always on top.
+    std::function<void(const QString&)> showError;
+};
+
+// The Add command: captures the backtest shown in the host's active ChartScript or Simulator window
+// into the open database. Runs on the UI thread; while it waits for the host's copies the program
+// keeps handling its events, and a second Add meanwhile does nothing. The row is written in one
+// insert after every wanted part has arrived, so a timeout, an error or a vanished host stores
+// nothing. Errors in the host's texts throw (HostTextError) to the application's handler.
+class TReportCapture : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TReportCapture(CaptureContext context, QObject* parent = nullptr);
+    ~TReportCapture() override;
+
+    // The Add action's handler (ASave_ExecuteExecute).
+    void ASave_Execute();
+
+    // Rounds of 10 ms that a copy may take before it times out (about five seconds).
+    static constexpr int kCopyRounds = 500;
+    static constexpr int kRoundMs = 10;
+
+private:
+    struct Run;
+    enum class Part { Performance, Script, Trades, Equity, PriceData };
+
+    void capture(Run& run);
+    void onClipboardChanged();
+    // Waits for the copy requested after the flag was cleared; false on a timeout.
+    bool waitForCopy();
+    // Clears the flag, lets `request` post its messages and waits; false after a reported timeout.
+    bool copy(Run& run, Part part, const std::function<void()>& request);
+    [[nodiscard]] QString clipboardText() const;
+    void fail(Run& run, const QString& text);
+    void endStep(Run& run);
+    void restoreResultsTab(Run& run);
+    void showStatus(const QString& text, bool repaint = true);
+    void showError(const QString& text);
+    void playSignal();
+    [[nodiscard]] bool wanted(QAction* option) const;
+
+    CaptureContext m_context;
+    bool m_clipboardChanged = false;
+    QSoundEffect* m_sound = nullptr;
+};
+
+} // namespace sv::capture

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "common/formatsnapshot.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace sv::capture {
+
+// A host text that cannot be read as the table it should be (a line with too few cells, a price
+// text shorter than its equity text). The message names the table and the line.
+class HostTextError : public std::runtime_error {
+public:
+    explicit HostTextError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The lines of a host text, walked without copying: CR, LF and CR LF each end a line, and a last
+// line without a break still counts (the rule of store::splitLines).
+class HostLines {
+public:
+    explicit HostLines(QStringView text) : m_text(text) {}
+
+    // The next line, or false at the end.
+    bool next(QStringView& line);
+    // 1-based number of the line that next() returned last.
+    [[nodiscard]] int lineNumber() const { return m_number; }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    int m_number = 0;
+};
+
+// Cells of one host line by the cell split rule (the rule of store::splitCells): every TAB ends a
+// cell, an empty last cell vanishes and only that one, an empty line has no cells. `cells` is
+// cleared first and its capacity reused.
+void splitCellViews(QStringView line, std::vector<QStringView>& cells);
+
+// The host number rule: removes, in this order and each everywhere, the host's currency symbol, the
+// blank, "%", "N/A", "INF", the locale's thousand separator, the locale's currency string and "$",
+// then reads the rest with the locale's decimal separator. A rest that is no number gives 0, so a
+// value in parentheses is 0.
+class HostNumberRule {
+public:
+    explicit HostNumberRule(const FormatSnapshot& format);
+
+    // The number, or nothing when the cleaned text is empty ("N/A", "INF").
+    [[nodiscard]] std::optional<double> toOptionalFloat(QStringView cell) const;
+    [[nodiscard]] double toFloat(QStringView cell) const;
+    // A whole number that fits 32 bits; anything else gives 0.
+    [[nodiscard]] std::optional<qint32> toOptionalInteger(QStringView cell) const;
+    [[nodiscard]] qint32 toInteger(QStringView cell) const;
+
+    // The cleaned text, for logs and tests.
+    [[nodiscard]] QString cleaned(QStringView cell) const;
+
+private:
+    enum class Kind { Float, Integer };
+    struct Parsed {
+        bool empty = true;
+        double value = 0;
+    };
+    [[nodiscard]] Parsed parse(QStringView cell, Kind kind) const;
+    [[nodiscard]] Parsed parseSlow(QStringView cell, Kind kind) const;
+    [[nodiscard]] Parsed parseAscii(const char* begin, const char* end, Kind kind) const;
+
+    QStringList m_removed; // in removal order, empty ones left out
+    char16_t m_decimal = u'.';
+    bool m_decimalIsOneChar = true;
+    // Cells made only of digits, signs, exponents, the decimal separator and one-character removals
+    // are cleaned in one pass; the result is the same as the ordered removals then.
+    bool m_fastPath = true;
+    std::array<bool, 128> m_asciiRemoved{};
+    QString m_wideRemoved; // one-character removals outside ASCII
+};
+
+// The date rule: a date, a time, or a date and a time, read by the order of the locale's short date
+// format with its date and time separators. Month names are taken where the format shows them,
+// AM/PM markers before or after the time. Two-digit years fall in the hundred years that end 20
+// years after the reference year. Anything else gives 0.
+class HostDateRule {
+public:
+    // Month names and AM/PM texts come from `names` (the locale the snapshot was read from) and from
+    // English. `referenceYear` 0 means the current year.
+    HostDateRule(const FormatSnapshot& format, const QLocale& names, int referenceYear = 0);
+
+    // Days since 1899-12-30 with the time of day as the fraction (store::toOleDate); 0 for none.
+    [[nodiscard]] double toDateTime(QStringView cell) const;
+    // The time of day of the text as a fraction of a day; 0 when it holds no time.
+    [[nodiscard]] double timeOfDay(QStringView cell) const;
+
+    [[nodiscard]] int referenceYear() const { return m_referenceYear; }
+
+private:
+    enum class Field { Day, Month, Year };
+    // Whole days since 1899-12-30 and the time of day in milliseconds; false for no date or time.
+    bool parse(QStringView text, qint64& days, qint64& msOfDay) const;
+    bool scanDate(QStringView text, qsizetype& pos, qint64& days) const;
+    bool scanTime(QStringView text, qsizetype& pos, qint64& msOfDay) const;
+    bool scanMeridiem(QStringView text, qsizetype& pos, int& meridiem) const;
+    [[nodiscard]] int monthByName(QStringView name) const;
+    [[nodiscard]] bool isDateGap(QChar c) const;
+
+    std::array<Field, 3> m_order{Field::Month, Field::Day, Field::Year};
+    char16_t m_dateSeparator = u'/';
+    char16_t m_timeSeparator = u':';
+    int m_referenceYear = 0;
+    std::array<QStringList, 12> m_monthNames; // lower case, long and short forms
+    QStringList m_amTexts;                   // lower case
+    QStringList m_pmTexts;
+};
+
+// The two rules of one capture.
+struct HostTextRules {
+    HostTextRules(const FormatSnapshot& format, const QLocale& names, int referenceYear = 0)
+        : numbers(format), dates(format, names, referenceYear) {}
+    HostNumberRule numbers;
+    HostDateRule dates;
+};
+
+} // namespace sv::capture
