@@ -48,7 +48,9 @@ TReportBrowser::TReportBrowser(store::Database& database, store::TDatabaseContro
     m_treeScript->setModel(&m_treeModel);
     m_treeScript->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeScript->header()->setSectionsClickable(true);
-    m_treeScript->header()->resizeSection(0, 70);
+    // Names sit three levels deep; a narrow first column would show none of them.
+    m_treeScript->setIndentation(14);
+    m_treeScript->header()->resizeSection(0, 150);
     m_treeScript->header()->setSortIndicatorShown(false);
     connect(m_treeScript->header(), &QHeaderView::sectionClicked, this, &TReportBrowser::onHeaderClicked);
     connect(m_treeScript->selectionModel(), &QItemSelectionModel::currentChanged, this,

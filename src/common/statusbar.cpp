@@ -10,6 +10,27 @@ namespace sv {
 
 namespace {
 
+// A panel asks for its width but gives way when the window is narrower than all panels together,
+// so the panels never hold the window open.
+class PanelLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setPanelWidth(int width)
+    {
+        m_width = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize hint = QLabel::sizeHint();
+        return {m_width > 0 ? m_width : hint.width(), hint.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int m_width = 0;
+};
+
 struct PanelSpec {
     const char* hint;
     int width; // 0: sized by its text
@@ -35,7 +56,7 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
     setObjectName(QStringLiteral("Status"));
     setSizeGripEnabled(true);
     for (int i = 0; i < PanelCount; ++i) {
-        auto* label = new QLabel(this);
+        auto* label = new PanelLabel(this);
         const PanelSpec& spec = kPanels[size_t(i)];
         label->setToolTip(QString::fromLatin1(spec.hint));
         label->setAlignment(spec.alignment | Qt::AlignVCenter);
@@ -46,10 +67,9 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
             label->setFrameShape(QFrame::StyledPanel);
             label->setFrameShadow(QFrame::Sunken);
         }
-        if (spec.width > 0)
-            label->setFixedWidth(spec.width);
-        else
-            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000000 KB")) + 8);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        label->setPanelWidth(spec.width > 0 ? spec.width
+                                            : label->fontMetrics().horizontalAdvance(QStringLiteral("0000000 KB")) + 8);
         m_panels[size_t(i)] = label;
         addWidget(label, i == AllocationMemory ? 1 : 0);
     }
@@ -59,7 +79,7 @@ void TStatusBar::setPanelText(Panel panel, const QString& text) { m_panels[size_
 
 QString TStatusBar::panelText(Panel panel) const { return m_panels[size_t(panel)]->text(); }
 
-int TStatusBar::panelWidth(Panel panel) const { return m_panels[size_t(panel)]->width(); }
+int TStatusBar::panelWidth(Panel panel) const { return m_panels[size_t(panel)]->sizeHint().width(); }
 
 int TStatusBar::rangePanelWidth(int windowWidth)
 {
@@ -70,8 +90,8 @@ int TStatusBar::rangePanelWidth(int windowWidth)
 void TStatusBar::followWindowWidth(int windowWidth)
 {
     const int width = rangePanelWidth(windowWidth);
-    m_panels[BarsToLoad]->setFixedWidth(width);
-    m_panels[PositionSizing]->setFixedWidth(width);
+    static_cast<PanelLabel*>(m_panels[BarsToLoad])->setPanelWidth(width);
+    static_cast<PanelLabel*>(m_panels[PositionSizing])->setPanelWidth(width);
 }
 
 qint64 TStatusBar::residentKilobytes()

@@ -48,6 +48,13 @@ constexpr ColorValue chartGreen = 0x00A000;
 constexpr ColorValue chartRed = 0x0000DC;
 constexpr ColorValue chartBlue = 0xFF0000;
 constexpr ColorValue chartOrange = 0x0080FF;
+// Script colours: all black would show no highlighting at all, so the highlighter's own design
+// colours are the defaults (strings in teal rather than aqua, which is hard to read on white).
+constexpr ColorValue scriptBlue = 0xFF0000;
+constexpr ColorValue scriptRed = 0x0000FF;
+constexpr ColorValue scriptGreen = 0x008000;
+constexpr ColorValue scriptTeal = 0x808000;
+constexpr ColorValue scriptNavy = 0x800000;
 
 const OptionKey keyTable[] = {
     color(treeScript, SV_KEY(clrTreeScriptFontPos)),
@@ -118,35 +125,35 @@ const OptionKey keyTable[] = {
     boolean(script, SV_KEY(blIdentifierBold), false),
     boolean(script, SV_KEY(blIdentifierItalic), false),
     boolean(script, SV_KEY(blIdentifierUnderLine), false),
-    color(script, SV_KEY(clrWLFunctionColor)),
+    color(script, SV_KEY(clrWLFunctionColor), scriptBlue),
     boolean(script, SV_KEY(blWLFunctionBold), false),
     boolean(script, SV_KEY(blWLFunctionItalic), false),
     boolean(script, SV_KEY(blWLFunctionUnderLine), false),
     color(script, SV_KEY(clrKeywordsColor)),
-    boolean(script, SV_KEY(blKeywordsBold), false),
+    boolean(script, SV_KEY(blKeywordsBold), true),
     boolean(script, SV_KEY(blKeywordsItalic), false),
     boolean(script, SV_KEY(blKeywordsUnderLine), false),
-    color(script, SV_KEY(clrConstantColor)),
+    color(script, SV_KEY(clrConstantColor), scriptRed),
     boolean(script, SV_KEY(blConstantBold), false),
     boolean(script, SV_KEY(blConstantItalic), false),
     boolean(script, SV_KEY(blConstantUnderline), false),
-    color(script, SV_KEY(clrCommentColor)),
+    color(script, SV_KEY(clrCommentColor), scriptGreen),
     boolean(script, SV_KEY(blCommentBold), false),
     boolean(script, SV_KEY(blCommentItalic), false),
     boolean(script, SV_KEY(blCommentUnderLine), false),
-    color(script, SV_KEY(clrStringsColor)),
+    color(script, SV_KEY(clrStringsColor), scriptTeal),
     boolean(script, SV_KEY(blStringsBold), false),
     boolean(script, SV_KEY(blStringsItalic), false),
     boolean(script, SV_KEY(blStringsUnderLine), false),
-    color(script, SV_KEY(clrSymbolsColor)),
+    color(script, SV_KEY(clrSymbolsColor), scriptNavy),
     boolean(script, SV_KEY(blSymbolsBold), false),
     boolean(script, SV_KEY(blSymbolsItalic), false),
     boolean(script, SV_KEY(blSymbolsUnderLine), false),
-    color(script, SV_KEY(clrNumbersColor)),
+    color(script, SV_KEY(clrNumbersColor), scriptRed),
     boolean(script, SV_KEY(blNumbersBold), false),
     boolean(script, SV_KEY(blNumbersItalic), false),
     boolean(script, SV_KEY(blNumbersUnderLine), false),
-    color(script, SV_KEY(clrIncludeColor)),
+    color(script, SV_KEY(clrIncludeColor), scriptRed),
     boolean(script, SV_KEY(blIncludeBold), false),
     boolean(script, SV_KEY(blIncludeItalic), false),
     boolean(script, SV_KEY(blIncludeUnderLinde), false),

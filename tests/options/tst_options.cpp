@@ -224,11 +224,18 @@ private Q_SLOTS:
                                   static_cast<HighlightGroup>(group));
         };
         QCOMPARE(style(keys[0] + QStringLiteral("=4227327\n")).color, 4227327u);
-        const TextStyleOptions bold = style(keys[1] + QStringLiteral("=1\n"));
+        // One flag on, the other two off, whatever their defaults.
+        const auto only = [&](int on) {
+            QString text;
+            for (int i = 1; i <= 3; ++i)
+                text += keys[i] + (i == on ? QStringLiteral("=1\n") : QStringLiteral("=0\n"));
+            return style(text);
+        };
+        const TextStyleOptions bold = only(1);
         QVERIFY(bold.bold && !bold.italic && !bold.underline);
-        const TextStyleOptions italic = style(keys[2] + QStringLiteral("=1\n"));
+        const TextStyleOptions italic = only(2);
         QVERIFY(!italic.bold && italic.italic && !italic.underline);
-        const TextStyleOptions underline = style(keys[3] + QStringLiteral("=1\n"));
+        const TextStyleOptions underline = only(3);
         QVERIFY(!underline.bold && !underline.italic && underline.underline);
     }
 };

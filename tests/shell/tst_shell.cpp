@@ -139,6 +139,9 @@ private Q_SLOTS:
         QCOMPARE(TStatusBar::rangePanelWidth(1000), 240);
         QCOMPARE(TStatusBar::rangePanelWidth(700), 120);
         QCOMPARE(TStatusBar::rangePanelWidth(761), 120);
+        bar.followWindowWidth(1000);
+        QCOMPARE(bar.panelWidth(TStatusBar::BarsToLoad), 240);
+        QCOMPARE(bar.panelWidth(TStatusBar::PositionSizing), 240);
         bar.updateMemoryPanel();
         QVERIFY(bar.panelText(TStatusBar::AllocationMemory).endsWith(QStringLiteral(" KB")));
         QVERIFY(TStatusBar::residentKilobytes() > 0);

@@ -1,0 +1,58 @@
+#include "programfolder.h"
+#include "testapp.h"
+
+#include "shell/formmain.h"
+#include "store/database.h"
+#include "store/databasecontroller.h"
+#include "store/fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTabBar>
+
+using namespace sv;
+
+// Renders the main window with a loaded report into PNG files beside the tests, for people to look
+// at; nothing is compared pixel by pixel.
+class TestScreenshot : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mainWindowWithAReport()
+    {
+        TestProgramFolder folder;
+        store::Database db(folder.path(QStringLiteral("db")));
+        store::writeFixtureDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")), 40, 11);
+
+        shell::TFormMain form;
+        form.create();
+        form.resize(1180, 720);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QComboBox* chooser = form.databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("Momentum")));
+        browse::TReportBrowser& browser = *form.browser();
+        browser.expandAll();
+        // The first ChartScript report, so that every page has something to show.
+        const QModelIndex chartScript = browser.treeModel().index(0, 0);
+        QCOMPARE(chartScript.data().toString(), QStringLiteral("ChartScript"));
+        const QModelIndex report = browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, chartScript)));
+        browser.treeScript()->setCurrentIndex(report);
+        QVERIFY(browser.CurrentReportId > 0);
+
+        const QString artifacts = QDir::currentPath() + QStringLiteral("/artifacts");
+        QDir().mkpath(artifacts);
+        auto* tabs = form.findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
+        const QStringList pages{QStringLiteral("performance"), QStringLiteral("trades"), QStringLiteral("profit"),
+                                QStringLiteral("script")};
+        for (int i = 0; i < pages.size(); ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(50);
+            const QString file = artifacts + QStringLiteral("/main-window-%1.png").arg(pages[i]);
+            QVERIFY(form.grab().save(file));
+        }
+    }
+};
+
+SV_TEST_APP_MAIN(TestScreenshot)
+#include "tst_screenshot.moc"
