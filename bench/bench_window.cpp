@@ -1,0 +1,76 @@
+// Times loading one big report into every page of the main window: 20,000 trades, 100,000 bars
+// and a 50,000-line script. Run by hand under a display: build/<dir>/bench/bench_window
+#include "shell/application.h"
+#include "shell/formmain.h"
+#include "store/blobs.h"
+#include "store/database.h"
+#include "store/databasecontroller.h"
+#include "store/reporttable.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace sv;
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    QFile::copy(QStringLiteral(SV_DICTIONARY), home.filePath(QStringLiteral("dictionary")));
+    qputenv("STRATOVAULT_HOME", home.path().toUtf8());
+    shell::TApplication app(argc, argv);
+
+    {
+        store::Database db(home.filePath(QStringLiteral("db")));
+        db.createTable(QStringLiteral("big"), store::Dictionary::fromFile(QStringLiteral(SV_DICTIONARY)));
+        QList<store::TTradeRecord> trades(20000);
+        for (int i = 0; i < trades.size(); ++i) {
+            trades[i].position.set(i % 2 ? u"Long" : u"Short");
+            trades[i].symbol.set(u"MSFT");
+            trades[i].entryDate = 40000 + i;
+            trades[i].exitDate = 40001 + i;
+            trades[i].netProfit = float(i % 300) - 150;
+        }
+        QList<store::TChartScriptEquityRecord> bars(100000);
+        for (int i = 0; i < bars.size(); ++i)
+            bars[i] = {30000.0 + i, float((i % 5000) - 2500), 10000.0f, 20.0f + float(i % 97)};
+        QStringList script;
+        for (int i = 0; i < 50000; ++i)
+            script << QStringLiteral("  if PriceClose(Bar) > SMA(Bar, #Close, %1) then BuyAtMarket(Bar + 1, ''); { %2 }").arg(i % 50).arg(i);
+        store::ReportTable table(db, QStringLiteral("big"));
+        table.insert({{QStringLiteral("Script"), QStringLiteral("Big")}, {QStringLiteral("SymbolName"), QStringLiteral("MSFT")},
+                      {QStringLiteral("Test"), 1}, {QStringLiteral("PosSizing"), QStringLiteral("$10000 Dollar")},
+                      {QStringLiteral("PerfBlob"), QByteArray("h\r\nNet Profit\t1\t2\t3\t4\r\n")},
+                      {QStringLiteral("TradesBlob"), store::encodeTrades(trades)},
+                      {QStringLiteral("EquityBlob"), store::encodeChartScriptEquity(bars)},
+                      {QStringLiteral("ScriptBlob"), store::encodeTextBlob(script)},
+                      {QStringLiteral("NoteBlob"), QByteArray("note\r\n")}});
+    }
+
+    shell::TFormMain form;
+    form.create();
+    form.resize(1200, 800);
+    form.show();
+    QComboBox* chooser = form.databases()->chooser();
+    chooser->setCurrentIndex(chooser->findText(QStringLiteral("big")));
+    QCoreApplication::processEvents();
+
+    browse::TReportBrowser& browser = *form.browser();
+    QElapsedTimer timer;
+    for (const bool withScript : {false, true}) {
+        form.actions()["ALoadOpt_Script"]->setChecked(withScript);
+        browser.CurrentReportId = 1;
+        timer.start();
+        browser.LoadReport(1);
+        const qint64 load = timer.elapsed();
+        QCoreApplication::processEvents();
+        std::printf("load report, 20,000 trades + 100,000 bars%s: %lld ms (%lld ms with the first paint)\n",
+                    withScript ? " + 50,000-line script" : "", static_cast<long long>(load),
+                    static_cast<long long>(timer.elapsed()));
+        browser.CurrentReportId = -1;
+    }
+    return 0;
+}
