@@ -43,24 +43,22 @@ TReportBrowser::TReportBrowser(store::Database& database, store::TDatabaseContro
     : QObject(parent), m_database(database), m_databases(databases), m_status(status), m_loadOptions(loadOptions),
       m_treeModel(this), m_perfModel(this)
 {
-    m_treeScript = new TTableView;
+    m_treeScript = new ReportTableView;
     m_treeScript->setObjectName(QStringLiteral("TreeScript"));
     m_treeScript->setModel(&m_treeModel);
-    m_treeScript->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_treeScript->header()->setSectionsClickable(true);
+    m_treeScript->setRootIsDecorated(true);
+    m_treeScript->setItemsExpandable(true);
     // Names sit three levels deep; a narrow first column would show none of them.
     m_treeScript->setIndentation(14);
     m_treeScript->header()->resizeSection(0, 150);
-    m_treeScript->header()->setSortIndicatorShown(false);
-    connect(m_treeScript->header(), &QHeaderView::sectionClicked, this, &TReportBrowser::onHeaderClicked);
     connect(m_treeScript->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectNode(current); });
 
-    m_treePerf = new TTableView;
+    m_treePerf = new ReportTableView;
     m_treePerf->setObjectName(QStringLiteral("TreePerf"));
     m_treePerf->setModel(&m_perfModel);
-    m_treePerf->setRootIsDecorated(false);
-    m_treePerf->setIndentation(0);
+    // The performance rows keep the host's order.
+    m_treePerf->setSortable(false);
     m_treePerf->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_treePerf->header()->resizeSection(0, 180);
 }
@@ -129,12 +127,18 @@ void TReportBrowser::LoadReportTree(const QString& tableName)
 
 QModelIndex TReportBrowser::AddReportNode(const ReportRow& row) { return m_treeModel.addReport(row); }
 
-void TReportBrowser::onHeaderClicked(int column)
+bool TReportBrowser::selectReport(qint64 id)
 {
-    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    m_treeScript->header()->setSortIndicatorShown(true);
-    m_treeScript->header()->setSortIndicator(column, m_sortOrder);
-    m_treeModel.sort(column, m_sortOrder);
+    const QModelIndex index = m_treeModel.indexOfId(id);
+    if (!index.isValid())
+        return false;
+    m_treeScript->selectionModel()->clearSelection();
+    m_treeScript->expand(index.parent());
+    m_treeScript->expand(index.parent().parent());
+    m_treeScript->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+    m_treeScript->scrollTo(index);
+    return true;
 }
 
 void TReportBrowser::expandAll() { m_treeScript->expandAll(); }

@@ -2,7 +2,7 @@
 
 #include "browse/perfmodel.h"
 #include "browse/reporttreemodel.h"
-#include "browse/tableview.h"
+#include "browse/views/reporttableview.h"
 
 #include <QObject>
 #include <QPointer>
@@ -75,8 +75,8 @@ public:
 
     BrowserHooks hooks;
 
-    [[nodiscard]] TTableView* treeScript() const { return m_treeScript; }
-    [[nodiscard]] TTableView* treePerf() const { return m_treePerf; }
+    [[nodiscard]] ReportTableView* treeScript() const { return m_treeScript; }
+    [[nodiscard]] ReportTableView* treePerf() const { return m_treePerf; }
     [[nodiscard]] TReportTreeModel& treeModel() { return m_treeModel; }
     [[nodiscard]] TPerfModel& perfModel() { return m_perfModel; }
 
@@ -88,6 +88,9 @@ public:
 
     void LoadReportTree(const QString& tableName);
     QModelIndex AddReportNode(const ReportRow& row);
+    // Makes the report the tree's only selection with its symbol and script nodes expanded; the
+    // selection loads it as a click would. False when the tree has no such report.
+    bool selectReport(qint64 id);
     void LoadReport(qint64 id);
     void ClearData(ClearKind kind);
     void deleteFocusedNode();
@@ -100,7 +103,6 @@ public:
     void setCaptionLists(const QStringList& bold, const QStringList& colored);
 
 private:
-    void onHeaderClicked(int column);
     void progress(const QString& text);
     [[nodiscard]] bool tabVisible(Page page) const;
 
@@ -110,9 +112,8 @@ private:
     LoadOptionActions m_loadOptions;
     TReportTreeModel m_treeModel;
     TPerfModel m_perfModel;
-    QPointer<TTableView> m_treeScript;
-    QPointer<TTableView> m_treePerf;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QPointer<ReportTableView> m_treeScript;
+    QPointer<ReportTableView> m_treePerf;
     // A selection that arrived while a report was loading; loaded when that load ends.
     std::optional<std::pair<qint64, QString>> m_pendingSelection;
     bool m_ignoreSelection = false;

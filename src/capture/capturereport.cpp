@@ -1,6 +1,7 @@
 #include "capture/capturereport.h"
 
 #include "common/formatsnapshot.h"
+#include "common/messagebox.h"
 #include "common/programfolder.h"
 #include "common/statusbar.h"
 #include "common/tracelog.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QSoundEffect>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -342,9 +342,7 @@ void TReportCapture::showError(const QString& text) {
         m_context.showError(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, kStratovault, text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    box.exec();
+    showProgramError(text);
 }
 
 void TReportCapture::playSignal() {

@@ -49,7 +49,7 @@ struct CaptureContext {
     // Selects the report's node and expands its symbol and script nodes (blMainSelectReport).
     std::function<void(const CapturedReport&)> selectReportNode;
     QSystemTrayIcon* tray = nullptr; // may be null
-    // Shows a failure text; when empty, an error box titled "Stratovault", always on top.
+    // Shows a failure text; when empty, showProgramError.
     std::function<void(const QString&)> showError;
 };
 

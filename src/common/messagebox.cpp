@@ -35,4 +35,15 @@ bool showMessage(QWidget* parent, MessageKind kind, const QString& text)
     return false;
 }
 
+void showProgramError(const QString& text)
+{
+    if (presenter()) {
+        presenter()(MessageKind::Error, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Stratovault"), text, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+}
+
 } // namespace sv

@@ -10,6 +10,9 @@
 #include "browse/profit/profitpage.h"
 #include "browse/scriptnoteview.h"
 #include "browse/trades/treetrades.h"
+#include "capture/capturereport.h"
+#include "capture/hostaccess.h"
+#include "capture/remotedesktop.h"
 #include "compare/diff.h"
 #include "highlight/attributes.h"
 #include "highlight/tsynsamplesyn.h"
@@ -352,6 +355,7 @@ void TFormMain::create()
     m_browser->treeScript()->setFocus();
     m_pageTabs->setCurrentIndex(0);
     createTrayIcon();
+    createCapture();
     writeLog(QStringLiteral("Initialization of the application is completed"));
     m_browser->reportMode = browse::ReportMode::NoReport;
     UpdateScriptTabs();
@@ -465,6 +469,36 @@ void TFormMain::createTradesAndProfitPages()
     });
 }
 
+void TFormMain::createCapture()
+{
+    m_hostDesktop = std::make_unique<capture::RemoteDesktop>();
+    m_hostAccess = std::make_unique<capture::HostAccess>(*m_hostDesktop);
+    capture::CaptureContext context{
+        *m_hostAccess,
+        *m_database,
+        [this] { return CurrentTableName(); },
+        m_format,
+        *m_status,
+        [this]() -> const options::Options& { return m_options; },
+        {m_actions["ASaveOpt_Perf"], m_actions["ASaveOpt_Script"], m_actions["ASaveOpt_Trades"],
+         m_actions["ASaveOpt_Equity"]},
+        CapturingReport,
+        [this](const capture::CapturedReport& report) {
+            QTreeView* tree = m_browser->treeScript();
+            tree->setUpdatesEnabled(false);
+            m_browser->AddReportNode({report.simulator, report.script, report.symbol, report.test, report.id,
+                                      report.metrics});
+            tree->setUpdatesEnabled(true);
+        },
+        [this](const capture::CapturedReport& report) { m_browser->selectReport(report.id); },
+        m_tray,
+        {}};
+    m_capture = new capture::TReportCapture(std::move(context), this);
+    QAction* add = m_actions["ASave_Execute"];
+    add->setEnabled(true);
+    connect(add, &QAction::triggered, m_capture, &capture::TReportCapture::ASave_Execute);
+}
+
 void TFormMain::createTrayIcon()
 {
     // A small drawn vault mark: the program ships no icon files.
@@ -568,7 +602,8 @@ void TFormMain::ApplyOptions()
 
     auto grid = [this](options::GridView view) {
         const options::GridOptions g = options::gridOptions(m_options, view);
-        return browse::GridSettings{g.horizontalLines, g.verticalLines, g.banded, g.dotted, g.rowHeight, g.boldHeader};
+        return browse::TableGridSettings{g.horizontalLines, g.verticalLines, g.dotted ? 1 : 0,
+                                         g.rowHeight,       g.boldHeader,    g.banded};
     };
     if (m_browser) {
         browse::ReportTreeSettings tree;
@@ -583,22 +618,18 @@ void TFormMain::ApplyOptions()
         m_browser->perfModel().applySettings({toQColor(m_options.clrTreePerfFontPos), toQColor(m_options.clrTreePerfFontNeg)});
         m_browser->treePerf()->applyGrid(grid(options::GridView::Performance));
     }
-    auto tableGrid = [this](options::GridView view) {
-        const options::GridOptions g = options::gridOptions(m_options, view);
-        return browse::TableGridSettings{g.horizontalLines, g.verticalLines, g.dotted ? 1 : 0, g.rowHeight, g.boldHeader};
-    };
     if (m_treeTrades) {
         m_treeTrades->apply({toQColor(m_options.clrTreeTradesFontPos), toQColor(m_options.clrTreeTradesFontNeg),
                              toQColor(m_options.clrTreeTradesBackPos), toQColor(m_options.clrTreeTradesBackNeg),
                              m_options.frtTreeTradesFloat, m_options.frtTreeTradesPct,
-                             tableGrid(options::GridView::Trades)});
+                             grid(options::GridView::Trades)});
     }
     if (m_profitPage) {
         m_profitPage->applyChartSettings({toQColor(m_options.clrChartEquityPos), toQColor(m_options.clrChartEquityNeg),
                                           toQColor(m_options.clrChartEquityCash), toQColor(m_options.clrChartEquityBuyHold),
                                           m_options.intChartEquityTransparency, m_options.intChartEquityLoad,
                                           toQColor(m_options.clrChartLong), toQColor(m_options.clrChartShort)});
-        m_profitPage->applyTableSettings({m_options.frtTreeEquityFloat, tableGrid(options::GridView::Equity)});
+        m_profitPage->applyTableSettings({m_options.frtTreeEquityFloat, grid(options::GridView::Equity)});
     }
 
     if (m_highlight) {

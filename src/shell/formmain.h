@@ -31,6 +31,11 @@ class TCodeEditor;
 class TreeTrades;
 class ProfitPage;
 } // namespace sv::browse
+namespace sv::capture {
+class HostAccess;
+class RemoteDesktop;
+class TReportCapture;
+} // namespace sv::capture
 namespace sv::highlight {
 class HighlightAttributes;
 }
@@ -64,6 +69,7 @@ public:
     [[nodiscard]] const FormatSnapshot& formatSnapshot() const { return m_format; }
     [[nodiscard]] TraceLog& traceLog() { return m_log; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
+    [[nodiscard]] capture::TReportCapture* reportCapture() const { return m_capture; }
     [[nodiscard]] QString CurrentTableName() const;
 
     // The reports tree and the loaded report (CurrentReportId, ReportMode, LoadingReport).
@@ -105,6 +111,7 @@ private:
     void createScriptPage();
     void createTradesAndProfitPages();
     void createTrayIcon();
+    void createCapture();
     [[nodiscard]] int tabIndexOf(browse::Page page) const;
     void setScriptTabs(bool enabled, bool hidden);
 
@@ -122,6 +129,9 @@ private:
     highlight::HighlightAttributes* m_highlight = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QObject* m_diff = nullptr;
+    std::unique_ptr<capture::RemoteDesktop> m_hostDesktop;
+    std::unique_ptr<capture::HostAccess> m_hostAccess;
+    capture::TReportCapture* m_capture = nullptr;
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();
     options::KeyboardNames m_keyNames;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "browse/profit/equitydata.h"
-#include "browse/trades/reporttableview.h"
+#include "browse/views/reporttableview.h"
 #include "browse/trades/sortabletablemodel.h"
 #include "browse/trades/tablecells.h"
-#include "browse/trades/tablegrid.h"
+#include "browse/views/tablegrid.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "browse/trades/sortabletablemodel.h"
 #include "browse/trades/tablecells.h"
-#include "browse/trades/tablegrid.h"
+#include "browse/views/tablegrid.h"
 #include "store/blobs.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/trades/reporttableview.h"
+#include "browse/views/reporttableview.h"
 #include "browse/trades/tradesmodel.h"
 
 namespace sv::browse {

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "browse/trades/tablegrid.h"
+#include "browse/views/tablegrid.h"
 
 #include <QByteArray>
 #include <QTreeView>
 
 namespace sv::browse {
 
-// A tree view used as a flat table: no indent, rows of one fixed height, full-row single
-// selection, movable columns, a header menu for showing and hiding columns, optional grid lines,
-// row tints from the model's background of column 0, tooltips only for texts that do not fit.
-// A left click on a header makes that column the sort column and flips the direction on every
-// click, also when the column changes; the model (a SortableTableModel) does the sorting.
+// A tree view used as a table (flat unless the caller turns indentation back on): rows of one fixed
+// height, full-row single selection, movable columns, a header menu for showing and hiding columns,
+// optional grid lines, row tints from the model's background of column 0, tooltips only for texts
+// that do not fit. When sortable, a left click on a header makes that column the sort column and
+// flips the direction on every click, also when the column changes; the model's sort() does the work.
 class ReportTableView : public QTreeView {
     Q_OBJECT
 
@@ -28,6 +28,8 @@ public:
 
     // The header click: new sort column, flipped direction.
     void sortByHeaderClick(int column);
+    // Tables whose rows keep their stored order ignore header clicks.
+    void setSortable(bool sortable);
 
     static constexpr int kHeaderHeight = 18;
 
@@ -42,6 +44,9 @@ private:
 
     TableGridSettings m_grid;
     class RowDelegate* m_delegate = nullptr;
+    bool m_sortable = true;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace sv::browse

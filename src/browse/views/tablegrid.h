@@ -9,6 +9,7 @@ struct TableGridSettings {
     int lineStyle = 0;       // 0 solid, anything else dotted
     int rowHeight = 15;      // default row height in pixels
     bool boldHeader = false; // bold header font
+    bool banded = false;     // alternating row colours (the reports tree's line mode)
 };
 
 } // namespace sv::browse

@@ -1,6 +1,4 @@
-#include "browse/trades/reporttableview.h"
-
-#include "browse/trades/sortabletablemodel.h"
+#include "browse/views/reporttableview.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -51,6 +49,7 @@ ReportTableView::ReportTableView(QWidget* parent) : QTreeView(parent), m_delegat
 void ReportTableView::applyGrid(const TableGridSettings& grid) {
     m_grid = grid;
     m_delegate->rowHeight = grid.rowHeight;
+    setAlternatingRowColors(grid.banded);
     QFont font = header()->font();
     font.setBold(grid.boldHeader);
     header()->setFont(font);
@@ -59,19 +58,22 @@ void ReportTableView::applyGrid(const TableGridSettings& grid) {
 }
 
 void ReportTableView::sortByHeaderClick(int column) {
-    auto* sortable = qobject_cast<SortableTableModel*>(model());
-    if (!sortable)
+    if (!m_sortable || !model())
         return;
-    const Qt::SortOrder order =
-        sortable->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    sortable->sort(column, order);
+    m_sortColumn = column;
+    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    model()->sort(column, m_sortOrder);
+    syncSortIndicator();
+}
+
+void ReportTableView::setSortable(bool sortable) {
+    m_sortable = sortable;
+    header()->setSortIndicatorShown(sortable);
     syncSortIndicator();
 }
 
 void ReportTableView::syncSortIndicator() {
-    const auto* sortable = qobject_cast<const SortableTableModel*>(model());
-    if (sortable)
-        header()->setSortIndicator(sortable->sortColumn(), sortable->sortOrder());
+    header()->setSortIndicator(m_sortable ? m_sortColumn : -1, m_sortOrder);
 }
 
 QByteArray ReportTableView::columnState() const {
@@ -81,8 +83,6 @@ QByteArray ReportTableView::columnState() const {
 bool ReportTableView::restoreColumnState(const QByteArray& state) {
     const bool ok = header()->restoreState(state);
     syncSortIndicator();
-    if (!qobject_cast<const SortableTableModel*>(model()))
-        header()->setSortIndicator(-1, Qt::AscendingOrder);
     return ok;
 }
 
@@ -145,14 +145,19 @@ bool ReportTableView::viewportEvent(QEvent* event) {
     const QModelIndex index = indexAt(help->pos());
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect rect = visualRect(index);
+    QFont font = this->font();
+    if (const QVariant f = index.data(Qt::FontRole); f.isValid())
+        font = f.value<QFont>();
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    // Only a cell whose text is cut shows it in full.
     if (!index.isValid() || text.isEmpty() ||
-        fontMetrics().horizontalAdvance(text) <= rect.width() - 2 * margin) {
+        QFontMetrics(font).horizontalAdvance(text) <= rect.width() - 2 * margin) {
         QToolTip::hideText();
         event->ignore();
         return true;
     }
-    QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), viewport(), rect);
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    QToolTip::showText(help->globalPos(), tip.isEmpty() ? text : tip, viewport(), rect);
     return true;
 }
 
