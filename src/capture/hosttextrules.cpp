@@ -2,7 +2,10 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <optional>
 #include <limits>
 #include <string>
 
@@ -48,6 +51,41 @@ namespace {
 
 bool isNumberChar(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E';
+}
+
+} // namespace
+
+namespace {
+
+// "-123.45" and the like, at most 15 digits and no exponent: the digits as a whole number divided
+// by a power of ten. Both are exact doubles, so the one division rounds correctly and the value is
+// the one from_chars gives, only several times faster on the host's long tables.
+std::optional<double> plainDecimal(const char* p, const char* end) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the point; -1 while no point was seen
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + std::uint64_t(c - '0');
+            if (++count > 15)
+                return std::nullopt;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    const double value = double(digits) / kPowers[std::max(fraction, 0)];
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -102,6 +140,10 @@ HostNumberRule::Parsed HostNumberRule::parseAscii(const char* begin, const char*
     if (p == end)
         return result;
     if (kind == Kind::Float) {
+        if (const std::optional<double> plain = plainDecimal(p, end)) {
+            result.value = *plain;
+            return result;
+        }
         double value = 0;
         const auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
         if (ec == std::errc() && ptr == end)

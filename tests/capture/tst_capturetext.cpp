@@ -4,9 +4,11 @@
 #include "store/blobs.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 
 Q_DECLARE_METATYPE(sv::FormatSnapshot)
 
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void cellsFollowTheStoreRule();
     void numberRule_data();
     void numberRule();
+    void decimalsReadAsTheLibraryReadsThem();
     void integerRule_data();
     void integerRule();
     void dateRule_data();
@@ -178,6 +181,22 @@ void TestCaptureText::integerRule_data() {
     QTest::newRow("fraction_is_no_whole_number") << QStringLiteral("3.0") << true << 0;
     QTest::newRow("beyond_32_bits") << QStringLiteral("2147483648") << true << 0;
     QTest::newRow("na") << QStringLiteral("N/A") << false << 0;
+}
+
+// Plain decimals take a quicker path than other numbers; both must give the same double.
+void TestCaptureText::decimalsReadAsTheLibraryReadsThem() {
+    const HostNumberRule rule(usSnapshot());
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = random.bounded(8);
+        const double magnitude = std::pow(10.0, random.bounded(12));
+        const double value = (random.generateDouble() - 0.5) * magnitude;
+        const QByteArray text = QByteArray::number(value, 'f', decimals);
+        const double expected = std::strtod(text.constData(), nullptr);
+        const double read = rule.toFloat(QString::fromLatin1(text));
+        if (read != expected || std::signbit(read) != std::signbit(expected))
+            QFAIL(qPrintable(QStringLiteral("%1 read as %2, not %3").arg(QLatin1String(text)).arg(read, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    }
 }
 
 void TestCaptureText::integerRule() {

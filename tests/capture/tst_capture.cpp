@@ -1,0 +1,394 @@
+#include "privatedisplay.h"
+
+#include "../shell/programfolder.h"
+
+#include "capture/capturereport.h"
+#include "capture/hostaccess.h"
+#include "capture/remotedesktop.h"
+#include "common/messagebox.h"
+#include "common/statusbar.h"
+#include "shell/application.h"
+#include "shell/formmain.h"
+#include "store/blobs.h"
+#include "store/database.h"
+#include "store/databasecontroller.h"
+#include "store/dictionary.h"
+#include "store/reporttable.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+using namespace sv;
+
+namespace {
+
+double ole(int y, int m, int d) { return store::toOleDate(QDateTime(QDate(y, m, d), QTime(0, 0))); }
+
+QByteArray crlfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().replace("\n", "\r\n");
+}
+
+const QStringList kBlobs{QStringLiteral("PerfBlob"), QStringLiteral("ScriptBlob"), QStringLiteral("NoteBlob"),
+                         QStringLiteral("TradesBlob"), QStringLiteral("EquityBlob")};
+
+} // namespace
+
+// The Add command of the program's window against the stand-in host, a separate process on an X
+// server of this test alone: names, numbers and blobs stored, the tree, and what a failed capture
+// leaves behind.
+class TestCapture : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noDatabaseSelected();
+    void hostNotRunning();
+    void chartScriptCapturedTwice();
+    void simulator();
+    void saveOptionOff_data();
+    void saveOptionOff();
+    void copyThatNeverArrives();
+    void shortHostLine();
+
+private:
+    void startHost(const QString& scenario);
+    void openForm();
+    QAction* action(const char* name) const { return m_form->actions()[name]; }
+    // Runs Add as the user's click does: from the event loop, so a thrown error reaches the
+    // application's handler.
+    void add();
+    [[nodiscard]] QList<qint64> storedIds() const;
+    [[nodiscard]] QVariant field(qint64 id, const QString& name) const;
+    [[nodiscard]] int logCount(const QString& message) const
+    {
+        return int(m_folder->logMessages().count(message));
+    }
+
+    QTemporaryDir m_desktop;
+    QProcess m_host;
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<shell::TFormMain> m_form;
+    QStringList m_boxes;
+};
+
+void TestCapture::initTestCase()
+{
+    QVERIFY(m_desktop.isValid());
+    ::chmod(QFile::encodeName(m_desktop.path()).constData(), 0700);
+    qputenv("STRATOVAULT_DESKTOP_DIR", m_desktop.path().toUtf8());
+    setMessagePresenter([this](MessageKind, const QString& text) {
+        m_boxes << text;
+        return true;
+    });
+    static_cast<shell::TApplication*>(qApp)->errorHandler().setPresenter(
+        [this](const QString& text) { m_boxes << text; });
+}
+
+void TestCapture::init()
+{
+    m_boxes.clear();
+    m_folder = std::make_unique<TestProgramFolder>();
+    // No sound device under the test's X server; the signal is left out.
+    QFile ini(m_folder->path(QStringLiteral("sb.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Main]\r\nblMainSignal=0\r\n");
+    ini.close();
+    store::Database db(m_folder->path(QStringLiteral("db")));
+    db.createTable(QStringLiteral("t"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
+}
+
+void TestCapture::cleanup()
+{
+    m_form.reset();
+    if (m_host.state() != QProcess::NotRunning) {
+        m_host.kill();
+        m_host.waitForFinished(5000);
+    }
+}
+
+void TestCapture::startHost(const QString& scenario)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_host.setProcessEnvironment(env);
+    m_host.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_host.start(QStringLiteral(SV_BIN_DIR "/sv-standin"), {QStringLiteral(SV_TESTDATA_DIR "/") + scenario});
+    QVERIFY(m_host.waitForStarted(10000));
+    capture::RemoteDesktop desktop(m_desktop.path(), 1000);
+    capture::HostAccess access(desktop);
+    QTRY_VERIFY_WITH_TIMEOUT(access.FindHostWindow() != 0, 20000);
+}
+
+void TestCapture::openForm()
+{
+    m_form = std::make_unique<shell::TFormMain>();
+    m_form->create();
+    QComboBox* chooser = m_form->databases()->chooser();
+    chooser->setCurrentIndex(chooser->findText(QStringLiteral("t")));
+    QCOMPARE(m_form->CurrentTableName(), QStringLiteral("t"));
+}
+
+void TestCapture::add()
+{
+    bool ran = false;
+    QTimer::singleShot(0, m_form.get(), [this, &ran] {
+        ran = true;
+        action("ASave_Execute")->trigger();
+    });
+    QTRY_VERIFY(ran);
+}
+
+QList<qint64> TestCapture::storedIds() const
+{
+    store::Database db(m_folder->path(QStringLiteral("db")));
+    store::ReportTable table(db, QStringLiteral("t"));
+    QList<qint64> ids;
+    table.scan({QStringLiteral("Id")}, store::ReportTable::Order::Tree,
+               [&](const store::Statement& s) { ids << s.columnInt(0); });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QVariant TestCapture::field(qint64 id, const QString& name) const
+{
+    store::Database db(m_folder->path(QStringLiteral("db")));
+    store::ReportTable table(db, QStringLiteral("t"));
+    return table.readField(id, name);
+}
+
+void TestCapture::noDatabaseSelected()
+{
+    m_form = std::make_unique<shell::TFormMain>();
+    m_form->create();
+    QVERIFY(m_form->CurrentTableName().isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    add();
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Database is not selected.")});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    QCOMPARE(logCount(QStringLiteral("Start save report")), 0);
+    QVERIFY(!m_form->CapturingReport);
+}
+
+void TestCapture::hostNotRunning()
+{
+    openForm();
+    QGuiApplication::clipboard()->setText(QStringLiteral("replaced"));
+    add();
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Wealth-Lab Developer/Pro is not running.")});
+    QCOMPARE(logCount(QStringLiteral("Wealth-Lab Developer is not running.")), 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QVERIFY(storedIds().isEmpty());
+    QVERIFY(!m_form->CapturingReport);
+}
+
+void TestCapture::chartScriptCapturedTwice()
+{
+    startHost(QStringLiteral("capture-chart"));
+    openForm();
+    add();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+    add();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+
+    const QList<qint64> ids = storedIds();
+    QCOMPARE(ids.size(), 2);
+    const qint64 id = ids.first();
+    QCOMPARE(field(id, QStringLiteral("Script")).toString(), QStringLiteral("Channel Breakout"));
+    QCOMPARE(field(id, QStringLiteral("SymbolName")).toString(), QStringLiteral("MSFT"));
+    QCOMPARE(field(id, QStringLiteral("PosSizing")).toString(), QStringLiteral("$10K Dollar"));
+    QCOMPARE(field(id, QStringLiteral("BarsToLoad")).toString(), QStringLiteral("500"));
+    QVERIFY(field(id, QStringLiteral("Un1")).isNull());
+    QCOMPARE(field(id, QStringLiteral("Test")).toInt(), 1);
+    QCOMPARE(field(ids.last(), QStringLiteral("Test")).toInt(), 2);
+    const QDateTime created = field(id, QStringLiteral("Created")).toDateTime();
+    QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 120);
+
+    // Metrics: parentheses read as 0, "N/A" and missing captions stay null, counts as integers.
+    QCOMPARE(field(id, QStringLiteral("NetProfit")).toDouble(), 1234.5);
+    QCOMPARE(field(id, QStringLiteral("NetProfitPct")).toDouble(), 1.23);
+    QVERIFY(field(id, QStringLiteral("AnnualizedGainPct")).isNull());
+    QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), 3);
+    QCOMPARE(field(id, QStringLiteral("Winning")).toInt(), 2);
+    QCOMPARE(field(id, QStringLiteral("Losing")).toInt(), 1);
+    QCOMPARE(field(id, QStringLiteral("MaxDrawdown")).toDouble(), 0.0);
+    QVERIFY(field(id, QStringLiteral("ProfitFactor")).isNull());
+    QVERIFY(field(id, QStringLiteral("UlcerIndex")).isNull());
+
+    // Text blobs byte for byte.
+    const QString data = QStringLiteral(SV_TESTDATA_DIR "/capture-chart/");
+    QCOMPARE(field(id, QStringLiteral("PerfBlob")).toByteArray(), crlfFile(data + QStringLiteral("performance.txt")));
+    QCOMPARE(field(id, QStringLiteral("ScriptBlob")).toByteArray(), crlfFile(data + QStringLiteral("script.txt")));
+    QCOMPARE(field(id, QStringLiteral("NoteBlob")).toByteArray(),
+             QByteArray(" Buys a 20-bar high\r\nvar Bar: integer; { exits at the low } \r\n"
+                        "Written for daily bars.\r\nTested on MSFT.\r\n"));
+
+    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    QCOMPARE(trades.size(), 3);
+    QCOMPARE(trades[0].position.text(), QStringLiteral("Long"));
+    QCOMPARE(trades[0].symbol.text(), QStringLiteral("MSFT"));
+    QCOMPARE(trades[0].shares, 100);
+    QCOMPARE(trades[0].entryDate, ole(2024, 1, 3));
+    QCOMPARE(trades[0].entryPrice, 370.87f);
+    QCOMPARE(trades[0].exitDate, ole(2024, 1, 10));
+    QCOMPARE(trades[0].changePct, 3.21f);
+    QCOMPARE(trades[0].barsHeld, 5);
+    QCOMPARE(trades[0].entrySignal.text(), QStringLiteral("Breakout"));
+    QCOMPARE(trades[0].exitSignal.text(), QStringLiteral("Trail"));
+    QCOMPARE(trades[0].maePct, -1.05f);
+    QCOMPARE(trades[1].position.text(), QStringLiteral("Short"));
+    QCOMPARE(trades[1].netProfit, -266.5f);
+    QCOMPARE(trades[1].cumProfit, 923.5f);
+    QCOMPARE(trades[2].shares, 1000);
+    QCOMPARE(trades[2].exitDate, 0.0);
+    QCOMPARE(trades[2].exitPrice, 0.0f);
+    QCOMPARE(trades[2].exitSignal.text(), QString());
+
+    // Equity joined with the price data line by line; the price text's extra line is not used.
+    const QList<store::TChartScriptEquityRecord> bars =
+        store::decodeChartScriptEquity(field(id, QStringLiteral("EquityBlob")).toByteArray());
+    QCOMPARE(bars.size(), 4);
+    QCOMPARE(bars[0].date, ole(2024, 1, 2));
+    QCOMPARE(bars[1].profit, 12.5f);
+    QCOMPARE(bars[2].profit, -40.0f);
+    QCOMPARE(bars[3].cash, 101234.5f);
+    QCOMPARE(bars[3].close, 367.75f);
+    QCOMPARE(bars[3].date, ole(2024, 1, 5));
+
+    // Both under one script and symbol node; the newer one selected with its parents open.
+    QTreeView* tree = m_form->browser()->treeScript();
+    const QModelIndex current = tree->currentIndex();
+    QCOMPARE(current.data().toString(), QStringLiteral("2"));
+    QCOMPARE(current.parent().data().toString(), QStringLiteral("MSFT"));
+    QCOMPARE(current.parent().parent().data().toString(), QStringLiteral("Channel Breakout"));
+    QCOMPARE(current.parent().parent().parent().data().toString(), QStringLiteral("ChartScript"));
+    QCOMPARE(tree->model()->rowCount(current.parent()), 2);
+    QVERIFY(tree->isExpanded(current.parent()));
+    QVERIFY(tree->isExpanded(current.parent().parent()));
+    QCOMPARE(m_form->browser()->CurrentReportId, ids.last());
+
+    QVERIFY(m_form->status()->panelText(TStatusBar::SaveTime).endsWith(QStringLiteral(" ms")));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QCOMPARE(logCount(QStringLiteral("Save report is completed")), 2);
+    QCOMPARE(logCount(QStringLiteral("Test 2")), 1);
+}
+
+void TestCapture::simulator()
+{
+    startHost(QStringLiteral("capture-simulator"));
+    openForm();
+    add();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+    const QList<qint64> ids = storedIds();
+    QCOMPARE(ids.size(), 1);
+    const qint64 id = ids.first();
+    QCOMPARE(field(id, QStringLiteral("Un1")).toInt(), 1);
+    QCOMPARE(field(id, QStringLiteral("Script")).toString(), QStringLiteral("Breakout"));
+    QCOMPARE(field(id, QStringLiteral("SymbolName")).toString(), QStringLiteral("Nasdaq 100 Weekly"));
+    QCOMPARE(field(id, QStringLiteral("BarsToLoad")).toString(), QStringLiteral("300"));
+    QCOMPARE(field(id, QStringLiteral("Test")).toInt(), 1);
+    QVERIFY(!field(id, QStringLiteral("PosSizing")).toString().isEmpty());
+    // A Simulator has no script page.
+    QVERIFY(field(id, QStringLiteral("ScriptBlob")).isNull());
+    QVERIFY(field(id, QStringLiteral("NoteBlob")).isNull());
+
+    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    QVERIFY(!trades.isEmpty());
+    QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), trades.size());
+    // Intraday bars: the equity text has a Time column, so bars carry their time of day.
+    const QList<store::TSimulatorEquityRecord> bars =
+        store::decodeSimulatorEquity(field(id, QStringLiteral("EquityBlob")).toByteArray());
+    QCOMPARE(bars.size(), 300);
+    QVERIFY(bars[1].date > bars[0].date);
+    QVERIFY(std::any_of(bars.begin(), bars.end(), [](const auto& bar) { return std::fmod(bar.date, 1.0) > 0; }));
+    // The equity column is the whole account: the stand-in's starting capital plus the net profit.
+    QVERIFY(std::abs(bars.last().profit - 100000 - field(id, QStringLiteral("NetProfit")).toDouble()) < 0.01);
+
+    const QModelIndex current = m_form->browser()->treeScript()->currentIndex();
+    QCOMPARE(current.parent().parent().parent().data().toString(), QStringLiteral("Simulator"));
+}
+
+void TestCapture::saveOptionOff_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("nullBlobs");
+    QTest::newRow("performance") << "ASaveOpt_Perf" << QStringList{QStringLiteral("PerfBlob")};
+    QTest::newRow("script") << "ASaveOpt_Script" << QStringList{QStringLiteral("ScriptBlob"), QStringLiteral("NoteBlob")};
+    QTest::newRow("trades") << "ASaveOpt_Trades" << QStringList{QStringLiteral("TradesBlob")};
+    QTest::newRow("equity") << "ASaveOpt_Equity" << QStringList{QStringLiteral("EquityBlob")};
+}
+
+void TestCapture::saveOptionOff()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, nullBlobs);
+    startHost(QStringLiteral("capture-chart"));
+    openForm();
+    action(option.toLatin1().constData())->setChecked(false);
+    add();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+    const QList<qint64> ids = storedIds();
+    QCOMPARE(ids.size(), 1);
+    for (const QString& blob : kBlobs)
+        QCOMPARE(field(ids.first(), blob).isNull(), nullBlobs.contains(blob));
+    QCOMPARE(field(ids.first(), QStringLiteral("NetProfit")).isNull(), option == QStringLiteral("ASaveOpt_Perf"));
+}
+
+void TestCapture::copyThatNeverArrives()
+{
+    // The scenario's Simulator copies no equity.
+    startHost(QStringLiteral("simulator"));
+    openForm();
+    // A second Add while the first waits for the host does nothing.
+    QTimer::singleShot(300, m_form.get(), [this] { action("ASave_Execute")->trigger(); });
+    add();
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Equity - Timeout while Equity data transfer.")});
+    QCOMPARE(logCount(QStringLiteral("Equity - Timeout while Equity data transfer")), 1);
+    QCOMPARE(logCount(QStringLiteral("Start save report")), 1);
+    QVERIFY(storedIds().isEmpty());
+    QCOMPARE(m_form->browser()->treeModel().rowCount(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QVERIFY(!m_form->CapturingReport);
+}
+
+void TestCapture::shortHostLine()
+{
+    startHost(QStringLiteral("capture-broken"));
+    openForm();
+    add();
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().contains(QStringLiteral("Trades")) && m_boxes.first().contains(QStringLiteral("line 2")),
+             qPrintable(m_boxes.first()));
+    QVERIFY(storedIds().isEmpty());
+    QVERIFY(!m_form->CapturingReport);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+int main(int argc, char* argv[])
+{
+    // The display, and so the clipboard, of this test and its stand-in alone; host texts in the
+    // locale the scenario files are written for.
+    PrivateDisplay display;
+    qputenv("LC_ALL", "en_US.UTF-8");
+    shell::TApplication app(argc, argv);
+    TestCapture test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_capture.moc"
