@@ -321,6 +321,15 @@ void TestCapture::simulator()
 
     const QModelIndex current = m_form->browser()->treeScript()->currentIndex();
     QCOMPARE(current.parent().parent().parent().data().toString(), QStringLiteral("Simulator"));
+
+    // The host shows the tabs it showed before: the settings made its lazy tabs on tabs 1 and 2,
+    // the results were switched to the trades tab.
+    capture::RemoteDesktop desktop(m_desktop.path(), 1000);
+    capture::HostAccess host(desktop);
+    const capture::WindowHandle child = host.GetActiveHostChild(host.FindHostWindow()).window;
+    const capture::WindowHandle panel = host.FindChildWindow(child, QStringLiteral("TPanel"), std::nullopt);
+    QCOMPARE(host.GetTabFocus(host.FindChildWindow(panel, QStringLiteral("TPageControl"), std::nullopt)), 0);
+    QCOMPARE(host.GetTabFocus(host.FindChildWindow(child, QStringLiteral("TPageControl"), std::nullopt)), 0);
 }
 
 void TestCapture::saveOptionOff_data()
