@@ -1,6 +1,7 @@
 // Capture figures without the host: parsing the copied texts of a long ChartScript test (20,000
 // trades, 100,000 bars of equity and price data) into the report row and writing it, and the raw
 // speed of the host number rule.
+#include "benchtiming.h"
 #include "capture/capturedraft.h"
 #include "capture/hosttextrules.h"
 #include "store/database.h"
@@ -81,17 +82,6 @@ QString priceText() {
                 QStringLiteral("\r\n");
     }
     return text;
-}
-
-template <typename F> double bestMs(int rounds, F&& f) {
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Highlighter figures: scanner tokens per second over a 50,000-line script, and the time the
 // editor adapter takes to highlight the same script in a plain-text editor's document.
+#include "benchtiming.h"
 #include "highlight/scanner.h"
 #include "highlight/tsynsamplesyn.h"
 
@@ -50,17 +51,6 @@ QStringList makeScript() {
 struct EditorDocument : QTextDocument {
     EditorDocument() { setDocumentLayout(new QPlainTextDocumentLayout(this)); }
 };
-
-template <typename F> double bestMs(int rounds, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 } // namespace
 

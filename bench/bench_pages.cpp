@@ -1,6 +1,7 @@
 // Trades and profit page figures: filling the trades table with 20,000 trades and the profit
 // chart and equity table with 100,000 bars while both pages are on screen, sorting, and repainting
 // the chart at changing sizes.
+#include "benchtiming.h"
 #include "browse/profit/profitpage.h"
 #include "browse/trades/treetrades.h"
 #include "store/blobs.h"
@@ -54,17 +55,6 @@ QByteArray makeEquity() {
                      float(3000 + 1000 * std::cos(i / 7000.0)),
                      float(50 + 5 * std::sin(i / 500.0) + i * 1e-4)});
     return sv::store::encodeChartScriptEquity(bars);
-}
-
-template <typename F> double bestMs(int rounds, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
 }
 
 void settle(QWidget& window) {
