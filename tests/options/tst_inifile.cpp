@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "options/inifile.h"
 
 #include "options/filemodes.h"
@@ -11,23 +12,6 @@
 #include <sys/resource.h>
 
 using namespace sv::options;
-
-namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-} // namespace
 
 class TestIniFile : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "options/options.h"
 
 #include <QFile>
@@ -7,19 +8,6 @@
 using namespace sv::options;
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 
