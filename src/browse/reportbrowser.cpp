@@ -1,5 +1,6 @@
 #include "browse/reportbrowser.h"
 
+#include "common/commandguard.h"
 #include "common/statusbar.h"
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
@@ -52,7 +53,7 @@ TReportBrowser::TReportBrowser(store::Database& database, store::TDatabaseContro
     m_treeScript->setIndentation(14);
     m_treeScript->header()->resizeSection(0, 150);
     connect(m_treeScript->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { selectNode(current); });
+            [this](const QModelIndex& current) { runCommand([&] { selectNode(current); }); });
 
     m_treePerf = new ReportTableView;
     m_treePerf->setObjectName(QStringLiteral("TreePerf"));

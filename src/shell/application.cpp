@@ -1,20 +1,35 @@
 #include "shell/application.h"
 
+#include "common/commandguard.h"
+
 namespace sv::shell {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Stratovault"));
+    installErrorSink([this](std::exception_ptr error) { handle(error); });
+}
+
+TApplication::~TApplication() { installErrorSink({}); }
+
+void TApplication::handle(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        m_errorHandler.handle(e);
+    } catch (...) {
+        m_errorHandler.handleUnknown();
+    }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The last resort: commands stop their errors themselves (runCommand).
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        m_errorHandler.handle(error);
     } catch (...) {
-        m_errorHandler.handleUnknown();
+        handle(std::current_exception());
     }
     return false;
 }

@@ -11,11 +11,15 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
+    ~TApplication() override;
+
     bool notify(QObject* receiver, QEvent* event) override;
 
     [[nodiscard]] ErrorHandler& errorHandler() { return m_errorHandler; }
 
 private:
+    void handle(std::exception_ptr error);
+
     ErrorHandler m_errorHandler;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/formmain.h"
 
+#include "common/commandguard.h"
 #include "common/messagebox.h"
 #include "common/programfolder.h"
 #include "common/programversion.h"
@@ -263,7 +264,7 @@ void TFormMain::connectActions()
     auto wire = [this](const char* name, auto slot) {
         QAction* action = m_actions[name];
         action->setEnabled(true);
-        connect(action, &QAction::triggered, this, slot);
+        connect(action, &QAction::triggered, this, guarded(slot));
     };
     wire("AForm_Close", [this] { close(); });
     wire("AHelp_About", [this] { showAbout(); });
@@ -382,7 +383,7 @@ void TFormMain::createBrowser()
     auto wire = [this](const char* name, auto slot) {
         QAction* action = m_actions[name];
         action->setEnabled(true);
-        connect(action, &QAction::triggered, m_browser, slot);
+        connect(action, &QAction::triggered, m_browser, guarded(slot));
     };
     wire("AReport_Delete", [this] { m_browser->deleteFocusedNode(); });
     wire("AView_Expanded", [this] { m_browser->expandAll(); });
@@ -458,7 +459,8 @@ void TFormMain::createTradesAndProfitPages()
 
     QAction* copyChart = m_actions["AChart_Copy"];
     copyChart->setEnabled(true);
-    connect(copyChart, &QAction::triggered, m_profitPage->chart(), &browse::TChart::copyToClipboard);
+    connect(copyChart, &QAction::triggered, m_profitPage->chart(),
+            guarded([chart = m_profitPage->chart()] { chart->copyToClipboard(); }));
     m_profitPage->chart()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_profitPage->chart(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
@@ -496,7 +498,7 @@ void TFormMain::createCapture()
     m_capture = new capture::TReportCapture(std::move(context), this);
     QAction* add = m_actions["ASave_Execute"];
     add->setEnabled(true);
-    connect(add, &QAction::triggered, m_capture, &capture::TReportCapture::ASave_Execute);
+    connect(add, &QAction::triggered, m_capture, guarded([capture = m_capture] { capture->ASave_Execute(); }));
 }
 
 void TFormMain::createTrayIcon()

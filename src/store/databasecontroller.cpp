@@ -1,5 +1,6 @@
 #include "store/databasecontroller.h"
 
+#include "common/commandguard.h"
 #include "common/messagebox.h"
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
@@ -20,7 +21,7 @@ TDatabaseController::TDatabaseController(Database& database, QString dictionaryP
       m_window(window)
 {
     m_chooser->setEditable(false);
-    connect(m_chooser, &QComboBox::currentIndexChanged, this, [this] { OpenChosenTable(); });
+    connect(m_chooser, &QComboBox::currentIndexChanged, this, guarded([this] { OpenChosenTable(); }));
 }
 
 Dictionary TDatabaseController::readDictionary() const { return Dictionary::fromFile(m_dictionaryPath); }
