@@ -1,3 +1,4 @@
+#include "common/commandguard.h"
 #include "common/formatsnapshot.h"
 #include "common/programversion.h"
 #include "common/tracelog.h"
@@ -5,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace sv;
 
@@ -89,6 +92,29 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, parts);
         QTEST(formatProgramVersion(parts[0], parts[1], parts[2], parts[3]), "text");
+    }
+
+    void commandErrorsGoToTheSink()
+    {
+        // Without a sink the error reaches the caller.
+        installErrorSink({});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 guarded([] { throw std::runtime_error("no sink"); })());
+
+        QStringList received;
+        installErrorSink([&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                received << QString::fromUtf8(e.what());
+            }
+        });
+        bool ranAfter = false;
+        guarded([] { throw std::runtime_error("disk full"); })();
+        runCommand([&] { ranAfter = true; });
+        installErrorSink({});
+        QCOMPARE(received, QStringList{QStringLiteral("disk full")});
+        QVERIFY(ranAfter);
     }
 };
 
