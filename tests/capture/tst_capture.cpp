@@ -61,6 +61,7 @@ private Q_SLOTS:
     void hostNotRunning();
     void chartScriptCapturedTwice();
     void simulator();
+    void standInAsRunStartsIt();
     void saveOptionOff_data();
     void saveOptionOff();
     void copyThatNeverArrives();
@@ -128,7 +129,10 @@ void TestCapture::startHost(const QString& scenario)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_host.setProcessEnvironment(env);
     m_host.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_host.start(QStringLiteral(SV_BIN_DIR "/sv-standin"), {QStringLiteral(SV_TESTDATA_DIR "/") + scenario});
+    QStringList arguments;
+    if (!scenario.isEmpty())
+        arguments << QStringLiteral(SV_TESTDATA_DIR "/") + scenario;
+    m_host.start(QStringLiteral(SV_BIN_DIR "/sv-standin"), arguments);
     QVERIFY(m_host.waitForStarted(10000));
     capture::RemoteDesktop desktop(m_desktop.path(), 1000);
     capture::HostAccess access(desktop);
@@ -330,6 +334,26 @@ void TestCapture::simulator()
     const capture::WindowHandle panel = host.FindChildWindow(child, QStringLiteral("TPanel"), std::nullopt);
     QCOMPARE(host.GetTabFocus(host.FindChildWindow(panel, QStringLiteral("TPageControl"), std::nullopt)), 0);
     QCOMPARE(host.GetTabFocus(host.FindChildWindow(child, QStringLiteral("TPageControl"), std::nullopt)), 0);
+}
+
+// The stand-in with its own windows, as ./run starts it: the active ChartScript is captured whole.
+void TestCapture::standInAsRunStartsIt()
+{
+    startHost({});
+    openForm();
+    add();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+    const QList<qint64> ids = storedIds();
+    QCOMPARE(ids.size(), 1);
+    const qint64 id = ids.first();
+    QCOMPARE(field(id, QStringLiteral("Script")).toString(), QStringLiteral("MA Crossover"));
+    QCOMPARE(field(id, QStringLiteral("SymbolName")).toString(), QStringLiteral("MSFT"));
+    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    QVERIFY(!trades.isEmpty());
+    QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), trades.size());
+    QVERIFY(trades.first().entryDate > 0);
+    QVERIFY(!store::decodeChartScriptEquity(field(id, QStringLiteral("EquityBlob")).toByteArray()).isEmpty());
+    QVERIFY(!field(id, QStringLiteral("ScriptBlob")).toByteArray().isEmpty());
 }
 
 void TestCapture::saveOptionOff_data()
