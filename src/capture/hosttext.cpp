@@ -28,7 +28,7 @@ QString shownLine(QStringView line) {
                             .arg(shownLine(line)));
 }
 
-void requireCells(const char* table, const HostLines& lines, const std::vector<QStringView>& cells,
+void requireCells(const char* table, const store::TextLines& lines, const std::vector<QStringView>& cells,
                   int needed, QStringView line) {
     if (qsizetype(cells.size()) < needed)
         throwShortLine(table, lines.lineNumber(), qsizetype(cells.size()), needed, line);
@@ -52,7 +52,7 @@ PerformanceMetrics parsePerformance(QStringView text, const HostTextRules& rules
         int number = 0;
     };
     QList<Line> lines;
-    HostLines reader(text);
+    store::TextLines reader(text);
     QStringView line;
     while (reader.next(line)) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
@@ -68,7 +68,7 @@ PerformanceMetrics parsePerformance(QStringView text, const HostTextRules& rules
             // An empty line has no cell 0 and so no caption.
             if (l.text.isEmpty() || l.caption.compare(caption, Qt::CaseInsensitive) != 0)
                 continue;
-            splitCellViews(l.text, cells);
+            store::splitCellViews(l.text, cells);
             if (cells.size() < 2)
                 throwShortLine(kPerformanceTable, l.number, qsizetype(cells.size()), 2, l.text);
             if (store::kMetrics[m].type == store::MetricType::Integer) {
@@ -85,7 +85,7 @@ PerformanceMetrics parsePerformance(QStringView text, const HostTextRules& rules
 
 QList<store::TTradeRecord> parseTrades(QStringView text, const HostTextRules& rules) {
     QList<store::TTradeRecord> trades;
-    HostLines lines(text);
+    store::TextLines lines(text);
     QStringView line;
     if (!lines.next(line)) // the header
         return trades;
@@ -93,7 +93,7 @@ QList<store::TTradeRecord> parseTrades(QStringView text, const HostTextRules& ru
     const HostDateRule& d = rules.dates;
     std::vector<QStringView> c;
     while (lines.next(line)) {
-        splitCellViews(line, c);
+        store::splitCellViews(line, c);
         requireCells(kTradesTable, lines, c, 16, line);
         store::TTradeRecord& t = trades.emplace_back();
         t.position.set(c[0]);
@@ -119,8 +119,8 @@ QList<store::TTradeRecord> parseTrades(QStringView text, const HostTextRules& ru
 QList<store::TChartScriptEquityRecord> parseChartScriptEquity(QStringView equityText, QStringView priceText,
                                                               const HostTextRules& rules) {
     QList<store::TChartScriptEquityRecord> bars;
-    HostLines equityLines(equityText);
-    HostLines priceLines(priceText);
+    store::TextLines equityLines(equityText);
+    store::TextLines priceLines(priceText);
     QStringView equityLine;
     QStringView priceLine;
     if (!equityLines.next(equityLine)) // the headers
@@ -134,9 +134,9 @@ QList<store::TChartScriptEquityRecord> parseChartScriptEquity(QStringView equity
                                     .arg(QLatin1String(kPriceDataTable))
                                     .arg(equityLines.lineNumber())
                                     .arg(shownLine(equityLine)));
-        splitCellViews(equityLine, e);
+        store::splitCellViews(equityLine, e);
         requireCells(kEquityTable, equityLines, e, 3, equityLine);
-        splitCellViews(priceLine, p);
+        store::splitCellViews(priceLine, p);
         requireCells(kPriceDataTable, priceLines, p, 5, priceLine);
         store::TChartScriptEquityRecord& bar = bars.emplace_back();
         bar.date = withTimeOfDay(rules.dates.toDateTime(p[0]), rules.dates.timeOfDay(p[1]));
@@ -149,7 +149,7 @@ QList<store::TChartScriptEquityRecord> parseChartScriptEquity(QStringView equity
 
 QList<store::TSimulatorEquityRecord> parseSimulatorEquity(QStringView text, const HostTextRules& rules) {
     QList<store::TSimulatorEquityRecord> bars;
-    HostLines lines(text);
+    store::TextLines lines(text);
     QStringView line;
     if (!lines.next(line))
         return bars;
@@ -157,7 +157,7 @@ QList<store::TSimulatorEquityRecord> parseSimulatorEquity(QStringView text, cons
     const HostNumberRule& n = rules.numbers;
     std::vector<QStringView> c;
     while (lines.next(line)) {
-        splitCellViews(line, c);
+        store::splitCellViews(line, c);
         requireCells(kEquityTable, lines, c, 7 + k, line);
         store::TSimulatorEquityRecord& bar = bars.emplace_back();
         const double date = rules.dates.toDateTime(c[0]);

@@ -11,40 +11,6 @@
 
 namespace sv::capture {
 
-// ---- lines and cells ----------------------------------------------------------------------------
-
-bool HostLines::next(QStringView& line) {
-    const qsizetype size = m_text.size();
-    if (m_pos >= size)
-        return false;
-    const char16_t* data = m_text.utf16();
-    qsizetype i = m_pos;
-    while (i < size && data[i] != u'\r' && data[i] != u'\n')
-        ++i;
-    line = m_text.sliced(m_pos, i - m_pos);
-    if (i < size)
-        i += (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n') ? 2 : 1;
-    m_pos = i;
-    ++m_number;
-    return true;
-}
-
-void splitCellViews(QStringView line, std::vector<QStringView>& cells) {
-    cells.clear();
-    const char16_t* data = line.utf16();
-    const qsizetype size = line.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] == u'\t') {
-            cells.push_back(line.sliced(start, i - start));
-            start = i + 1;
-        }
-    }
-    // What follows the last TAB is a cell only when it is not empty.
-    if (start < size)
-        cells.push_back(line.sliced(start));
-}
-
 // ---- numbers ------------------------------------------------------------------------------------
 
 namespace {

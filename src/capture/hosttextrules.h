@@ -10,7 +10,6 @@
 #include <array>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 namespace sv::capture {
 
@@ -20,28 +19,6 @@ class HostTextError : public std::runtime_error {
 public:
     explicit HostTextError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
-
-// The lines of a host text, walked without copying: CR, LF and CR LF each end a line, and a last
-// line without a break still counts (the rule of store::splitLines).
-class HostLines {
-public:
-    explicit HostLines(QStringView text) : m_text(text) {}
-
-    // The next line, or false at the end.
-    bool next(QStringView& line);
-    // 1-based number of the line that next() returned last.
-    [[nodiscard]] int lineNumber() const { return m_number; }
-
-private:
-    QStringView m_text;
-    qsizetype m_pos = 0;
-    int m_number = 0;
-};
-
-// Cells of one host line by the cell split rule (the rule of store::splitCells): every TAB ends a
-// cell, an empty last cell vanishes and only that one, an empty line has no cells. `cells` is
-// cleared first and its capacity reused.
-void splitCellViews(QStringView line, std::vector<QStringView>& cells);
 
 // The host number rule: removes, in this order and each everywhere, the host's currency symbol, the
 // blank, "%", "N/A", "INF", the locale's thousand separator, the locale's currency string and "$",

@@ -19,57 +19,59 @@ QByteArray encodeTextBlob(const QStringList& lines)
     return blob;
 }
 
-namespace {
+QStringList decodeTextBlob(const QByteArray& blob) { return splitLines(QString::fromUtf8(blob)); }
 
-template <typename Text, typename Char>
-QStringList splitLinesOf(const Text& text, Char cr, Char lf, QString (*make)(const Text&, qsizetype, qsizetype))
+bool TextLines::next(QStringView& line)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (text[i] != cr && text[i] != lf)
-            continue;
-        lines << make(text, start, i - start);
-        if (text[i] == cr && i + 1 < size && text[i + 1] == lf)
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines << make(text, start, size - start);
-    return lines;
-}
-
-} // namespace
-
-QStringList decodeTextBlob(const QByteArray& blob)
-{
-    return splitLinesOf<QByteArray, char>(blob, '\r', '\n', [](const QByteArray& b, qsizetype from, qsizetype n) {
-        return QString::fromUtf8(b.constData() + from, n);
-    });
+    const qsizetype size = m_text.size();
+    if (m_pos >= size)
+        return false;
+    const char16_t* data = m_text.utf16();
+    qsizetype i = m_pos;
+    while (i < size && data[i] != u'\r' && data[i] != u'\n')
+        ++i;
+    line = m_text.sliced(m_pos, i - m_pos);
+    if (i < size)
+        i += (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n') ? 2 : 1;
+    m_pos = i;
+    ++m_number;
+    return true;
 }
 
 QStringList splitLines(QStringView text)
 {
-    return splitLinesOf<QStringView, QChar>(text, QLatin1Char('\r'), QLatin1Char('\n'),
-                                            [](const QStringView& t, qsizetype from, qsizetype n) {
-                                                return t.mid(from, n).toString();
-                                            });
+    QStringList lines;
+    TextLines reader(text);
+    for (QStringView line; reader.next(line);)
+        lines << line.toString();
+    return lines;
 }
 
-QStringList splitCells(QStringView line)
+void splitCellViews(QStringView line, std::vector<QStringView>& cells)
 {
-    QStringList cells;
+    cells.clear();
+    const char16_t* data = line.utf16();
+    const qsizetype size = line.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == QLatin1Char('\t')) {
-            cells << line.mid(start, i - start).toString();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == u'\t') {
+            cells.push_back(line.sliced(start, i - start));
             start = i + 1;
         }
     }
     // What follows the last TAB is a cell only when it is not empty.
-    if (start < line.size())
-        cells << line.mid(start).toString();
+    if (start < size)
+        cells.push_back(line.sliced(start));
+}
+
+QStringList splitCells(QStringView line)
+{
+    std::vector<QStringView> views;
+    splitCellViews(line, views);
+    QStringList cells;
+    cells.reserve(qsizetype(views.size()));
+    for (QStringView cell : views)
+        cells << cell.toString();
     return cells;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace sv::store {
 
@@ -22,9 +23,27 @@ namespace sv::store {
 // The lines of a text as the host hands it over (any line ends).
 [[nodiscard]] QStringList splitLines(QStringView text);
 
+// The same lines walked without copying, for texts read once (the host's long tables).
+class TextLines {
+public:
+    explicit TextLines(QStringView text) : m_text(text) {}
+
+    // The next line, or false at the end.
+    bool next(QStringView& line);
+    // 1-based number of the line that next() returned last.
+    [[nodiscard]] int lineNumber() const { return m_number; }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    int m_number = 0;
+};
+
 // Cells of a host table line: every TAB ends a cell, empty cells in the middle survive, an empty
 // last cell vanishes (and only that one), an empty line has no cells.
 [[nodiscard]] QStringList splitCells(QStringView line);
+// The same cells as views into the line; `cells` is cleared first and its capacity reused.
+void splitCellViews(QStringView line, std::vector<QStringView>& cells);
 
 inline constexpr int kPerfColumns = 5;
 // Rows of a performance blob: the header line is dropped; a line of exactly five cells gives its

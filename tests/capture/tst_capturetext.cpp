@@ -83,7 +83,7 @@ void TestCaptureText::linesFollowTheStoreRule_data() {
 void TestCaptureText::linesFollowTheStoreRule() {
     QFETCH(QString, text);
     QStringList lines;
-    HostLines reader(text);
+    store::TextLines reader(text);
     QStringView line;
     while (reader.next(line)) {
         lines << line.toString();
@@ -106,7 +106,7 @@ void TestCaptureText::cellsFollowTheStoreRule_data() {
 void TestCaptureText::cellsFollowTheStoreRule() {
     QFETCH(QString, line);
     std::vector<QStringView> views;
-    splitCellViews(line, views);
+    store::splitCellViews(line, views);
     QStringList cells;
     for (QStringView v : views)
         cells << v.toString();
