@@ -26,14 +26,14 @@ HostMainWindow::HostMainWindow(const HostSetup& setup, capture::HostProcess& pro
     window->addAction(QStringLiteral("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
     statusBar()->showMessage(QStringLiteral("Stand-in host: windows published for Stratovault"));
 
-    m_handle = m_publisher.titled(0, QStringLiteral("TfrmMain"), this);
-    m_process.setPostHandler(m_handle, [this](const capture::WindowMessage& m) {
+    const WindowHandle main = m_publisher.titled(0, QStringLiteral("TfrmMain"), this);
+    m_process.setPostHandler(main, [this](const capture::WindowMessage& m) {
         if (m.message == capture::WM_KEYDOWN || m.message == capture::WM_KEYUP)
             deliverPostedKey(this, m.wParam, m.message == capture::WM_KEYDOWN);
     });
-    m_publisher.window(m_handle, QStringLiteral("TToolbar97"));
-    const WindowHandle mdiClient = m_publisher.window(m_handle, QStringLiteral("MDIClient"));
-    m_publisher.window(m_handle, QStringLiteral("TStatusBar"));
+    m_publisher.window(main, QStringLiteral("TToolbar97"));
+    const WindowHandle mdiClient = m_publisher.window(main, QStringLiteral("MDIClient"));
+    m_publisher.window(main, QStringLiteral("TStatusBar"));
 
     const HostFormat format = HostFormat::fromLocale(QLocale::system());
     QMdiSubWindow* first = nullptr;

@@ -18,13 +18,10 @@ class HostMainWindow : public QMainWindow {
 public:
     HostMainWindow(const HostSetup& setup, capture::HostProcess& process, QWidget* parent = nullptr);
 
-    [[nodiscard]] WindowHandle handle() const { return m_handle; }
-
 private:
     capture::HostProcess& m_process;
     Publisher m_publisher;
     QMdiArea* m_mdi;
-    WindowHandle m_handle = 0;
     QHash<QMdiSubWindow*, WindowHandle> m_children;
 };
 

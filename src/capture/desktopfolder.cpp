@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,14 @@ bool prepareDesktopFolder(const QString& path, QString* reason) {
 
 QString serverSocketPath(const QString& folder, quint32 id) {
     return folder + QStringLiteral("/%1.sock").arg(id);
+}
+
+std::optional<PeerCredentials> peerCredentials(int descriptor) {
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return std::nullopt;
+    return PeerCredentials{quint32(cred.uid), quint32(cred.pid)};
 }
 
 } // namespace sv::capture

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace sv::capture {
 
 // The folder where window servers keep their sockets: $STRATOVAULT_DESKTOP_DIR, else
@@ -14,6 +16,13 @@ namespace sv::capture {
 
 // Creates the folder with mode 0700 when it is missing, then checks it as isSafeDesktopFolder does.
 [[nodiscard]] bool prepareDesktopFolder(const QString& path, QString* reason = nullptr);
+
+// The user and process at the other end of a local socket, as the system tells them.
+struct PeerCredentials {
+    quint32 uid = 0;
+    quint32 pid = 0;
+};
+[[nodiscard]] std::optional<PeerCredentials> peerCredentials(int descriptor);
 
 // The socket of the server that publishes process `id`.
 [[nodiscard]] QString serverSocketPath(const QString& folder, quint32 id);

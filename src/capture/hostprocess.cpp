@@ -89,11 +89,6 @@ void HostProcess::bringToTop(WindowHandle window) {
     siblings.prepend(window);
 }
 
-QList<WindowHandle> HostProcess::children(WindowHandle window) const {
-    const auto it = m_windows.find(window);
-    return it == m_windows.end() ? QList<WindowHandle>{} : it->second.children;
-}
-
 void HostProcess::collectDescendants(WindowHandle window, QList<WindowHandle>& out) const {
     for (const WindowHandle child : m_windows.at(window).children) {
         out.append(child);
@@ -106,11 +101,6 @@ QList<WindowHandle> HostProcess::descendants(WindowHandle window) const {
     if (contains(window))
         collectDescendants(window, out);
     return out;
-}
-
-WindowHandle HostProcess::parentOf(WindowHandle window) const {
-    const auto it = m_windows.find(window);
-    return it == m_windows.end() ? 0 : it->second.parent;
 }
 
 QString HostProcess::className(WindowHandle window) const {

@@ -57,9 +57,7 @@ public:
 
     [[nodiscard]] bool contains(WindowHandle window) const { return m_windows.count(window) != 0; }
     [[nodiscard]] QList<WindowHandle> topLevelWindows() const { return m_topLevel; }
-    [[nodiscard]] QList<WindowHandle> children(WindowHandle window) const;
     [[nodiscard]] QList<WindowHandle> descendants(WindowHandle window) const;
-    [[nodiscard]] WindowHandle parentOf(WindowHandle window) const;
     [[nodiscard]] QString className(WindowHandle window) const;
     [[nodiscard]] QString caption(WindowHandle window) const;
     // Parent 0 searches the top-level windows.

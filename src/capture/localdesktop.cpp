@@ -19,12 +19,6 @@ void LocalDesktop::addProcess(HostProcess* process) {
         m_processes.append(process);
 }
 
-void LocalDesktop::removeProcess(HostProcess* process) {
-    m_processes.removeOne(process);
-    for (auto it = m_opened.begin(); it != m_opened.end();)
-        it = it->second.process == process ? m_opened.erase(it) : std::next(it);
-}
-
 HostProcess* LocalDesktop::owner(WindowHandle window) const {
     if (window == 0)
         return nullptr;

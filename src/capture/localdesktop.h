@@ -16,7 +16,6 @@ class LocalDesktop : public HostDesktop {
 public:
     // The program is not owned; programs are offered in the order they were added.
     void addProcess(HostProcess* process);
-    void removeProcess(HostProcess* process);
 
     void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) override;
     void enumDescendantWindows(WindowHandle parent,

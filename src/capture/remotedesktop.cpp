@@ -21,8 +21,6 @@ namespace {
 
 using wire::Op;
 
-constexpr ProcessId kPidSpan = 1u << 22;
-
 qint64 nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -66,12 +64,8 @@ bool writeAll(int fd, const QByteArray& data, qint64 deadline) {
 }
 
 bool peerIsServer(int fd, ProcessId id) {
-    ucred cred{};
-    socklen_t len = sizeof(cred);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    // A server's id is its system process id plus a multiple of kPidSpan.
-    return cred.uid == getuid() && ProcessId(cred.pid) == id % kPidSpan;
+    const std::optional<PeerCredentials> peer = peerCredentials(fd);
+    return peer && peer->uid == getuid() && peer->pid == id % wire::kPidSpan;
 }
 
 bool belongsTo(WindowHandle window, ProcessId id) {

@@ -23,10 +23,6 @@ public:
     RemoteDesktop(const RemoteDesktop&) = delete;
     RemoteDesktop& operator=(const RemoteDesktop&) = delete;
 
-    void setReplyTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
-    [[nodiscard]] int replyTimeout() const { return m_timeoutMs; }
-    [[nodiscard]] QString folder() const { return m_folder; }
-
     // The ids of the programs whose servers answer now, in folder order.
     [[nodiscard]] QList<ProcessId> servers();
 

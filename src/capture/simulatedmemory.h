@@ -28,7 +28,6 @@ public:
     bool write(quint64 address, std::span<const char> data);
 
     [[nodiscard]] int blockCount() const { return int(m_blocks.size()); }
-    [[nodiscard]] qsizetype totalSize() const { return m_total; }
 
 private:
     // The base of the block holding [address, address + size) and the offset in it; base 0 when none.

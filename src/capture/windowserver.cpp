@@ -12,22 +12,18 @@
 #include <QPointer>
 
 #include <atomic>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace sv::capture {
 
 namespace {
 
-constexpr ProcessId kPidSpan = 1u << 22; // the system's largest process id is below this
-
 // Replies that a client leaves unread beyond this drop the client.
 constexpr qint64 kMaxUnreadReplies = 8 << 20;
 
 bool peerIsSameUser(qintptr descriptor) {
-    ucred cred{};
-    socklen_t len = sizeof(cred);
-    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+    const std::optional<PeerCredentials> peer = peerCredentials(int(descriptor));
+    return peer && peer->uid == getuid();
 }
 
 QByteArray handleList(const QList<WindowHandle>& handles) {
@@ -60,7 +56,7 @@ WindowServer::~WindowServer() {
 
 ProcessId WindowServer::newProcessId() {
     static std::atomic<ProcessId> serial{0};
-    return ProcessId(::getpid()) % kPidSpan + serial++ * kPidSpan;
+    return ProcessId(::getpid()) % wire::kPidSpan + serial++ * wire::kPidSpan;
 }
 
 bool WindowServer::listen(const QString& folder) {
@@ -70,21 +66,21 @@ bool WindowServer::listen(const QString& folder) {
         writeLog(m_error);
         return false;
     }
-    m_path = serverSocketPath(dir, m_process.id());
-    if (QFile::exists(m_path)) {
+    const QString path = serverSocketPath(dir, m_process.id());
+    if (QFile::exists(path)) {
         // Left by a program that ended without cleaning up (its id is ours now, so it is gone).
         QLocalSocket probe;
-        probe.connectToServer(m_path);
+        probe.connectToServer(path);
         if (probe.waitForConnected(200)) {
-            m_error = QStringLiteral("Another window server uses %1").arg(m_path);
+            m_error = QStringLiteral("Another window server uses %1").arg(path);
             return false;
         }
-        QLocalServer::removeServer(m_path);
+        QLocalServer::removeServer(path);
     }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &WindowServer::acceptConnections);
-    if (!m_server->listen(m_path)) {
+    if (!m_server->listen(path)) {
         m_error = m_server->errorString();
         delete m_server;
         m_server = nullptr;
@@ -103,10 +99,6 @@ void WindowServer::close() {
     m_connections.clear();
     delete m_server;
     m_server = nullptr;
-}
-
-bool WindowServer::isListening() const {
-    return m_server && m_server->isListening();
 }
 
 void WindowServer::acceptConnections() {
@@ -144,8 +136,6 @@ void WindowServer::readFrom(QLocalSocket* socket) {
                 return;
             if (noReply)
                 continue;
-            if (!reply)
-                ++m_refused;
             const auto status = reply ? wire::Status::Ok : wire::Status::Malformed;
             socket->write(wire::encodeFrame(frame->serial, quint8(status), reply.value_or(QByteArray())));
             if (socket->bytesToWrite() > kMaxUnreadReplies) {
@@ -155,7 +145,6 @@ void WindowServer::readFrom(QLocalSocket* socket) {
             }
         }
         if (guard && state->reader.failed()) {
-            ++m_refused;
             writeLog(QStringLiteral("Window server: dropped a client that broke the protocol"));
             socket->abort();
             return;
@@ -229,8 +218,6 @@ std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& bo
             *noReply = true;
             if (r.finish())
                 m_process.post(h, m);
-            else
-                ++m_refused;
             return std::nullopt;
         }
         if (!r.finish())

@@ -33,12 +33,7 @@ public:
     // errorString(), when the folder is not private or the socket cannot be made.
     bool listen(const QString& folder = {});
     void close();
-    [[nodiscard]] bool isListening() const;
-    [[nodiscard]] QString socketPath() const { return m_path; }
     [[nodiscard]] QString errorString() const { return m_error; }
-    [[nodiscard]] int connectionCount() const { return int(m_connections.size()); }
-    // Requests refused as malformed since the start, for diagnostics.
-    [[nodiscard]] int refusedCount() const { return m_refused; }
 
 private:
     void acceptConnections();
@@ -51,9 +46,7 @@ private:
     HostProcess& m_process;
     QLocalServer* m_server = nullptr;
     std::unordered_map<QLocalSocket*, std::unique_ptr<Connection>> m_connections;
-    QString m_path;
     QString m_error;
-    int m_refused = 0;
 };
 
 } // namespace sv::capture

@@ -12,6 +12,9 @@
 namespace sv::capture::wire {
 
 inline constexpr quint32 kVersion = 1;
+// A server's process id is its system process id plus a multiple of this span (the system's largest
+// process id is below it), so one program can publish several servers.
+inline constexpr quint32 kPidSpan = 1u << 22;
 inline constexpr quint32 kHeaderSize = 9;
 inline constexpr quint32 kMaxFrameSize = 4u << 20;
 // Limits of single fields, well inside a frame.
