@@ -80,13 +80,15 @@ const char* const kSizingModes[] = {"Fixed Share/Contract", "SimuScript",
                                     "Fixed Dollar/Margin",  "SetShare/PositionSize Value"};
 const char* const kScales[] = {"Daily (or IntraDay)", "Weekly", "Monthly"};
 
-} // namespace
-
-void copyToClipboard(const CopySource& source, const QString& generated) {
+// Puts a copy on the clipboard as the host's menu entry does: the text the last run chose
+// (chosenText), or nothing when the scenario says the copy never arrives.
+void copyToClipboard(const CopySource& source, const QString& text) {
     if (source.kind == CopySource::Kind::Nothing)
         return;
-    QApplication::clipboard()->setText(chosenText(source, generated));
+    QApplication::clipboard()->setText(text);
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 

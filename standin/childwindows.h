@@ -19,10 +19,6 @@ class HostList;
 class PriceChart;
 class ScriptEditor;
 
-// Puts a copy on the clipboard as the host's menu entry does: the generated or the given text, or
-// nothing.
-void copyToClipboard(const CopySource& source, const QString& generated);
-
 // A ChartScript window: one script on one symbol, with its toolbar (position size, bar range,
 // parameters) and the results tabs Chart, Performance, Trades, Optimization, Commentary and Editor.
 class ChartScriptWindow : public QWidget {

@@ -4,16 +4,6 @@
 
 namespace sv::capture {
 
-bool isValidAllocation(quint32 allocationType, quint32 protection) {
-    return (allocationType & MEM_COMMIT) != 0 && (allocationType & ~(MEM_COMMIT | MEM_RESERVE)) == 0 &&
-           protection == PAGE_READWRITE;
-}
-
-bool isValidRelease(quint32 size, quint32 freeType) {
-    // Releasing takes the whole block: size 0, as the platform demands.
-    return freeType == MEM_RELEASE && size == 0;
-}
-
 void LocalDesktop::addProcess(HostProcess* process) {
     if (process && !m_processes.contains(process))
         m_processes.append(process);

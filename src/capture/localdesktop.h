@@ -57,8 +57,4 @@ private:
     ProcessHandle m_nextProcessHandle = 0x100;
 };
 
-// Access rights, allocation and release arguments that any desktop accepts for the memory operations.
-[[nodiscard]] bool isValidAllocation(quint32 allocationType, quint32 protection);
-[[nodiscard]] bool isValidRelease(quint32 size, quint32 freeType);
-
 } // namespace sv::capture

@@ -1,8 +1,20 @@
 #include "capture/simulatedmemory.h"
 
+#include "capture/hostmessages.h"
+
 #include <cstring>
 
 namespace sv::capture {
+
+bool isValidAllocation(quint32 allocationType, quint32 protection) {
+    return (allocationType & MEM_COMMIT) != 0 && (allocationType & ~(MEM_COMMIT | MEM_RESERVE)) == 0 &&
+           protection == PAGE_READWRITE;
+}
+
+bool isValidRelease(quint32 size, quint32 freeType) {
+    // Releasing takes the whole block: size 0, as the platform demands.
+    return freeType == MEM_RELEASE && size == 0;
+}
 
 namespace {
 // Low addresses stay unused, as in a real process, so that 0 and small numbers are never valid.

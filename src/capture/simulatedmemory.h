@@ -37,4 +37,8 @@ private:
     qsizetype m_total = 0;
 };
 
+// Allocation and release arguments that any desktop accepts for the memory operations.
+[[nodiscard]] bool isValidAllocation(quint32 allocationType, quint32 protection);
+[[nodiscard]] bool isValidRelease(quint32 size, quint32 freeType);
+
 } // namespace sv::capture

@@ -2,7 +2,7 @@
 
 #include "capture/desktopfolder.h"
 #include "capture/hostmessages.h"
-#include "capture/localdesktop.h"
+#include "capture/simulatedmemory.h"
 #include "capture/wireprotocol.h"
 #include "common/tracelog.h"
 

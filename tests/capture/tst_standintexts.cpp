@@ -1,5 +1,6 @@
 #include "hosttexts.h"
 #include "scenario.h"
+#include "store/blobs.h"
 #include "store/metrics.h"
 
 #include <QTemporaryDir>
@@ -11,15 +12,7 @@ using namespace sv::standin;
 
 namespace {
 
-// Cells by the host's rule: an empty last cell vanishes, an empty line has none.
-QStringList cells(const QString& line) {
-    if (line.isEmpty())
-        return {};
-    QStringList c = line.split(QLatin1Char('\t'));
-    if (c.last().isEmpty())
-        c.removeLast();
-    return c;
-}
+using sv::store::splitCells;
 
 QStringList lines(const QString& text) {
     QStringList l = text.split(QStringLiteral("\r\n"));
@@ -127,14 +120,14 @@ void TestStandinTexts::performanceTable() {
     const HostFormat f = HostFormat::fromLocale(QLocale::system());
     const BacktestResult r = chartScript();
     const QStringList rows = lines(performanceText(r, f));
-    QCOMPARE(cells(rows.first()).size(), 5);
+    QCOMPARE(splitCells(rows.first()).size(), 5);
 
     // Every metric appears once, as a row of five cells whose values parse or are "N/A".
     for (const sv::store::Metric& m : sv::store::kMetrics) {
         const QString caption = QString::fromLatin1(m.caption.data(), qsizetype(m.caption.size()));
         int found = 0;
         for (const QString& row : rows) {
-            const QStringList c = cells(row);
+            const QStringList c = splitCells(row);
             if (c.isEmpty() || c[0].compare(caption, Qt::CaseInsensitive) != 0)
                 continue;
             ++found;
@@ -153,8 +146,8 @@ void TestStandinTexts::performanceTable() {
     }
     const auto row = [&](const QString& caption) {
         for (const QString& line : rows)
-            if (cells(line).value(0) == caption)
-                return cells(line);
+            if (splitCells(line).value(0) == caption)
+                return splitCells(line);
         return QStringList();
     };
     QCOMPARE(row(QStringLiteral("Number of Trades")).value(1), QString::number(r.trades.size()));
@@ -168,7 +161,7 @@ void TestStandinTexts::tradesTable() {
     const BacktestResult r = chartScript();
     const QStringList rows = lines(tradesText(r, f));
     QCOMPARE(rows.size(), r.trades.size() + 1);
-    QCOMPARE(cells(rows[0]).size(), 16);
+    QCOMPARE(splitCells(rows[0]).size(), 16);
     double cumulative = 0;
     for (int i = 1; i < rows.size(); ++i) {
         const QStringList c = rows[i].split(QLatin1Char('\t'));
@@ -195,8 +188,8 @@ void TestStandinTexts::chartScriptEquityAndPrices() {
     QCOMPARE(equity.size(), 301);
     QCOMPARE(prices.size(), 301);
     for (int i = 1; i <= 300; i += 37) {
-        const QStringList e = cells(equity[i]);
-        const QStringList p = cells(prices[i]);
+        const QStringList e = splitCells(equity[i]);
+        const QStringList p = splitCells(prices[i]);
         QCOMPARE(e.size(), 3);
         QCOMPARE(p.size(), 6);
         QCOMPARE(QLocale::system().toDate(p[0], f.dateFormat), r.series[0][i - 1].time.date());
@@ -224,7 +217,7 @@ void TestStandinTexts::simulatorEquity() {
     QCOMPARE(rows[0].contains(QStringLiteral("Time")), intraday);
     QCOMPARE(rows.size(), 201);
     for (int i = 1; i < rows.size(); i += 23) {
-        const QStringList c = cells(rows[i]);
+        const QStringList c = splitCells(rows[i]);
         QCOMPARE(c.size(), 7 + k);
         const EquityPoint& p = r.equity[i - 1];
         QVERIFY(std::abs(*hostNumber(c[1 + k], f) - p.equity) < 0.006);
