@@ -5,19 +5,8 @@
 
 namespace sv::capture {
 
-QString cutToWidth(const QString& text, qsizetype width) {
-    if (text.size() <= width)
-        return text;
-    qsizetype cut = width;
-    if (cut > 0 && text[cut - 1].isHighSurrogate())
-        --cut;
-    return text.left(cut);
-}
-
 qint32 nextTestNumber(store::ReportTable& table, bool simulator, const QString& script, const QString& symbol) {
     const store::GroupKey key{simulator ? std::optional<int>(1) : std::nullopt, script, symbol};
-    if (!table.lookup(key))
-        return 1;
     // The group's most recently added report decides, not its largest number.
     const QList<qint64> ids = table.filter(key);
     if (ids.isEmpty())
@@ -26,8 +15,8 @@ qint32 nextTestNumber(store::ReportTable& table, bool simulator, const QString& 
 }
 
 CaptureDraft::CaptureDraft(Names names) : m_names(std::move(names)) {
-    m_names.script = cutToWidth(m_names.script);
-    m_names.symbol = cutToWidth(m_names.symbol);
+    m_names.script = store::cutToWidth(m_names.script, kNameWidth);
+    m_names.symbol = store::cutToWidth(m_names.symbol, kNameWidth);
 }
 
 void CaptureDraft::setPerformance(QStringView text, const HostTextRules& rules) {

@@ -27,9 +27,6 @@ struct CapturedReport {
 // Width of the Script and SymbolName fields; names are compared in these first characters.
 inline constexpr qsizetype kNameWidth = 50;
 
-// The first `width` characters, as the store cuts a text field (never inside a surrogate pair).
-[[nodiscard]] QString cutToWidth(const QString& text, qsizetype width = kNameWidth);
-
 // The test number of a new report of this kind, script and symbol (names already cut): 1 for a new
 // group, else the Test of the group's most recently added report (highest Id) plus 1.
 [[nodiscard]] qint32 nextTestNumber(store::ReportTable& table, bool simulator, const QString& script,

@@ -143,8 +143,8 @@ void TReportCapture::capture(Run& run) {
             host.ReadControlText(host.FindDescendantByClass(child.window, QStringLiteral("TBarRangeEdit")));
     }
 
-    names.script = cutToWidth(names.script);
-    names.symbol = cutToWidth(names.symbol);
+    names.script = store::cutToWidth(names.script, kNameWidth);
+    names.symbol = store::cutToWidth(names.symbol, kNameWidth);
     names.test = nextTestNumber(*run.table, simulator, names.script, names.symbol);
     writeLog(QStringLiteral("Test ") + QString::number(names.test));
     names.created = QDateTime::currentDateTime();

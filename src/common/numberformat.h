@@ -16,14 +16,14 @@ namespace sv {
 }
 
 // Floats compare equal when they differ by no more than the larger of 0.0001 and 0.0001 times the
-// smaller magnitude; returns <0, 0 or >0.
+// smaller magnitude; returns <0, 0 or >0 (0 also when either is NaN, so a sort stays consistent).
 [[nodiscard]] inline int compareWithTolerance(double a, double b)
 {
     const double smaller = qMin(qAbs(a), qAbs(b));
     const double tolerance = qMax(0.0001, 0.0001 * smaller);
     if (qAbs(a - b) <= tolerance)
         return 0;
-    return a < b ? -1 : 1;
+    return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 // Texts compared with the ASCII letters a-z folded to capitals, every other character by its code.

@@ -27,19 +27,21 @@ QString ReportTable::fieldName(const QString& name) const
     throw DatabaseError(QStringLiteral("The report table has no field %1").arg(name));
 }
 
+QString cutToWidth(const QString& text, qsizetype width)
+{
+    if (text.size() <= width)
+        return text;
+    qsizetype cut = width;
+    if (cut > 0 && text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut);
+}
+
 QVariant ReportTable::fitToField(const QString& field, const QVariant& value) const
 {
     const FieldDef* def = m_dictionary.field(field);
-    if (def && def->width > 0 && value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text.size() > def->width) {
-            // Cut at a character boundary, never inside a surrogate pair.
-            qsizetype cut = def->width;
-            if (text[cut - 1].isHighSurrogate())
-                --cut;
-            return text.left(cut);
-        }
-    }
+    if (def && def->width > 0 && value.typeId() == QMetaType::QString)
+        return cutToWidth(value.toString(), def->width);
     return value;
 }
 

@@ -13,6 +13,10 @@
 
 namespace sv::store {
 
+// The first `width` characters of a text, as a text field of that width keeps it (never cut inside
+// a surrogate pair).
+[[nodiscard]] QString cutToWidth(const QString& text, qsizetype width);
+
 class Database;
 
 // Field values by field name; names are matched without regard to case.

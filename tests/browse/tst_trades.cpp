@@ -207,11 +207,11 @@ private Q_SLOTS:
         QTest::newRow("ordinal after folding") << compareFoldedText("apple", "Banana") << -1;
         QTest::newRow("folded to upper case") << compareFoldedText("a", "_") << -1;
         QTest::newRow("prefix first") << compareFoldedText("Sell", "sell at stop") << -1;
-        QTest::newRow("100.0 = 100.005") << compareFloats(100.0f, 100.005f) << 0;
-        QTest::newRow("1.0 < 1.0002") << compareFloats(1.0f, 1.0002f) << -1;
-        QTest::newRow("1.0002 > 1.0") << compareFloats(1.0002f, 1.0f) << 1;
-        QTest::newRow("small numbers use 0.0001") << compareFloats(0.00001f, 0.00009f) << 0;
-        QTest::newRow("-5 < 5") << compareFloats(-5, 5) << -1;
+        QTest::newRow("100.0 = 100.005") << sv::compareWithTolerance(100.0f, 100.005f) << 0;
+        QTest::newRow("1.0 < 1.0002") << sv::compareWithTolerance(1.0f, 1.0002f) << -1;
+        QTest::newRow("1.0002 > 1.0") << sv::compareWithTolerance(1.0002f, 1.0f) << 1;
+        QTest::newRow("small numbers use 0.0001") << sv::compareWithTolerance(0.00001f, 0.00009f) << 0;
+        QTest::newRow("-5 < 5") << sv::compareWithTolerance(-5, 5) << -1;
         QTest::newRow("dates within 1 ms")
             << compareDates(ole(2024, 1, 1, 9, 0, 0, 0), ole(2024, 1, 1, 9, 0, 0, 0) + 0.5 / 86400000.0) << 0;
         QTest::newRow("dates 2 ms apart")

@@ -57,8 +57,8 @@ void TestCaptureDraft::init() {
 qint64 TestCaptureDraft::add(bool simulator, const QString& script, const QString& symbol) {
     CaptureDraft::Names names;
     names.simulator = simulator;
-    names.script = cutToWidth(script);
-    names.symbol = cutToWidth(symbol);
+    names.script = store::cutToWidth(script, kNameWidth);
+    names.symbol = store::cutToWidth(symbol, kNameWidth);
     names.test = nextTestNumber(*m_table, simulator, names.script, names.symbol);
     names.created = QDateTime::currentDateTime();
     return CaptureDraft(names).write(*m_table).id;
@@ -101,7 +101,7 @@ void TestCaptureDraft::groupsAreSeparate() {
     const QString longName = QString(60, QLatin1Char('x'));
     const qint64 id = add(false, longName, QStringLiteral("MSFT"));
     QCOMPARE(field(id, QStringLiteral("Script")).toString(), QString(50, QLatin1Char('x')));
-    QCOMPARE(nextTestNumber(*m_table, false, cutToWidth(longName + QStringLiteral("yy")), QStringLiteral("MSFT")), 2);
+    QCOMPARE(nextTestNumber(*m_table, false, store::cutToWidth(longName + QStringLiteral("yy"), kNameWidth), QStringLiteral("MSFT")), 2);
 }
 
 void TestCaptureDraft::rowOfAChartScript() {

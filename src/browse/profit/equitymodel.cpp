@@ -71,7 +71,7 @@ QString TEquityModel::cellText(int row, int column) const {
         return {};
     const TEquityNode& e = m_rows[size_t(row)];
     const auto money = [&](float v) {
-        return fixedText(v, m_settings.floatDecimals, m_texts.decimalPoint());
+        return formatFixed(v, m_settings.floatDecimals, m_texts.decimalPoint());
     };
     switch (C(column)) {
     case C::Date:
@@ -123,13 +123,13 @@ int TEquityModel::compareNodes(const TEquityNode& a, const TEquityNode& b, int c
     case C::Date:
         return compareDates(a.date, b.date);
     case C::Close:
-        return compareFloats(a.close, b.close);
+        return compareWithTolerance(a.close, b.close);
     case C::Profit:
-        return compareFloats(a.profit, b.profit);
+        return compareWithTolerance(a.profit, b.profit);
     case C::Cash:
-        return compareFloats(a.cash, b.cash);
+        return compareWithTolerance(a.cash, b.cash);
     case C::BuyAndHold:
-        return compareFloats(a.buyAndHold, b.buyAndHold);
+        return compareWithTolerance(a.buyAndHold, b.buyAndHold);
     case C::Long:
     case C::Short:
         return 0; // no comparison: the rows keep their order

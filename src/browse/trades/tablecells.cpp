@@ -7,13 +7,6 @@
 
 namespace sv::browse {
 
-QString fixedText(double value, int decimals, QChar decimalPoint) {
-    QString text = QString::number(value, 'f', std::clamp(decimals, 0, 17));
-    if (decimalPoint != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), decimalPoint);
-    return text;
-}
-
 QString withoutTimeZone(const QString& timeFormat) {
     QString out;
     bool inQuote = false;
@@ -68,15 +61,6 @@ int compareDates(double a, double b) {
     if (std::fabs(a - b) < kOneMs)
         return 0;
     return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-int compareFloats(float a, float b) {
-    const double x = a;
-    const double y = b;
-    const double tolerance = std::max(1e-4, 1e-4 * std::min(std::fabs(x), std::fabs(y)));
-    if (std::fabs(x - y) <= tolerance)
-        return 0;
-    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 } // namespace sv::browse

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/numberformat.h"
+
 #include <QByteArrayView>
 #include <QChar>
 #include <QLocale>
@@ -7,11 +9,8 @@
 
 namespace sv::browse {
 
-// Cell texts and row comparisons shared by the trades and equity tables. Qt Core only.
-
-// Fixed-point text with `decimals` places, `decimalPoint` as separator, no group separators.
-// Decimals outside 0..17 are clamped so a stray option value cannot produce a broken text.
-[[nodiscard]] QString fixedText(double value, int decimals, QChar decimalPoint);
+// Cell texts and row comparisons shared by the trades and equity tables (numbers by the program's
+// one rule, numberformat.h). Qt Core only.
 
 // Date and time texts in a locale's short date and long time forms. Our dates carry no time zone,
 // so the zone field of the locale's long time form is left out.
@@ -46,7 +45,5 @@ private:
 }
 // Equal when the two date-times differ by less than one millisecond.
 [[nodiscard]] int compareDates(double a, double b);
-// Equal when |a - b| <= max(0.0001, 0.0001 * min(|a|, |b|)); otherwise by value.
-[[nodiscard]] int compareFloats(float a, float b);
 
 } // namespace sv::browse

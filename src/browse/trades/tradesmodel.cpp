@@ -113,8 +113,8 @@ QString TTradesModel::cellText(int row, int column) const {
         return {};
     const TTradeNode& t = m_rows[size_t(row)];
     const QChar point = m_texts.decimalPoint();
-    const auto money = [&](float v) { return fixedText(v, m_settings.floatDecimals, point); };
-    const auto pct = [&](float v) { return fixedText(v, m_settings.pctDecimals, point); };
+    const auto money = [&](float v) { return formatFixed(v, m_settings.floatDecimals, point); };
+    const auto pct = [&](float v) { return formatFixed(v, m_settings.pctDecimals, point); };
     switch (C(column)) {
     case C::Position:
         return t.position.text();
@@ -215,7 +215,7 @@ int TTradesModel::compareNodes(const TTradeNode& a, const TTradeNode& b, int col
     case C::ExitDate:
         return compareDates(a.exitDate, b.exitDate);
     default:
-        return compareFloats(floatField(a, C(column)), floatField(b, C(column)));
+        return compareWithTolerance(floatField(a, C(column)), floatField(b, C(column)));
     }
 }
 
