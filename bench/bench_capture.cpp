@@ -39,7 +39,7 @@ QString date(int day) {
 QString performanceText() {
     QString text = QStringLiteral("Performance\tAll Trades\tLong Trades\tShort Trades\tBuy & Hold\r\n");
     for (const store::Metric& metric : store::kMetrics)
-        text += QString::fromLatin1(metric.caption.data(), qsizetype(metric.caption.size())) + QStringLiteral("\t%1\t%1\t%1\t%1\r\n").arg(money(1234.5));
+        text += store::metricText(metric.caption) + QStringLiteral("\t%1\t%1\t%1\t%1\r\n").arg(money(1234.5));
     return text;
 }
 

@@ -86,7 +86,7 @@ int main(int argc, char** argv)
                                {QStringLiteral("ScriptBlob"), script},
                                {QStringLiteral("NoteBlob"), QByteArray("note\r\n")}};
             for (const Metric& m : kMetrics)
-                values.append({QString::fromLatin1(m.field.data(), qsizetype(m.field.size())), double(i % 997) / 7.0});
+                values.append({metricText(m.field), double(i % 997) / 7.0});
             table.insert(values);
         }
         transaction.commit();
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         QStringList fields{QStringLiteral("Id"), QStringLiteral("Un1"), QStringLiteral("Script"),
                            QStringLiteral("SymbolName"), QStringLiteral("Test")};
         for (const Metric& m : kMetrics)
-            fields << QString::fromLatin1(m.field.data(), qsizetype(m.field.size()));
+            fields << metricText(m.field);
         qint64 rows = 0;
         double sum = 0;
         timer.restart();

@@ -93,8 +93,7 @@ QString performanceText(const BacktestResult& r, const HostFormat& f) {
     const Figures columns[4] = {computeFigures(r, TradeSide::All), computeFigures(r, TradeSide::Long),
                                 computeFigures(r, TradeSide::Short), computeBuyAndHoldFigures(r)};
     const auto metricRow = [&](int metric) {
-        QStringList cells{QString::fromLatin1(store::kMetrics[metric].caption.data(),
-                                              qsizetype(store::kMetrics[metric].caption.size()))};
+        QStringList cells{store::metricText(store::kMetrics[metric].caption)};
         for (const Figures& c : columns)
             cells.append(figureText(f, metric, c.values[metric]));
         return line(cells);

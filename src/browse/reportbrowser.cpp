@@ -24,7 +24,7 @@ using store::kMetrics;
 
 namespace {
 
-QString fieldOf(const store::Metric& metric) { return QString::fromLatin1(metric.field.data(), qsizetype(metric.field.size())); }
+QString fieldOf(const store::Metric& metric) { return store::metricText(metric.field); }
 
 QStringList treeFields()
 {

@@ -395,8 +395,7 @@ QVariant TReportTreeModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::DisplayRole) {
         if (section == 0)
             return QStringLiteral("Script");
-        const auto title = kMetrics[size_t(section - 1)].title;
-        return QString::fromLatin1(title.data(), qsizetype(title.size()));
+        return store::metricText(kMetrics[size_t(section - 1)].title);
     }
     if (role == Qt::TextAlignmentRole)
         return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);

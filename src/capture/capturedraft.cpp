@@ -59,7 +59,7 @@ store::FieldValues CaptureDraft::fields() const {
         if (!m_metrics[m])
             continue;
         const store::Metric& metric = store::kMetrics[m];
-        const QString field = QString::fromLatin1(metric.field.data(), qsizetype(metric.field.size()));
+        const QString field = store::metricText(metric.field);
         if (metric.type == store::MetricType::Integer)
             values.append({field, qint64(*m_metrics[m])});
         else

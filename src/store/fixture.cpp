@@ -34,7 +34,7 @@ QByteArray perfBlob(const std::array<double, kMetricCount>& values)
             return metric.field.starts_with("Net") || metric.field.starts_with("Gross") ? money(v)
                                                                                         : QString::number(v, 'f', 2);
         };
-        const QString caption = QString::fromLatin1(metric.caption.data(), qsizetype(metric.caption.size()));
+        const QString caption = metricText(metric.caption);
         lines << QStringList{caption, text(values[size_t(m)]), text(values[size_t(m)] * 0.6), text(values[size_t(m)] * 0.4),
                              m == 1 ? QStringLiteral("N/A") : text(values[size_t(m)] * 0.3)}
                      .join(QLatin1Char('\t'));
@@ -80,7 +80,7 @@ void writeFixtureDatabase(const Database& database, const QString& name, const Q
         if (simulator)
             values.append({QStringLiteral("Un1"), 1});
         for (int m = 0; m < kMetricCount; ++m)
-            values.append({QString::fromLatin1(kMetrics[size_t(m)].field.data(), qsizetype(kMetrics[size_t(m)].field.size())),
+            values.append({metricText(kMetrics[size_t(m)].field),
                            kMetrics[size_t(m)].type == MetricType::Integer ? QVariant(qint64(metrics[size_t(m)]))
                                                                            : QVariant(metrics[size_t(m)])});
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
-#include <optional>
 #include <string_view>
 
 namespace sv::store {
@@ -58,13 +59,10 @@ inline constexpr std::array<Metric, kMetricCount> kMetrics{{
     {30, "Equity Drop Ratio", "EquityDropRatio", MetricType::Float, MetricFormat::Float, "Equity Drop Ratio"},
 }};
 
-// The metric whose host caption is exactly `caption`, if any.
-[[nodiscard]] constexpr std::optional<int> metricIndexByCaption(std::string_view caption)
+// One of the table's names (all ASCII) as Qt text.
+[[nodiscard]] inline QString metricText(std::string_view name)
 {
-    for (int i = 0; i < kMetricCount; ++i)
-        if (kMetrics[i].caption == caption)
-            return i;
-    return std::nullopt;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
 } // namespace sv::store

@@ -35,7 +35,6 @@ public:
     ReportTable(const Database& database, const QString& name);
 
     [[nodiscard]] Connection& connection() { return m_connection; }
-    [[nodiscard]] const Dictionary& dictionary() const { return m_dictionary; }
 
     // The stored spelling of a field; throws DatabaseError for an unknown field.
     [[nodiscard]] QString fieldName(const QString& name) const;

@@ -32,14 +32,12 @@ public:
     enum class Mode { ReadWrite, Create, ReadOnly };
 
     Connection(const QString& path, Mode mode);
-    explicit Connection(sqlite3* db) : m_db(db) {}
 
     void exec(const QString& sql);
     [[nodiscard]] qint64 lastInsertId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     [[nodiscard]] int changes() const;
     [[nodiscard]] sqlite3* handle() const { return m_db.get(); }
-    [[nodiscard]] const QString& path() const { return m_path; }
 
     // Throws DatabaseError with SQLite's message unless rc is a success code.
     void check(int rc, const char* what) const;
@@ -65,8 +63,6 @@ public:
     bool step();
     void reset();
 
-    [[nodiscard]] int columnCount() const;
-    [[nodiscard]] QString columnName(int column) const;
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] qint64 columnInt(int column) const;
     [[nodiscard]] double columnDouble(int column) const;

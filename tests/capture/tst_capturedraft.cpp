@@ -174,7 +174,7 @@ void TestCaptureDraft::partsNotCapturedStayNull() {
     QVERIFY(!field(id, QStringLiteral("NoteBlob")).isNull());
     QCOMPARE(field(id, QStringLiteral("NoteBlob")).toByteArray(), QByteArray());
     for (const store::Metric& metric : store::kMetrics)
-        QVERIFY(field(id, QString::fromLatin1(metric.field.data(), qsizetype(metric.field.size()))).isNull());
+        QVERIFY(field(id, store::metricText(metric.field)).isNull());
 }
 
 void TestCaptureDraft::simulatorKind() {

@@ -448,7 +448,7 @@ void TestCaptureText::standinTextsRoundTrip() {
             continue;
         }
         QVERIFY2(metrics.values[m] && nearHost(*metrics.values[m], *expected),
-                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(store::kMetrics[m].caption.data()))
+                 qPrintable(QStringLiteral("%1: %2").arg(store::metricText(store::kMetrics[m].caption))
                                 .arg(*expected)));
     }
 

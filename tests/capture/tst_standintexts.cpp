@@ -124,7 +124,7 @@ void TestStandinTexts::performanceTable() {
 
     // Every metric appears once, as a row of five cells whose values parse or are "N/A".
     for (const sv::store::Metric& m : sv::store::kMetrics) {
-        const QString caption = QString::fromLatin1(m.caption.data(), qsizetype(m.caption.size()));
+        const QString caption = sv::store::metricText(m.caption);
         int found = 0;
         for (const QString& row : rows) {
             const QStringList c = splitCells(row);
