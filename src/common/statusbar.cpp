@@ -1,8 +1,6 @@
 #include "common/statusbar.h"
 
 #include <QFile>
-#include <QPixmap>
-#include <QStyle>
 
 #include <unistd.h>
 

@@ -148,14 +148,6 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     return std::nullopt;
 }
 
-bool IniDocument::contains(const QString& section, const QString& key) const {
-    return findEntry(section, key) != nullptr;
-}
-
-bool IniDocument::containsSection(const QString& section) const {
-    return findSection(section) >= 0;
-}
-
 QStringList IniDocument::keys(const QString& section) const {
     QStringList result;
     const int header = findSection(section);

@@ -33,8 +33,6 @@ public:
 
     // The stored text of a key, or nothing when the section or key is absent.
     [[nodiscard]] std::optional<QString> value(const QString& section, const QString& key) const;
-    [[nodiscard]] bool contains(const QString& section, const QString& key) const;
-    [[nodiscard]] bool containsSection(const QString& section) const;
     // Key names of a section in file order, as spelled in the file.
     [[nodiscard]] QStringList keys(const QString& section) const;
 

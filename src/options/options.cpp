@@ -182,7 +182,7 @@ const OptionKey keyTable[] = {
 };
 
 #define SV_COMMAND(action, name)                                                                             \
-    { action, &Options::name, #name }
+    { action, &Options::name }
 
 const HotKeyCommand commandTable[] = {
     SV_COMMAND("ASave_Execute", strHotKeysSaveReports),

@@ -155,15 +155,12 @@ struct Options {
 // type is the key's type (ColorValue for colours, int for integers, bool, QString for texts).
 struct OptionKey {
     using Member = std::variant<ColorValue Options::*, int Options::*, bool Options::*, QString Options::*>;
-    enum class Type { Color, Integer, Boolean, Text };
 
     const char* section;
     const char* key;
     Member member;
     int defaultNumber; // colours, integers and Booleans (0 or 1)
     const char* defaultText;
-
-    [[nodiscard]] Type type() const { return static_cast<Type>(member.index()); }
 };
 
 // Every option key in file order: the sections TreeScript, ChartEquity, TreeTrades, TreePerf,
@@ -218,12 +215,11 @@ struct TextStyleOptions {
 
 [[nodiscard]] TextStyleOptions highlightStyle(const Options& options, HighlightGroup group);
 
-// A command of the HotKeys section: the action's object name and the key holding its shortcut text.
+// A command of the HotKeys section: the action's object name and the member holding its shortcut text.
 // `strHotKeysPasteScriptInWld` belongs to no command and is not listed.
 struct HotKeyCommand {
     const char* actionName;
     QString Options::*text;
-    const char* settingsKey;
 };
 
 // In table order; the first entry is the Add command (ASave_Execute), which is also the

@@ -83,11 +83,16 @@ void Database::createTable(const QString& name, const Dictionary& dictionary) co
     }
 }
 
-void Database::deleteTable(const QString& name) const
+QString Database::existingTablePath(const QString& name) const
 {
     if (!tableExists(name))
         throw DatabaseError(QStringLiteral("The database %1 does not exist").arg(name));
-    const QString path = tablePath(name);
+    return tablePath(name);
+}
+
+void Database::deleteTable(const QString& name) const
+{
+    const QString path = existingTablePath(name);
     if (!QFile::remove(path))
         throw DatabaseError(QStringLiteral("Cannot delete the database file %1").arg(path));
     QFile::remove(path + QStringLiteral("-journal"));
@@ -95,17 +100,13 @@ void Database::deleteTable(const QString& name) const
 
 Dictionary Database::dictionaryOf(const QString& name) const
 {
-    if (!tableExists(name))
-        throw DatabaseError(QStringLiteral("The database %1 does not exist").arg(name));
-    Connection connection(tablePath(name), Connection::Mode::ReadOnly);
+    Connection connection(existingTablePath(name), Connection::Mode::ReadOnly);
     return Dictionary::ofTable(connection);
 }
 
 std::unique_ptr<RestructureTask> Database::startRestructure(const QString& name, const Dictionary& target) const
 {
-    if (!tableExists(name))
-        throw DatabaseError(QStringLiteral("The database %1 does not exist").arg(name));
-    return std::make_unique<RestructureTask>(tablePath(name), target);
+    return std::make_unique<RestructureTask>(existingTablePath(name), target);
 }
 
 void restructureTable(const QString& path, const Dictionary& target)

@@ -48,6 +48,8 @@ public:
 
     [[nodiscard]] QStringList tableNames() const;
     [[nodiscard]] bool tableExists(const QString& name) const;
+    // The file of an existing database; throws DatabaseError when there is none of that name.
+    [[nodiscard]] QString existingTablePath(const QString& name) const;
 
     // Creates an empty table; never replaces an existing one. Throws DatabaseError.
     void createTable(const QString& name, const Dictionary& dictionary) const;

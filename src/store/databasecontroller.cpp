@@ -54,7 +54,6 @@ void TDatabaseController::OpenChosenTable()
     else
         ensureCurrentSchema(name);
     m_currentTableName = name;
-    Q_EMIT currentTableChanged(name);
 }
 
 bool TDatabaseController::isNewTableNameAllowed(const QString& name) const
@@ -102,7 +101,6 @@ void TDatabaseController::DeleteDatabase()
     m_currentTableName.clear();
     if (resetReport)
         resetReport();
-    Q_EMIT currentTableChanged(QString());
     Q_EMIT statusMessage(QStringLiteral("Database is deleted"));
 }
 

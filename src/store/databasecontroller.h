@@ -46,7 +46,6 @@ public:
 
 Q_SIGNALS:
     void statusMessage(const QString& text);
-    void currentTableChanged(const QString& name);
 
 private:
     // A name the user may create: usable as a file name and not taken in any letter case.

@@ -6,24 +6,20 @@ namespace sv::store {
 
 namespace {
 
-const QString kGroupCondition = QStringLiteral("Un1 IS ?%1 AND Script = ?%2 AND SymbolName = ?%3");
+const QString kGroupCondition = QStringLiteral("Un1 IS ?1 AND Script = ?2 AND SymbolName = ?3");
 
 } // namespace
 
 ReportTable::ReportTable(const Database& database, const QString& name)
-    : m_connection([&] {
-          if (!database.tableExists(name))
-              throw DatabaseError(QStringLiteral("The database %1 does not exist").arg(name));
-          return Connection(database.tablePath(name), Connection::Mode::ReadWrite);
-      }()),
+    : m_connection(database.existingTablePath(name), Connection::Mode::ReadWrite),
       m_dictionary(Dictionary::ofTable(m_connection))
 {
 }
 
-QString ReportTable::fieldName(const QString& name) const
+const FieldDef& ReportTable::field(const QString& name) const
 {
-    if (const FieldDef* field = m_dictionary.field(name))
-        return field->name;
+    if (const FieldDef* def = m_dictionary.field(name))
+        return *def;
     throw DatabaseError(QStringLiteral("The report table has no field %1").arg(name));
 }
 
@@ -37,11 +33,10 @@ QString cutToWidth(const QString& text, qsizetype width)
     return text.left(cut);
 }
 
-QVariant ReportTable::fitToField(const QString& field, const QVariant& value) const
+QVariant ReportTable::fitToField(const FieldDef& field, const QVariant& value)
 {
-    const FieldDef* def = m_dictionary.field(field);
-    if (def && def->width > 0 && value.typeId() == QMetaType::QString)
-        return cutToWidth(value.toString(), def->width);
+    if (field.width > 0 && value.typeId() == QMetaType::QString)
+        return cutToWidth(value.toString(), field.width);
     return value;
 }
 
@@ -63,8 +58,10 @@ qint64 ReportTable::insert(const FieldValues& values)
 {
     QStringList names;
     QStringList marks;
+    QList<const FieldDef*> fields;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        names << quoteIdentifier(fieldName(values[i].first));
+        fields << &field(values[i].first);
+        names << quoteIdentifier(fields.last()->name);
         marks << QStringLiteral("?%1").arg(i + 1);
     }
     const QString sql = values.isEmpty()
@@ -74,7 +71,7 @@ qint64 ReportTable::insert(const FieldValues& values)
     Transaction transaction(m_connection);
     Statement insert(m_connection, sql);
     for (qsizetype i = 0; i < values.size(); ++i)
-        insert.bind(int(i + 1), fitToField(values[i].first, values[i].second));
+        insert.bind(int(i + 1), fitToField(*fields[i], values[i].second));
     insert.step();
     const qint64 id = m_connection.lastInsertId();
     transaction.commit();
@@ -86,14 +83,17 @@ bool ReportTable::update(qint64 id, const FieldValues& values)
     if (values.isEmpty())
         return locate(id);
     QStringList sets;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        sets << QStringLiteral("%1 = ?%2").arg(quoteIdentifier(fieldName(values[i].first))).arg(i + 1);
+    QList<const FieldDef*> fields;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        fields << &field(values[i].first);
+        sets << QStringLiteral("%1 = ?%2").arg(quoteIdentifier(fields.last()->name)).arg(i + 1);
+    }
     Transaction transaction(m_connection);
     Statement update(m_connection, QStringLiteral("UPDATE Reports SET %1 WHERE Id = ?%2")
                                        .arg(sets.join(QLatin1Char(',')))
                                        .arg(values.size() + 1));
     for (qsizetype i = 0; i < values.size(); ++i)
-        update.bind(int(i + 1), fitToField(values[i].first, values[i].second));
+        update.bind(int(i + 1), fitToField(*fields[i], values[i].second));
     update.bindInt(int(values.size() + 1), id);
     update.step();
     const bool found = m_connection.changes() > 0;
@@ -119,8 +119,8 @@ int ReportTable::remove(const QList<qint64>& ids)
 std::optional<FieldValues> ReportTable::read(qint64 id, const QStringList& fields)
 {
     QStringList names;
-    for (const QString& field : fields)
-        names << quoteIdentifier(fieldName(field));
+    for (const QString& name : fields)
+        names << quoteIdentifier(field(name).name);
     Statement select(m_connection, QStringLiteral("SELECT %1 FROM Reports WHERE Id = ?1")
                                        .arg(names.isEmpty() ? QStringLiteral("Id") : names.join(QLatin1Char(','))));
     select.bindInt(1, id);
@@ -138,21 +138,21 @@ QVariant ReportTable::readField(qint64 id, const QString& field)
     return values ? values->first().second : QVariant();
 }
 
-void ReportTable::bindGroup(Statement& statement, const GroupKey& key, int first)
+void ReportTable::bindGroup(Statement& statement, const GroupKey& key)
 {
     if (key.un1)
-        statement.bindInt(first, *key.un1);
+        statement.bindInt(1, *key.un1);
     else
-        statement.bindNull(first);
-    statement.bindText(first + 1, key.script);
-    statement.bindText(first + 2, key.symbolName);
+        statement.bindNull(1);
+    statement.bindText(2, key.script);
+    statement.bindText(3, key.symbolName);
 }
 
 std::optional<qint64> ReportTable::lookup(const GroupKey& key)
 {
     Statement select(m_connection, QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id LIMIT 1")
-                                       .arg(kGroupCondition.arg(1).arg(2).arg(3)));
-    bindGroup(select, key, 1);
+                                       .arg(kGroupCondition));
+    bindGroup(select, key);
     if (!select.step())
         return std::nullopt;
     return select.columnInt(0);
@@ -161,8 +161,8 @@ std::optional<qint64> ReportTable::lookup(const GroupKey& key)
 QList<qint64> ReportTable::filter(const GroupKey& key)
 {
     Statement select(m_connection,
-                     QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id").arg(kGroupCondition.arg(1).arg(2).arg(3)));
-    bindGroup(select, key, 1);
+                     QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id").arg(kGroupCondition));
+    bindGroup(select, key);
     QList<qint64> ids;
     while (select.step())
         ids << select.columnInt(0);
@@ -172,8 +172,8 @@ QList<qint64> ReportTable::filter(const GroupKey& key)
 void ReportTable::scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row)
 {
     QStringList names;
-    for (const QString& field : fields)
-        names << quoteIdentifier(fieldName(field));
+    for (const QString& name : fields)
+        names << quoteIdentifier(field(name).name);
     const QString orderBy = order == Order::Tree ? QStringLiteral("Un1, Script, SymbolName, Id") : QStringLiteral("Id");
     Transaction snapshot(m_connection, false);
     Statement select(m_connection, QStringLiteral("SELECT %1 FROM Reports ORDER BY %2")

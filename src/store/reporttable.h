@@ -36,9 +36,6 @@ public:
 
     [[nodiscard]] Connection& connection() { return m_connection; }
 
-    // The stored spelling of a field; throws DatabaseError for an unknown field.
-    [[nodiscard]] QString fieldName(const QString& name) const;
-
     [[nodiscard]] qint64 recordCount();
     [[nodiscard]] bool locate(qint64 id);
 
@@ -62,8 +59,12 @@ public:
     void scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row);
 
 private:
-    [[nodiscard]] QVariant fitToField(const QString& field, const QVariant& value) const;
-    void bindGroup(Statement& statement, const GroupKey& key, int first);
+    // A field by its name in any letter case; throws DatabaseError for an unknown field.
+    [[nodiscard]] const FieldDef& field(const QString& name) const;
+    // The value as the field keeps it: texts cut to the field's width.
+    [[nodiscard]] static QVariant fitToField(const FieldDef& field, const QVariant& value);
+    // Binds the group key to ?1, ?2 and ?3 of kGroupCondition.
+    static void bindGroup(Statement& statement, const GroupKey& key);
 
     Connection m_connection;
     Dictionary m_dictionary;
