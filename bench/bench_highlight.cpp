@@ -5,7 +5,6 @@
 #include "highlight/tsynsamplesyn.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextDocumentLayout>
 #include <QTextDocument>
 

@@ -7,7 +7,6 @@
 #include "store/blobs.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 
 #include <algorithm>

@@ -104,8 +104,6 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
     const auto belowBox = [m, off1](const qint32* v, qint32 k) { return k < -m ? off1 : v[k]; };
     const qint32 shift = off1 - off2; // y = x - shift - k
 
-    if (m_maxD <= 0)
-        return false;
     for (qint32 d = 1; d <= m_maxD; ++d) {
         if (m_pendingEvents)
             m_pendingEvents();

@@ -19,16 +19,21 @@ quint32 crc32Of(const char* data, qsizetype size) {
     return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(data), std::size_t(size)));
 }
 
-} // namespace
-
-quint32 LineHash(const QString& line, bool foldCase, bool dropBlanks) {
-    QString text = line;
+// The hash rule itself: blanks dropped, case folded by the locale, CRC-32 of the UTF-8 bytes.
+quint32 hashText(QStringView line, const QLocale& locale, bool foldCase, bool dropBlanks) {
+    QString text = line.toString();
     if (dropBlanks)
         text.removeIf([](QChar c) { return isBlank(c.unicode()); });
     if (foldCase)
-        text = QLocale::system().toLower(text);
+        text = locale.toLower(text);
     const QByteArray bytes = text.toUtf8();
     return crc32Of(bytes.constData(), bytes.size());
+}
+
+} // namespace
+
+quint32 LineHash(const QString& line, bool foldCase, bool dropBlanks) {
+    return hashText(line, QLocale::system(), foldCase, dropBlanks);
 }
 
 LineHasher::LineHasher(bool foldCase, bool dropBlanks, const QLocale& locale)
@@ -66,13 +71,7 @@ quint32 LineHasher::hashUtf8(QByteArrayView line) const {
 }
 
 quint32 LineHasher::hashGeneral(QStringView line) const {
-    QString text = line.toString();
-    if (m_dropBlanks)
-        text.removeIf([](QChar c) { return isBlank(c.unicode()); });
-    if (m_foldCase)
-        text = m_locale.toLower(text);
-    const QByteArray bytes = text.toUtf8();
-    return crc32Of(bytes.constData(), bytes.size());
+    return hashText(line, m_locale, m_foldCase, m_dropBlanks);
 }
 
 std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher) {

@@ -165,8 +165,7 @@ void Scanner::identProc() {
     const qsizetype start = m_run;
     while (m_run < m_length && isIdentChar(m_text[m_run]))
         ++m_run;
-    m_identifierLength = m_run - start;
-    m_kind = keywordKind(m_line.sliced(start, m_identifierLength));
+    m_kind = keywordKind(m_line.sliced(start, m_run - start));
 }
 
 void Scanner::braceOpenProc() {

@@ -39,13 +39,10 @@ public:
 
     [[nodiscard]] bool eol() const { return m_kind == TokenKind::tkNull; }
     [[nodiscard]] TokenKind tokenKind() const { return m_kind; }
-    [[nodiscard]] int tokenKindOrdinal() const { return int(m_kind); }
     [[nodiscard]] qsizetype tokenPos() const { return m_tokenPos; }
     [[nodiscard]] qsizetype tokenLength() const { return m_run - m_tokenPos; }
     [[nodiscard]] QStringView token() const { return m_line.sliced(m_tokenPos, m_run - m_tokenPos); }
     [[nodiscard]] qsizetype runPosition() const { return m_run; }
-    // Length of the last identifier run (what the keyword lookup compared).
-    [[nodiscard]] qsizetype identifierLength() const { return m_identifierLength; }
 
     [[nodiscard]] Range range() const { return m_range; }
     void setRange(Range range) { m_range = range; }
@@ -78,7 +75,6 @@ private:
     qsizetype m_length = 0;
     qsizetype m_run = 0;
     qsizetype m_tokenPos = 0;
-    qsizetype m_identifierLength = 0;
     TokenKind m_kind = TokenKind::tkNull;
     Range m_range = Range::rsUnknown;
 };

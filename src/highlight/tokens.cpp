@@ -11,18 +11,10 @@ constexpr std::array<QStringView, kTokenKindCount> kKindNames = {
     u"tkNull",   u"tkSpace",  u"tkString",  u"tkUnknown", u"tkWLDC",        u"tkWLDF",
 };
 
-constexpr std::array<QStringView, 5> kRangeNames = {
-    u"rsUnknown", u"rsBraceComment", u"rsSlashComment", u"rsInclude", u"rsString",
-};
-
 } // namespace
 
 QStringView kindName(TokenKind kind) {
     return kKindNames.at(std::size_t(kind));
-}
-
-QStringView rangeName(Range range) {
-    return kRangeNames.at(std::size_t(range));
 }
 
 } // namespace sv::highlight

@@ -33,9 +33,8 @@ enum class Range : int {
     rsString = 4,
 };
 
-// The enum name, e.g. "tkWLDF" / "rsString".
+// The enum name, e.g. "tkWLDF".
 [[nodiscard]] QStringView kindName(TokenKind kind);
-[[nodiscard]] QStringView rangeName(Range range);
 
 // The range stored per line by an editor as an int; anything out of range (an editor's -1 for
 // "never highlighted") is rsUnknown.

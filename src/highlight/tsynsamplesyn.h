@@ -29,7 +29,6 @@ class TSynSampleSyn : public QSyntaxHighlighter {
 public:
     TSynSampleSyn(const HighlightAttributes& attributes, QTextDocument* document);
 
-    [[nodiscard]] const HighlightAttributes& attributes() const { return *m_attributes; }
 
 protected:
     void highlightBlock(const QString& text) override;

@@ -95,6 +95,9 @@ void TChart::setPoints(EquityPoints points) {
     m_pointPos = m_settings.equityPos;
     m_pointNeg = m_settings.equityNeg;
     for (int s = 0; s < kChartSeriesCount; ++s) {
+        // The edge shares the equity's values, and no range is read for it.
+        if (ChartSeries(s) == ChartSeries::Edge)
+            continue;
         Range r;
         if (const std::vector<float>* v = seriesValues(ChartSeries(s)); v && !v->empty()) {
             r = {chartable(v->front()), chartable(v->front())};
@@ -566,14 +569,18 @@ void TChart::paintSeries(QPainter& painter) const {
     if (area || edge) {
         const Reduced& reduced = reducedLine(ChartSeries::Equity);
         const QPolygonF line = toPixels(reduced.line);
+        // A dense area is filled column by column; the polygons serve only a sparse one.
+        const bool polygons = area && !reduced.dense;
         QPolygonF above;
         QPolygonF below;
         QPainterPath edgeAbove;
         QPainterPath edgeBelow;
-        above.reserve(line.size() + 4);
-        below.reserve(line.size() + 4);
-        above.append(QPointF(line.front().x(), zero));
-        below.append(QPointF(line.front().x(), zero));
+        if (polygons) {
+            above.reserve(line.size() + 4);
+            below.reserve(line.size() + 4);
+            above.append(QPointF(line.front().x(), zero));
+            below.append(QPointF(line.front().x(), zero));
+        }
         for (qsizetype i = 0; i < line.size(); ++i) {
             const QPointF p = line[i];
             if (i > 0) {
@@ -583,18 +590,26 @@ void TChart::paintSeries(QPainter& painter) const {
                 QPointF from = q;
                 if (dq * dp < 0) {
                     const QPointF cross(q.x() + (p.x() - q.x()) * dq / (dq - dp), zero);
-                    above.append(cross);
-                    below.append(cross);
-                    addPiece(dq <= 0 ? edgeAbove : edgeBelow, q, cross);
+                    if (polygons) {
+                        above.append(cross);
+                        below.append(cross);
+                    }
+                    if (edge)
+                        addPiece(dq <= 0 ? edgeAbove : edgeBelow, q, cross);
                     from = cross;
                 }
-                addPiece((from.y() + p.y()) / 2 <= zero ? edgeAbove : edgeBelow, from, p);
+                if (edge)
+                    addPiece((from.y() + p.y()) / 2 <= zero ? edgeAbove : edgeBelow, from, p);
             }
-            above.append(QPointF(p.x(), std::min(p.y(), zero)));
-            below.append(QPointF(p.x(), std::max(p.y(), zero)));
+            if (polygons) {
+                above.append(QPointF(p.x(), std::min(p.y(), zero)));
+                below.append(QPointF(p.x(), std::max(p.y(), zero)));
+            }
         }
-        above.append(QPointF(line.back().x(), zero));
-        below.append(QPointF(line.back().x(), zero));
+        if (polygons) {
+            above.append(QPointF(line.back().x(), zero));
+            below.append(QPointF(line.back().x(), zero));
+        }
         if (area && reduced.dense) {
             fillColumns(painter, line, zero, areaColor(m_pointPos), areaColor(m_pointNeg));
         } else if (area) {

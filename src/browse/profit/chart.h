@@ -62,7 +62,6 @@ public:
 
     // Long and Short are listed in the legend for Simulator reports only.
     void setLongShortInLegend(bool listed);
-    [[nodiscard]] bool longShortInLegend() const { return m_longShortInLegend; }
 
     // Series on or off, as the legend's check boxes show them. Switching Equity also switches Edge.
     [[nodiscard]] bool isSeriesActive(ChartSeries series) const { return m_active[size_t(series)]; }

@@ -50,7 +50,6 @@ struct EquityPoints {
     std::vector<float> shortEquity;
 
     [[nodiscard]] qsizetype size() const { return qsizetype(x.size()); }
-    void clear() { *this = {}; }
 };
 
 struct EquityLoadRequest {

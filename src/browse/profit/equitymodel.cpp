@@ -37,20 +37,17 @@ void TEquityModel::setSimulator(bool simulator) {
     if (simulator == m_simulator)
         return;
     m_simulator = simulator;
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kEquityColumnCount - 1));
+    allCellsChanged();
 }
 
 void TEquityModel::applySettings(const EquityViewSettings& settings) {
     m_settings = settings;
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kEquityColumnCount - 1));
+    allCellsChanged();
 }
 
 void TEquityModel::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kEquityColumnCount - 1));
+    allCellsChanged();
 }
 
 int TEquityModel::rowCount(const QModelIndex& parent) const {

@@ -32,7 +32,6 @@ public:
     void setRows(std::vector<TEquityNode> rows, bool simulator);
     void clear();
     void setSimulator(bool simulator);
-    [[nodiscard]] bool isSimulator() const { return m_simulator; }
 
     void applySettings(const EquityViewSettings& settings);
     [[nodiscard]] const EquityViewSettings& settings() const { return m_settings; }

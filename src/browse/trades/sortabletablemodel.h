@@ -31,6 +31,8 @@ protected:
 
     // For use between beginResetModel and endResetModel after a fill.
     void sortWithoutSignals();
+    // Tells the views that every cell's text or colour may have changed (new settings or locale).
+    void allCellsChanged();
 
 private:
     [[nodiscard]] std::vector<int> sortedOrder() const;

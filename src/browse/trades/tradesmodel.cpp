@@ -3,7 +3,6 @@
 #include <QList>
 
 #include <array>
-#include <cstring>
 
 namespace sv::browse {
 
@@ -51,13 +50,8 @@ TTradesModel::TTradesModel(QObject* parent) : SortableTableModel(parent) {}
 
 void TTradesModel::setTrades(const QByteArray& tradesBlob) {
     beginResetModel();
-    const qint64 count = store::recordCount(tradesBlob.size(), store::kTradeRecordSize);
-    m_rows.clear();
-    m_rows.reserve(size_t(count));
-    if (count > 0) {
-        const QList<store::TTradeRecord> records = store::decodeTrades(tradesBlob);
-        m_rows.assign(records.cbegin(), records.cend());
-    }
+    const QList<store::TTradeRecord> records = store::decodeTrades(tradesBlob);
+    m_rows.assign(records.cbegin(), records.cend());
     sortWithoutSignals();
     endResetModel();
 }
@@ -71,14 +65,12 @@ void TTradesModel::clear() {
 
 void TTradesModel::applySettings(const TradesViewSettings& settings) {
     m_settings = settings;
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kTradeColumnCount - 1));
+    allCellsChanged();
 }
 
 void TTradesModel::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kTradeColumnCount - 1));
+    allCellsChanged();
 }
 
 int TTradesModel::rowCount(const QModelIndex& parent) const {

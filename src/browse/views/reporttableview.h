@@ -19,7 +19,6 @@ public:
     explicit ReportTableView(QWidget* parent = nullptr);
 
     void applyGrid(const TableGridSettings& grid);
-    [[nodiscard]] const TableGridSettings& grid() const { return m_grid; }
 
     // Column order, widths and visibility. Restoring keeps the view's own sort indicator, since
     // the sort state is not part of the saved columns.
