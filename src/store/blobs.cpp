@@ -168,6 +168,7 @@ private:
 class Reader {
 public:
     explicit Reader(const char* record) : m_p(record) {}
+    [[nodiscard]] const char* data() const { return m_p; }
     [[nodiscard]] std::int32_t i32(qsizetype at) const { return qFromLittleEndian<std::int32_t>(m_p + at); }
     [[nodiscard]] float f32(qsizetype at) const { return qFromLittleEndian<float>(m_p + at); }
     [[nodiscard]] double f64(qsizetype at) const { return qFromLittleEndian<double>(m_p + at); }
@@ -267,15 +268,21 @@ QByteArray encodeChartScriptEquity(const QList<TChartScriptEquityRecord>& bars)
         });
 }
 
+TChartScriptEquityRecord readChartScriptEquityRecord(const char* bytes)
+{
+    const Reader r(bytes);
+    TChartScriptEquityRecord b;
+    b.date = r.f64(0);
+    b.profit = r.f32(8);
+    b.cash = r.f32(12);
+    b.close = r.f32(16);
+    return b;
+}
+
 QList<TChartScriptEquityRecord> decodeChartScriptEquity(const QByteArray& blob)
 {
     return decodeRecords<TChartScriptEquityRecord, kChartScriptEquityRecordSize>(
-        blob, [](const Reader& r, TChartScriptEquityRecord& b) {
-            b.date = r.f64(0);
-            b.profit = r.f32(8);
-            b.cash = r.f32(12);
-            b.close = r.f32(16);
-        });
+        blob, [](const Reader& r, TChartScriptEquityRecord& b) { b = readChartScriptEquityRecord(r.data()); });
 }
 
 QByteArray encodeSimulatorEquity(const QList<TSimulatorEquityRecord>& bars)
@@ -291,17 +298,23 @@ QByteArray encodeSimulatorEquity(const QList<TSimulatorEquityRecord>& bars)
         });
 }
 
+TSimulatorEquityRecord readSimulatorEquityRecord(const char* bytes)
+{
+    const Reader r(bytes);
+    TSimulatorEquityRecord b;
+    b.date = r.f64(0);
+    b.longEquity = r.f32(8);
+    b.shortEquity = r.f32(12);
+    b.cash = r.f32(16);
+    b.buyAndHold = r.f32(20);
+    b.profit = r.f32(24);
+    return b;
+}
+
 QList<TSimulatorEquityRecord> decodeSimulatorEquity(const QByteArray& blob)
 {
     return decodeRecords<TSimulatorEquityRecord, kSimulatorEquityRecordSize>(
-        blob, [](const Reader& r, TSimulatorEquityRecord& b) {
-            b.date = r.f64(0);
-            b.longEquity = r.f32(8);
-            b.shortEquity = r.f32(12);
-            b.cash = r.f32(16);
-            b.buyAndHold = r.f32(20);
-            b.profit = r.f32(24);
-        });
+        blob, [](const Reader& r, TSimulatorEquityRecord& b) { b = readSimulatorEquityRecord(r.data()); });
 }
 
 bool isSimulatorKind(const QVariant& un1)

@@ -116,6 +116,10 @@ static_assert(sizeof(TSimulatorEquityRecord) == kSimulatorEquityRecordSize);
 [[nodiscard]] QByteArray encodeTrades(const QList<TTradeRecord>& trades);
 [[nodiscard]] QList<TTradeRecord> decodeTrades(const QByteArray& blob);
 
+// One record from its bytes (at least the record's size), for readers that skip records unread.
+[[nodiscard]] TChartScriptEquityRecord readChartScriptEquityRecord(const char* bytes);
+[[nodiscard]] TSimulatorEquityRecord readSimulatorEquityRecord(const char* bytes);
+
 [[nodiscard]] QByteArray encodeChartScriptEquity(const QList<TChartScriptEquityRecord>& bars);
 [[nodiscard]] QList<TChartScriptEquityRecord> decodeChartScriptEquity(const QByteArray& blob);
 [[nodiscard]] QByteArray encodeSimulatorEquity(const QList<TSimulatorEquityRecord>& bars);

@@ -2,7 +2,6 @@
 
 #include "store/blobs.h"
 
-#include <QtEndian>
 
 #include <cmath>
 
@@ -52,17 +51,6 @@ qint64 thinStep(qint64 barCount, int chartWidth) {
     return qint64(std::floor(double(barCount) / width * 1.1)) + 1;
 }
 
-namespace {
-
-[[nodiscard]] float f32(const char* p) {
-    return qFromLittleEndian<float>(p);
-}
-[[nodiscard]] double f64(const char* p) {
-    return qFromLittleEndian<double>(p);
-}
-
-} // namespace
-
 EquityLoad readEquity(const QByteArray& equityBlob, const EquityLoadRequest& request) {
     EquityLoad out;
     const qsizetype recordSize =
@@ -76,7 +64,7 @@ EquityLoad readEquity(const QByteArray& equityBlob, const EquityLoadRequest& req
     double baseClose = 0;
     if (!request.simulator && !request.posSizing.isEmpty()) {
         sizing = parsePositionSizing(request.posSizing);
-        baseClose = f32(base + 16);
+        baseClose = store::readChartScriptEquityRecord(base).close;
     }
 
     const qint64 step = thinStep(n, request.chartWidth);
@@ -103,17 +91,20 @@ EquityLoad readEquity(const QByteArray& equityBlob, const EquityLoadRequest& req
 
         const char* r = base + i * recordSize;
         TEquityNode row;
-        row.date = f64(r);
         if (request.simulator) {
-            row.longEquity = f32(r + 8);
-            row.shortEquity = f32(r + 12);
-            row.cash = f32(r + 16);
-            row.buyAndHold = f32(r + 20);
-            row.profit = f32(r + 24);
+            const store::TSimulatorEquityRecord bar = store::readSimulatorEquityRecord(r);
+            row.date = bar.date;
+            row.longEquity = bar.longEquity;
+            row.shortEquity = bar.shortEquity;
+            row.cash = bar.cash;
+            row.buyAndHold = bar.buyAndHold;
+            row.profit = bar.profit;
         } else {
-            row.profit = f32(r + 8);
-            row.cash = f32(r + 12);
-            row.close = f32(r + 16);
+            const store::TChartScriptEquityRecord bar = store::readChartScriptEquityRecord(r);
+            row.date = bar.date;
+            row.profit = bar.profit;
+            row.cash = bar.cash;
+            row.close = bar.close;
             row.buyAndHold = float(buyAndHoldValue(sizing, row.close, baseClose));
         }
 
