@@ -105,17 +105,17 @@ constexpr ActionSpec kActions[] = {
     {"AForm_Close", "Close", "", "", false, 0, false},
 };
 
-void addEntries(QMenu* menu, const ActionList& actions, std::initializer_list<const char*> entries)
+} // namespace
+
+void ActionList::addTo(QMenu* menu, std::initializer_list<const char*> entries) const
 {
     for (const char* entry : entries) {
         if (qstrcmp(entry, "-") == 0)
             menu->addSeparator();
         else
-            menu->addAction(actions[entry]);
+            menu->addAction((*this)[entry]);
     }
 }
-
-} // namespace
 
 ActionList::ActionList(QObject* owner)
 {
@@ -152,33 +152,31 @@ void ActionList::buildMainMenu(QMenuBar* bar) const
 {
     auto submenu = [&](QMenu* parent, const char* title, std::initializer_list<const char*> entries) {
         QMenu* menu = parent->addMenu(QString::fromLatin1(title));
-        addEntries(menu, *this, entries);
+        addTo(menu, entries);
         return menu;
     };
 
     QMenu* report = bar->addMenu(QStringLiteral("Report"));
-    addEntries(report, *this, {"ASave_Execute", "AReport_Delete"});
+    addTo(report, {"ASave_Execute", "AReport_Delete"});
 
     QMenu* database = bar->addMenu(QStringLiteral("Database"));
-    addEntries(database, *this, {"ADatabase_Load", "ADatabase_Add", "ADatabase_Delete"});
+    addTo(database, {"ADatabase_Load", "ADatabase_Add", "ADatabase_Delete"});
 
     QMenu* exporting = bar->addMenu(QStringLiteral("Export"));
-    addEntries(exporting, *this,
-               {"AExport_XLS", "AExport_CSV", "AExport_TXT", "AExport_TAB", "AExport_DOC", "AExport_RTF",
-                "AExport_HTML", "AExport_Bmp", "-"});
+    addTo(exporting, {"AExport_XLS", "AExport_CSV", "AExport_TXT", "AExport_TAB", "AExport_DOC", "AExport_RTF",
+                      "AExport_HTML", "AExport_Bmp", "-"});
     submenu(exporting, "Mode", {"AExport_ModeFile", "AExport_ModeView"});
 
     QMenu* comparison = bar->addMenu(QStringLiteral("Comparison"));
-    addEntries(comparison, *this,
-               {"ACompare_Compare", "-", "ACompare_First", "ACompare_Second", "-", "ACompare_NextDiff",
-                "ACompare_PrevDiff", "-"});
+    addTo(comparison, {"ACompare_Compare", "-", "ACompare_First", "ACompare_Second", "-", "ACompare_NextDiff",
+                       "ACompare_PrevDiff", "-"});
     submenu(comparison, "Mode", {"ACompare_ModeManual", "ACompare_ModeAuto", "ACompare_ModeRotate"});
 
     QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
     submenu(tools, "Load Options",
             {"ALoadOpt_Perf", "ALoadOpt_Trades", "ALoadOpt_Equity", "ALoadOpt_EquityTable", "ALoadOpt_Script"});
     submenu(tools, "Add Options", {"ASaveOpt_Perf", "ASaveOpt_Trades", "ASaveOpt_Equity", "ASaveOpt_Script"});
-    addEntries(tools, *this, {"-", "AOptions_Options"});
+    addTo(tools, {"-", "AOptions_Options"});
 
     QMenu* view = bar->addMenu(QStringLiteral("View"));
     QMenu* pane = submenu(view, "Reports Pane", {"AView_Left", "AView_Top", "AView_Right", "AView_Bottom"});
@@ -190,10 +188,10 @@ void ActionList::buildMainMenu(QMenuBar* bar) const
             {"APages_Performance", "APages_Trades", "APages_Profit", "APages_Script", "APages_Comparison"});
     view->addSeparator();
     submenu(view, "Panes", {"AView_ReportsPanel", "AView_DataPanel", "AView_ReportsAndDataPanel"});
-    addEntries(view, *this, {"-", "AView_Note", "-", "AView_FloatingWindow", "-", "AView_FullScreen"});
+    addTo(view, {"-", "AView_Note", "-", "AView_FloatingWindow", "-", "AView_FullScreen"});
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
-    addEntries(help, *this, {"AHelp_SVHelp", "-", "AHelp_HomePage", "AHelp_About"});
+    addTo(help, {"AHelp_SVHelp", "-", "AHelp_HomePage", "AHelp_About"});
 }
 
 } // namespace sv::shell

@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QString>
 
+#include <initializer_list>
+
+class QMenu;
 class QMenuBar;
 class QObject;
 
@@ -20,6 +23,8 @@ public:
 
     // Fills the menu bar with the main menu in its fixed order.
     void buildMainMenu(QMenuBar* menuBar) const;
+    // Adds the named actions to a menu in order; "-" adds a separator.
+    void addTo(QMenu* menu, std::initializer_list<const char*> entries) const;
 
 private:
     QHash<QString, QAction*> m_actions;

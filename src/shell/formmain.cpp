@@ -143,8 +143,7 @@ void TFormMain::buildToolbars()
     m_tbLoadSaveOptions->setObjectName(QStringLiteral("tbLoadSaveOptions"));
     auto dropDown = [this](const QString& text, std::initializer_list<const char*> names) {
         auto* menu = new QMenu(text, this);
-        for (const char* name : names)
-            menu->addAction(m_actions[name]);
+        m_actions.addTo(menu, names);
         QAction* holder = menu->menuAction();
         m_tbLoadSaveOptions->addAction(holder);
     };
@@ -394,17 +393,11 @@ void TFormMain::createBrowser()
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
         QMenu menu(this);
-        for (const char* name : {"ASave_Execute", "AReport_Delete", "-", "AEditorTree_CopyAll", "AEditorTree_CopySelected",
-                                 "-", "AView_Expanded", "AView_Collapsed", "-"}) {
-            if (qstrcmp(name, "-") == 0)
-                menu.addSeparator();
-            else
-                menu.addAction(m_actions[name]);
-        }
-        QMenu* exporting = menu.addMenu(QStringLiteral("Export"));
-        for (const char* name : {"AExportPopup_xls", "AExportPopup_csv", "AExportPopup_txt", "AExportPopup_tab",
-                                 "AExportPopup_html"})
-            exporting->addAction(m_actions[name]);
+        m_actions.addTo(&menu, {"ASave_Execute", "AReport_Delete", "-", "AEditorTree_CopyAll",
+                                "AEditorTree_CopySelected", "-", "AView_Expanded", "AView_Collapsed", "-"});
+        m_actions.addTo(menu.addMenu(QStringLiteral("Export")), {"AExportPopup_xls", "AExportPopup_csv",
+                                                                 "AExportPopup_txt", "AExportPopup_tab",
+                                                                 "AExportPopup_html"});
         menu.exec(tree->viewport()->mapToGlobal(pos));
     });
 }
@@ -464,9 +457,8 @@ void TFormMain::createTradesAndProfitPages()
     m_profitPage->chart()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_profitPage->chart(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
-        menu.addAction(m_actions["AChart_Copy"]);
-        menu.addSeparator();
-        menu.addMenu(QStringLiteral("Export"))->addAction(m_actions["AExport_Bmp"]);
+        m_actions.addTo(&menu, {"AChart_Copy", "-"});
+        m_actions.addTo(menu.addMenu(QStringLiteral("Export")), {"AExport_Bmp"});
         menu.exec(m_profitPage->chart()->mapToGlobal(pos));
     });
 }
@@ -520,10 +512,9 @@ void TFormMain::createTrayIcon()
     m_tray = new QSystemTrayIcon(icon, this);
     m_tray->setToolTip(QStringLiteral("Stratovault"));
     auto* menu = new QMenu(this);
-    menu->addAction(m_actions["ASave_Execute"]);
-    QMenu* addOptions = menu->addMenu(QStringLiteral("Add Options"));
-    for (const char* name : {"ASaveOpt_Perf", "ASaveOpt_Trades", "ASaveOpt_Equity", "ASaveOpt_Script"})
-        addOptions->addAction(m_actions[name]);
+    m_actions.addTo(menu, {"ASave_Execute"});
+    m_actions.addTo(menu->addMenu(QStringLiteral("Add Options")),
+                    {"ASaveOpt_Perf", "ASaveOpt_Trades", "ASaveOpt_Equity", "ASaveOpt_Script"});
     menu->addSeparator();
     menu->addAction(QStringLiteral("Load Database..."), m_actions["ADatabase_Load"], &QAction::trigger);
     menu->addSeparator();
