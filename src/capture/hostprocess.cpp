@@ -26,10 +26,7 @@ WindowHandle HostProcess::createWindow(WindowHandle parent, const QString& class
     node.className = className;
     node.caption = caption;
     m_windows.emplace(handle, std::move(node));
-    if (parent == 0)
-        m_topLevel.append(handle);
-    else
-        m_windows.at(parent).children.append(handle);
+    childList(parent).append(handle);
     return handle;
 }
 
@@ -40,11 +37,8 @@ void HostProcess::destroyWindow(WindowHandle window) {
     const QList<WindowHandle> kids = it->second.children;
     for (const WindowHandle child : kids)
         destroyWindow(child);
-    const WindowHandle parent = m_windows.at(window).parent;
-    if (parent == 0)
-        m_topLevel.removeOne(window);
-    else if (const auto p = m_windows.find(parent); p != m_windows.end())
-        p->second.children.removeOne(window);
+    if (const WindowHandle parent = m_windows.at(window).parent; parent == 0 || contains(parent))
+        childList(parent).removeOne(window);
     m_windows.erase(window);
 }
 
@@ -70,21 +64,24 @@ void HostProcess::setPostHandler(WindowHandle window, PostHandler handler) {
         it->second.postHandler = std::move(handler);
 }
 
+QList<WindowHandle>& HostProcess::childList(WindowHandle parent) {
+    return parent == 0 ? m_topLevel : m_windows.at(parent).children;
+}
+
+const QList<WindowHandle>& HostProcess::childList(WindowHandle parent) const {
+    return parent == 0 ? m_topLevel : m_windows.at(parent).children;
+}
+
 const QList<WindowHandle>* HostProcess::siblingsOf(WindowHandle window) const {
     const auto it = m_windows.find(window);
-    if (it == m_windows.end())
-        return nullptr;
-    if (it->second.parent == 0)
-        return &m_topLevel;
-    return &m_windows.at(it->second.parent).children;
+    return it == m_windows.end() ? nullptr : &childList(it->second.parent);
 }
 
 void HostProcess::bringToTop(WindowHandle window) {
     const auto it = m_windows.find(window);
     if (it == m_windows.end())
         return;
-    QList<WindowHandle>& siblings =
-        it->second.parent == 0 ? m_topLevel : m_windows.at(it->second.parent).children;
+    QList<WindowHandle>& siblings = childList(it->second.parent);
     siblings.removeOne(window);
     siblings.prepend(window);
 }
@@ -119,8 +116,7 @@ WindowHandle HostProcess::findChild(WindowHandle parent, const std::optional<QSt
                                     const std::optional<QString>& caption) const {
     if (parent != 0 && !contains(parent))
         return 0;
-    const QList<WindowHandle>& list = parent == 0 ? m_topLevel : m_windows.at(parent).children;
-    for (const WindowHandle child : list) {
+    for (const WindowHandle child : childList(parent)) {
         if (className && m_windows.at(child).className != *className)
             continue;
         if (caption && this->caption(child) != *caption)

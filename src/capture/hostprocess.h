@@ -93,6 +93,9 @@ private:
         PostHandler postHandler;
     };
 
+    // The top-level windows for parent 0, else the parent's children (the parent must exist).
+    [[nodiscard]] QList<WindowHandle>& childList(WindowHandle parent);
+    [[nodiscard]] const QList<WindowHandle>& childList(WindowHandle parent) const;
     [[nodiscard]] const QList<WindowHandle>* siblingsOf(WindowHandle window) const;
     void collectDescendants(WindowHandle window, QList<WindowHandle>& out) const;
 
