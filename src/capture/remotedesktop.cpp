@@ -63,6 +63,23 @@ bool writeAll(int fd, const QByteArray& data, qint64 deadline) {
     return true;
 }
 
+// The next whole frame from the server, or nothing when the deadline passes, the connection ends
+// or the bytes are no frames.
+std::optional<wire::Frame> receiveFrame(int fd, wire::FrameReader& reader, qint64 deadline) {
+    for (;;) {
+        if (auto frame = reader.next())
+            return frame;
+        if (reader.failed() || !waitFor(fd, POLLIN, deadline))
+            return std::nullopt;
+        char buffer[64 * 1024];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n > 0)
+            reader.append(QByteArray(buffer, n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            return std::nullopt;
+    }
+}
+
 bool peerIsServer(int fd, ProcessId id) {
     const std::optional<PeerCredentials> peer = peerCredentials(fd);
     return peer && peer->uid == getuid() && peer->pid == id % wire::kPidSpan;
@@ -131,24 +148,13 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
     // The server must say who it is before anything else is asked.
     c.serial = 1;
     if (writeAll(fd, wire::encodeFrame(c.serial, quint8(Op::Hello), {}), deadline)) {
-        while (waitFor(fd, POLLIN, deadline)) {
-            char buffer[256];
-            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-            if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN)))
-                break;
-            if (n > 0)
-                c.reader.append(QByteArray(buffer, n));
-            if (const auto frame = c.reader.next()) {
-                wire::Reader r(frame->body);
-                const ProcessId said = r.u32();
-                const quint32 version = r.u32();
-                if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() &&
-                    said == id && version == wire::kVersion)
-                    return &c;
-                break;
-            }
-            if (c.reader.failed())
-                break;
+        if (const auto frame = receiveFrame(fd, c.reader, deadline)) {
+            wire::Reader r(frame->body);
+            const ProcessId said = r.u32();
+            const quint32 version = r.u32();
+            if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() && said == id &&
+                version == wire::kVersion)
+                return &c;
         }
     }
     drop(id);
@@ -165,31 +171,16 @@ std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteAr
         drop(id);
         return std::nullopt;
     }
-    for (;;) {
-        if (const auto frame = c->reader.next()) {
-            // Only the answer to this request may come: anything else is a broken server.
-            if (frame->serial != serial || frame->code > quint8(wire::Status::Malformed)) {
-                drop(id);
-                return std::nullopt;
-            }
-            if (frame->code != quint8(wire::Status::Ok))
-                return std::nullopt;
-            return frame->body;
-        }
-        if (c->reader.failed() || !waitFor(c->fd, POLLIN, deadline)) {
-            // Timed out or broken: a late answer must never be taken for the next one.
-            drop(id);
-            return std::nullopt;
-        }
-        char buffer[64 * 1024];
-        const ssize_t n = ::recv(c->fd, buffer, sizeof(buffer), 0);
-        if (n > 0)
-            c->reader.append(QByteArray(buffer, n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            drop(id);
-            return std::nullopt;
-        }
+    const std::optional<wire::Frame> frame = receiveFrame(c->fd, c->reader, deadline);
+    // Only the answer to this request may come: anything else is a broken server. Timed out or
+    // broken, the connection goes, so that a late answer is never taken for the next one.
+    if (!frame || frame->serial != serial || frame->code > quint8(wire::Status::Malformed)) {
+        drop(id);
+        return std::nullopt;
     }
+    if (frame->code != quint8(wire::Status::Ok))
+        return std::nullopt;
+    return frame->body;
 }
 
 bool RemoteDesktop::post(ProcessId id, const QByteArray& body) {
