@@ -14,10 +14,7 @@ qint32 nextTestNumber(store::ReportTable& table, bool simulator, const QString& 
     return qint32(table.readField(ids.last(), QStringLiteral("Test")).toLongLong() + 1);
 }
 
-CaptureDraft::CaptureDraft(Names names) : m_names(std::move(names)) {
-    m_names.script = store::cutToWidth(m_names.script, kNameWidth);
-    m_names.symbol = store::cutToWidth(m_names.symbol, kNameWidth);
-}
+CaptureDraft::CaptureDraft(Names names) : m_names(std::move(names)) {}
 
 void CaptureDraft::setPerformance(QStringView text, const HostTextRules& rules) {
     const PerformanceMetrics parsed = parsePerformance(text, rules);

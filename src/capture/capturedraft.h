@@ -38,8 +38,8 @@ class CaptureDraft {
 public:
     struct Names {
         bool simulator = false;
-        QString script;
-        QString symbol;
+        QString script; // both names as stored: already cut to kNameWidth, as the test number
+        QString symbol; // was looked up with them
         QString posSizing;
         QString barsToLoad;
         qint32 test = 1;
