@@ -82,7 +82,13 @@ int main(int argc, char** argv)
         a->setCheckable(true);
         a->setChecked(true);
     }
-    sv::browse::TReportBrowser browser(db, databases, status, {&perf, &trades, &equity, &equityTable, &script});
+    // Every tab shown, as in a new window.
+    struct AllTabs : sv::browse::PageTabs {
+        bool isTabVisible(sv::browse::Page) const override { return true; }
+        void UpdateScriptTabs() override {}
+        void restoreScriptTabs() override {}
+    } tabs;
+    sv::browse::TReportBrowser browser(db, databases, status, tabs, {&perf, &trades, &equity, &equityTable, &script});
     databases.RefreshTableList();
     chooser.setCurrentIndex(0); // opens it: the schema check only, no tree yet
     const long before = peakResidentKilobytes();

@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     browse::TReportBrowser& browser = *form.browser();
     QElapsedTimer timer;
     for (const bool withScript : {false, true}) {
-        form.actions()["ALoadOpt_Script"]->setChecked(withScript);
+        form.actions()[sv::options::Command::ALoadOpt_Script]->setChecked(withScript);
         browser.CurrentReportId = 1;
         timer.start();
         browser.LoadReport(1);

@@ -8,6 +8,7 @@
 #include "store/database.h"
 #include "store/databasecontroller.h"
 #include "store/reporttable.h"
+#include "store/storedreport.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,12 +38,46 @@ QStringList treeFields()
 
 bool isChecked(const QAction* action) { return !action || action->isChecked(); }
 
+// The load sequence: each part, the page whose tab must be visible for it (none for the note),
+// and the progress shown once the part is done.
+struct LoadStep {
+    ReportPart part;
+    std::optional<Page> tab;
+    const char* log;
+    const char* progressAfter;
+};
+
+constexpr LoadStep kLoadSteps[] = {
+    {ReportPart::Performance, Page::Performance, "Read performance", "Loading Report 20%"},
+    {ReportPart::Trades, Page::Trades, "Read trades", "Loading Report 40%"},
+    {ReportPart::Script, Page::Script, "Read script", "Loading Report 60%"},
+    {ReportPart::Note, std::nullopt, "Read note", "Loading Report 80%"},
+    {ReportPart::Profit, Page::Profit, "Read profit", nullptr},
+};
+
+const QVariant& blobOf(ReportPart part, const LoadedReport& report)
+{
+    switch (part) {
+    case ReportPart::Performance:
+        return report.perfBlob;
+    case ReportPart::Trades:
+        return report.tradesBlob;
+    case ReportPart::Script:
+        return report.scriptBlob;
+    case ReportPart::Note:
+        return report.noteBlob;
+    case ReportPart::Profit:
+        break;
+    }
+    return report.equityBlob;
+}
+
 } // namespace
 
 TReportBrowser::TReportBrowser(store::Database& database, store::TDatabaseController& databases, TStatusBar& status,
-                               LoadOptionActions loadOptions, QObject* parent)
-    : QObject(parent), m_database(database), m_databases(databases), m_status(status), m_loadOptions(loadOptions),
-      m_treeModel(this), m_perfModel(this)
+                               PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent)
+    : QObject(parent), m_database(database), m_databases(databases), m_status(status), m_tabs(tabs),
+      m_loadOptions(loadOptions), m_treeModel(this)
 {
     m_treeScript = new ReportTableView;
     m_treeScript->setObjectName(QStringLiteral("TreeScript"));
@@ -54,17 +89,10 @@ TReportBrowser::TReportBrowser(store::Database& database, store::TDatabaseContro
     m_treeScript->header()->resizeSection(0, 150);
     connect(m_treeScript->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { runCommand([&] { selectNode(current); }); });
-
-    m_treePerf = new ReportTableView;
-    m_treePerf->setObjectName(QStringLiteral("TreePerf"));
-    m_treePerf->setModel(&m_perfModel);
-    // The performance rows keep the host's order.
-    m_treePerf->setSortable(false);
-    m_treePerf->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_treePerf->header()->resizeSection(0, 180);
+    addPage(m_performance);
 }
 
-bool TReportBrowser::tabVisible(Page page) const { return !hooks.isTabVisible || hooks.isTabVisible(page); }
+void TReportBrowser::addPage(ReportPage& page) { m_pages.push_back(&page); }
 
 void TReportBrowser::progress(const QString& text)
 {
@@ -74,7 +102,13 @@ void TReportBrowser::progress(const QString& text)
 
 void TReportBrowser::setCaptionLists(const QStringList& bold, const QStringList& colored)
 {
-    m_perfModel.setCaptionLists(bold, colored);
+    m_performance.perfModel().setCaptionLists(bold, colored);
+}
+
+void TReportBrowser::SaveReportEdits()
+{
+    for (ReportPage* page : m_pages)
+        page->saveEdits(m_database, m_databases.currentTableName(), CurrentReportId);
 }
 
 // ---- reports tree -----------------------------------------------------------------------------
@@ -121,8 +155,7 @@ void TReportBrowser::LoadReportTree(const QString& tableName)
     progress(QStringLiteral("Reading Database 100%"));
     CurrentReportId = -1;
     reportMode = ReportMode::NoReport;
-    if (hooks.updateScriptTabs)
-        hooks.updateScriptTabs();
+    m_tabs.UpdateScriptTabs();
     writeLog(QStringLiteral("Duration load table %1 ms").arg(timer.elapsed()));
 }
 
@@ -158,8 +191,7 @@ void TReportBrowser::selectNode(const QModelIndex& index)
             m_pendingSelection = std::make_pair(id, node->nameView().toString());
         return;
     }
-    if (hooks.saveReportEdits)
-        hooks.saveReportEdits();
+    SaveReportEdits();
     if (id == 0 || id == CurrentReportId)
         return;
     CurrentReportId = id;
@@ -193,14 +225,40 @@ void TReportBrowser::ClearData(ClearKind kind)
 {
     writeLog(QStringLiteral("Clear data"));
     if (kind == ClearKind::ClearAll) {
-        if (hooks.restoreScriptTabs)
-            hooks.restoreScriptTabs();
+        m_tabs.restoreScriptTabs();
         m_treeModel.clear();
     }
-    if (kind != ClearKind::ClearChart)
-        m_perfModel.clear();
-    if (hooks.clearPages)
-        hooks.clearPages(kind);
+    for (ReportPage* page : m_pages)
+        page->clearPage(kind);
+}
+
+bool TReportBrowser::wanted(ReportPart part, const LoadedReport& report) const
+{
+    const LoadStep& step = kLoadSteps[int(part)];
+    if (blobOf(part, report).isNull() || (step.tab && !m_tabs.isTabVisible(*step.tab)))
+        return false;
+    switch (part) {
+    case ReportPart::Performance:
+        return isChecked(m_loadOptions.perf);
+    case ReportPart::Trades:
+        return isChecked(m_loadOptions.trades);
+    case ReportPart::Script:
+        return isChecked(m_loadOptions.script);
+    case ReportPart::Note:
+        return true;
+    case ReportPart::Profit:
+        break;
+    }
+    return report.fillChart || report.fillEquityTable;
+}
+
+void TReportBrowser::loadPart(ReportPart part, const LoadedReport& report)
+{
+    for (ReportPage* page : m_pages) {
+        const auto parts = page->parts();
+        if (std::find(parts.begin(), parts.end(), part) != parts.end())
+            page->loadPart(part, report);
+    }
 }
 
 void TReportBrowser::LoadReport(qint64 id)
@@ -208,94 +266,59 @@ void TReportBrowser::LoadReport(qint64 id)
     if (LoadingReport || id == -1)
         return;
     writeLog(QStringLiteral("Load report"));
-    LoadingReport = true;
     QElapsedTimer timer;
     timer.start();
     {
+        const QScopedValueRollback<bool> loading(LoadingReport, true);
         const WaitCursor wait;
         ClearData(ClearKind::ClearReport);
         progress(QStringLiteral("Loading Report 0%"));
         QCoreApplication::processEvents();
 
         store::ReportTable table(m_database, m_databases.currentTableName());
-        const auto fields = table.read(id, {QStringLiteral("Script"), QStringLiteral("SymbolName"), QStringLiteral("Test"),
-                                            QStringLiteral("Created"), QStringLiteral("PosSizing"),
-                                            QStringLiteral("BarsToLoad"), QStringLiteral("Un1"), QStringLiteral("PerfBlob"),
-                                            QStringLiteral("TradesBlob"), QStringLiteral("ScriptBlob"),
-                                            QStringLiteral("NoteBlob"), QStringLiteral("EquityBlob")});
-        if (!fields) {
+        std::optional<store::StoredReport> stored = store::readStoredReport(table, id);
+        if (!stored) {
             // The report is gone: empty pages and nobody's edits to store.
             CurrentReportId = -1;
             reportMode = ReportMode::NoReport;
-            if (hooks.setCaption)
-                hooks.setCaption(QStringLiteral("Stratovault "));
+            Q_EMIT captionChanged(QStringLiteral("Stratovault "));
             progress(QStringLiteral("Report is not found"));
-            LoadingReport = false;
             return;
         }
-        auto value = [&](int i) { return fields->at(i).second; };
+        LoadedReport report{std::move(*stored)};
+        report.fillChart = isChecked(m_loadOptions.equity);
+        report.fillEquityTable = isChecked(m_loadOptions.equityTable);
         progress(QStringLiteral("Loading Report 10%"));
 
-        if (hooks.setCaption)
-            hooks.setCaption(QStringLiteral("Stratovault  [%1   %2   %3]")
-                                 .arg(value(0).toString(), value(1).toString(), value(2).toString()));
-        m_status.setPanelText(TStatusBar::BarsToLoad, value(5).toString());
-        m_status.setPanelText(TStatusBar::PositionSizing, value(4).toString());
-        const QDateTime created = QDateTime::fromString(value(3).toString(), Qt::ISODateWithMs);
+        Q_EMIT captionChanged(
+            QStringLiteral("Stratovault  [%1   %2   %3]").arg(report.script, report.symbolName, report.test));
+        m_status.setPanelText(TStatusBar::BarsToLoad, report.barsToLoad);
+        m_status.setPanelText(TStatusBar::PositionSizing, report.posSizing);
+        const QDateTime created = QDateTime::fromString(report.created, Qt::ISODateWithMs);
         m_status.setPanelText(TStatusBar::Created, created.isValid()
                                                        ? QLocale::system().toString(created, QLocale::ShortFormat)
-                                                       : value(3).toString());
-
-        LoadedReport report;
-        report.id = id;
-        report.simulator = store::isSimulatorKind(value(6));
-        report.posSizing = value(4).toString();
-        report.perfBlob = value(7);
-        report.tradesBlob = value(8);
-        report.scriptBlob = value(9);
-        report.noteBlob = value(10);
-        report.equityBlob = value(11);
+                                                       : report.created);
 
         reportMode = report.simulator ? ReportMode::Simulator : ReportMode::ChartScript;
         m_status.setPanelText(TStatusBar::Mode, report.simulator ? QStringLiteral("Simulator") : QStringLiteral("ChartScript"));
-        if (hooks.setChartLegendMode)
-            hooks.setChartLegendMode(report.simulator);
-        if (hooks.updateScriptTabs)
-            hooks.updateScriptTabs();
+        for (ReportPage* page : m_pages)
+            page->setReportMode(reportMode);
+        m_tabs.UpdateScriptTabs();
 
-        if (!report.perfBlob.isNull() && isChecked(m_loadOptions.perf) && tabVisible(Page::Performance)) {
-            writeLog(QStringLiteral("Read performance"));
-            m_perfModel.setRows(report.perfBlob.toByteArray());
+        for (const LoadStep& step : kLoadSteps) {
+            if (wanted(step.part, report)) {
+                writeLog(QLatin1String(step.log));
+                loadPart(step.part, report);
+            }
+            if (step.progressAfter)
+                progress(QLatin1String(step.progressAfter));
         }
-        progress(QStringLiteral("Loading Report 20%"));
-        if (!report.tradesBlob.isNull() && isChecked(m_loadOptions.trades) && tabVisible(Page::Trades) && hooks.loadTrades) {
-            writeLog(QStringLiteral("Read trades"));
-            hooks.loadTrades(report);
-        }
-        progress(QStringLiteral("Loading Report 40%"));
-        if (!report.scriptBlob.isNull() && isChecked(m_loadOptions.script) && tabVisible(Page::Script) && hooks.loadScript) {
-            writeLog(QStringLiteral("Read script"));
-            hooks.loadScript(report);
-        }
-        progress(QStringLiteral("Loading Report 60%"));
-        if (!report.noteBlob.isNull() && hooks.loadNote) {
-            writeLog(QStringLiteral("Read note"));
-            hooks.loadNote(report);
-        }
-        progress(QStringLiteral("Loading Report 80%"));
-        const bool chart = isChecked(m_loadOptions.equity);
-        const bool equityTable = isChecked(m_loadOptions.equityTable);
-        if (!report.equityBlob.isNull() && (chart || equityTable) && tabVisible(Page::Profit) && hooks.loadProfit) {
-            writeLog(QStringLiteral("Read profit"));
-            hooks.loadProfit(report, chart, equityTable);
-        }
-        if (!chart || report.equityBlob.isNull())
+        if (!report.fillChart || report.equityBlob.isNull())
             ClearData(ClearKind::ClearChart);
-        if (hooks.afterReportLoaded)
-            hooks.afterReportLoaded();
+        for (ReportPage* page : m_pages)
+            page->reportLoaded(report);
         progress(QStringLiteral("Loading Report 100%"));
     }
-    LoadingReport = false;
     m_status.setPanelText(TStatusBar::LoadTime, QStringLiteral("%1 ms").arg(timer.elapsed()));
 
     // A report chosen while this one was loading is loaded now.
@@ -303,8 +326,7 @@ void TReportBrowser::LoadReport(qint64 id)
         const auto [pendingId, pendingName] = *m_pendingSelection;
         m_pendingSelection.reset();
         if (pendingId != CurrentReportId) {
-            if (hooks.saveReportEdits)
-                hooks.saveReportEdits();
+            SaveReportEdits();
             CurrentReportId = pendingId;
             CurrentReportName = pendingName;
             LoadReport(pendingId);

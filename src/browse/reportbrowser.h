@@ -1,14 +1,15 @@
 #pragma once
 
-#include "browse/perfmodel.h"
+#include "browse/performancepage.h"
+#include "browse/reportpage.h"
 #include "browse/reporttreemodel.h"
-#include "browse/views/reporttableview.h"
+#include "browse/tables/reporttableview.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 
@@ -22,10 +23,6 @@ class TDatabaseController;
 
 namespace sv::browse {
 
-enum class ReportMode { ChartScript, Simulator, NoReport };
-enum class ClearKind { ClearChart, ClearReport, ClearAll };
-enum class Page { Performance, Trades, Profit, Script, Comparison };
-
 // The checks that decide which parts of a report are read.
 struct LoadOptionActions {
     QAction* perf = nullptr;
@@ -35,50 +32,35 @@ struct LoadOptionActions {
     QAction* script = nullptr;
 };
 
-// The parts of the loaded report that the other pages show.
-struct LoadedReport {
-    qint64 id = -1;
-    bool simulator = false;
-    QString posSizing;
-    QVariant perfBlob;
-    QVariant tradesBlob;
-    QVariant equityBlob;
-    QVariant scriptBlob;
-    QVariant noteBlob;
-};
-
-// What the browser needs from the window and from the pages that other classes own.
-struct BrowserHooks {
-    std::function<bool(Page)> isTabVisible;
-    std::function<void()> updateScriptTabs;
-    std::function<void()> restoreScriptTabs; // ClearAll: Script and Comparison tabs back and enabled
-    std::function<void(const QString&)> setCaption;
-    std::function<void()> saveReportEdits;
-    std::function<void(ClearKind)> clearPages; // trades, profit, script and note pages
-    // Fill a page from the loaded report; each returns after the page is filled.
-    std::function<void(const LoadedReport&)> loadTrades;
-    std::function<void(const LoadedReport&)> loadScript;
-    std::function<void(const LoadedReport&)> loadNote;
-    std::function<void(const LoadedReport&, bool chart, bool table)> loadProfit;
-    std::function<void(bool simulator)> setChartLegendMode;
-    std::function<void()> afterReportLoaded; // comparison follow-up
+// What the browser asks of the window that shows the pages.
+class PageTabs {
+public:
+    virtual ~PageTabs() = default;
+    [[nodiscard]] virtual bool isTabVisible(Page page) const = 0;
+    // The Script and Comparison tabs for the current report mode.
+    virtual void UpdateScriptTabs() = 0;
+    // Every page tab visible (where its page command is checked) and enabled again.
+    virtual void restoreScriptTabs() = 0;
 };
 
 // The reports tree and the loading of one report into the pages: current-report state, the tree,
-// the Performance page, deletion, and the load sequence that drives the other pages.
+// deletion, and the load sequence that hands each part of a report to the registered pages.
 class TReportBrowser : public QObject {
     Q_OBJECT
 
 public:
     TReportBrowser(store::Database& database, store::TDatabaseController& databases, TStatusBar& status,
-                   LoadOptionActions loadOptions, QObject* parent = nullptr);
-
-    BrowserHooks hooks;
+                   PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent = nullptr);
 
     [[nodiscard]] ReportTableView* treeScript() const { return m_treeScript; }
-    [[nodiscard]] ReportTableView* treePerf() const { return m_treePerf; }
+    [[nodiscard]] ReportTableView* treePerf() const { return m_performance.treePerf(); }
     [[nodiscard]] TReportTreeModel& treeModel() { return m_treeModel; }
-    [[nodiscard]] TPerfModel& perfModel() { return m_perfModel; }
+    [[nodiscard]] TPerfModel& perfModel() { return m_performance.perfModel(); }
+    [[nodiscard]] PerformancePage& performancePage() { return m_performance; }
+
+    // Pages register in tab order; the Performance page is registered from the start.
+    void addPage(ReportPage& page);
+    [[nodiscard]] const std::vector<ReportPage*>& pages() const { return m_pages; }
 
     // Current-report state.
     qint64 CurrentReportId = -1;
@@ -102,18 +84,26 @@ public:
 
     void setCaptionLists(const QStringList& bold, const QStringList& colored);
 
+    // Pending script and note edits of the shown report go into its row.
+    void SaveReportEdits();
+
+Q_SIGNALS:
+    void captionChanged(const QString& caption);
+
 private:
     void progress(const QString& text);
-    [[nodiscard]] bool tabVisible(Page page) const;
+    [[nodiscard]] bool wanted(ReportPart part, const LoadedReport& report) const;
+    void loadPart(ReportPart part, const LoadedReport& report);
 
     store::Database& m_database;
     store::TDatabaseController& m_databases;
     TStatusBar& m_status;
+    PageTabs& m_tabs;
     LoadOptionActions m_loadOptions;
     TReportTreeModel m_treeModel;
-    TPerfModel m_perfModel;
     QPointer<ReportTableView> m_treeScript;
-    QPointer<ReportTableView> m_treePerf;
+    PerformancePage m_performance;
+    std::vector<ReportPage*> m_pages;
     // A selection that arrived while a report was loading; loaded when that load ends.
     std::optional<std::pair<qint64, QString>> m_pendingSelection;
     bool m_ignoreSelection = false;

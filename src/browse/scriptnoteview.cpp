@@ -109,4 +109,24 @@ void TScriptNoteView::SaveReportEdits(const store::Database& database, const QSt
         m_editScript->document()->setModified(false);
 }
 
+std::span<const ReportPart> TScriptNoteView::parts() const
+{
+    static constexpr ReportPart shown[] = {ReportPart::Script, ReportPart::Note};
+    return shown;
+}
+
+void TScriptNoteView::loadPart(ReportPart part, const LoadedReport& report)
+{
+    if (part == ReportPart::Script)
+        loadScript(report.scriptBlob.toByteArray());
+    else if (part == ReportPart::Note)
+        loadNote(report.noteBlob.toByteArray());
+}
+
+void TScriptNoteView::clearPage(ClearKind kind)
+{
+    if (kind != ClearKind::ClearChart)
+        clear();
+}
+
 } // namespace sv::browse

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/codeeditor.h"
+#include "browse/reportpage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,7 @@ struct EditorActions {
 
 // The Script page's editor and the note memo of the loaded report, their popup menu, and writing
 // their edits back into the report.
-class TScriptNoteView : public QObject {
+class TScriptNoteView : public QObject, public ReportPage {
     Q_OBJECT
 
 public:
@@ -48,6 +49,16 @@ public:
 
     // Lets another editor (the comparison editors) share the popup menu.
     void attachPopup(QPlainTextEdit* editor);
+
+    [[nodiscard]] Page page() const override { return Page::Script; }
+    [[nodiscard]] QWidget* pageWidget() override { return m_editScript; }
+    [[nodiscard]] std::span<const ReportPart> parts() const override;
+    void loadPart(ReportPart part, const LoadedReport& report) override;
+    void clearPage(ClearKind kind) override;
+    void saveEdits(const store::Database& database, const QString& tableName, qint64 reportId) override
+    {
+        SaveReportEdits(database, tableName, reportId);
+    }
 
     // The whole text of an editor, every line followed by CR LF.
     [[nodiscard]] static QString clipboardText(const QPlainTextEdit* editor);

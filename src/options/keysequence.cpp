@@ -214,13 +214,13 @@ KeyboardNames systemKeyboardNames() {
     return names;
 }
 
-void applyCommandShortcuts(const QObject& window, const Options& options, const KeyboardNames& names,
+void applyCommandShortcuts(const CommandActions& actionOf, const Options& options, const KeyboardNames& names,
                            CommandShortcuts which) {
     for (const HotKeyCommand& command : hotKeyCommands()) {
-        const bool isAdd = std::strcmp(command.actionName, "ASave_Execute") == 0;
+        const bool isAdd = command.command == Command::ASave_Execute;
         if (isAdd != (which == CommandShortcuts::AddCommand))
             continue;
-        if (auto* action = window.findChild<QAction*>(QLatin1String(command.actionName)))
+        if (QAction* action = actionOf(command.command))
             action->setShortcut(toKeySequence(ParseShortcut(options.*command.text, names)));
     }
 }

@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QKeySequence>
 
-class QObject;
+#include <functional>
+
+class QAction;
 
 namespace sv::options {
 
@@ -25,11 +27,12 @@ namespace sv::options {
 
 enum class CommandShortcuts { AddCommand, OtherCommands };
 
-// Gives each command of the HotKeys table found among `window`'s QAction children (by object name)
+// Gives each command of the HotKeys table that `actionOf` has an action for (null: none)
 // the shortcut of its text; a text that does not parse clears the shortcut. AddCommand handles
 // ASave_Execute only, OtherCommands all the rest in table order, so that the system-wide key can
 // be registered in between.
-void applyCommandShortcuts(const QObject& window, const Options& options, const KeyboardNames& names,
+using CommandActions = std::function<QAction*(Command)>;
+void applyCommandShortcuts(const CommandActions& actionOf, const Options& options, const KeyboardNames& names,
                            CommandShortcuts which);
 
 // Colour values hold red in the low byte; the high byte (system colour flags) is not a colour.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/commands.h"
 #include "options/inifile.h"
 
 #include <QString>
@@ -215,14 +216,14 @@ struct TextStyleOptions {
 
 [[nodiscard]] TextStyleOptions highlightStyle(const Options& options, HighlightGroup group);
 
-// A command of the HotKeys section: the action's object name and the member holding its shortcut text.
+// A command of the HotKeys section and the member holding its shortcut text.
 // `strHotKeysPasteScriptInWld` belongs to no command and is not listed.
 struct HotKeyCommand {
-    const char* actionName;
+    Command command;
     QString Options::*text;
 };
 
-// In table order; the first entry is the Add command (ASave_Execute), which is also the
+// In table order; the first entry is the Add command, which is also the
 // system-wide hot key.
 [[nodiscard]] std::span<const HotKeyCommand> hotKeyCommands();
 

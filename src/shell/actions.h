@@ -1,10 +1,12 @@
 #pragma once
 
+#include "options/commands.h"
+
 #include <QAction>
-#include <QHash>
-#include <QString>
 
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 class QMenu;
 class QMenuBar;
@@ -12,22 +14,37 @@ class QObject;
 
 namespace sv::shell {
 
-// Every command of the main window, one QAction each, found by its action name.
+using options::Command;
+
+// One entry of a menu or toolbar: a command, or a separator line.
+struct SeparatorTag {};
+inline constexpr SeparatorTag separator{};
+
+class MenuItem {
+public:
+    MenuItem(Command command) : m_command(command) {} // NOLINT: menus list commands directly
+    MenuItem(SeparatorTag) {}                          // NOLINT
+    [[nodiscard]] const std::optional<Command>& command() const { return m_command; }
+
+private:
+    std::optional<Command> m_command;
+};
+
+// Every command of the main window, one QAction each, its object name the command's name.
 class ActionList {
 public:
     explicit ActionList(QObject* owner);
 
-    [[nodiscard]] QAction* operator[](const char* name) const;
-    [[nodiscard]] QAction* find(const QString& name) const { return m_actions.value(name); }
-    [[nodiscard]] QList<QAction*> all() const { return m_actions.values(); }
+    [[nodiscard]] QAction* operator[](Command command) const { return m_actions[commandIndex(command)]; }
+    [[nodiscard]] QList<QAction*> all() const { return {m_actions.begin(), m_actions.end()}; }
 
     // Fills the menu bar with the main menu in its fixed order.
     void buildMainMenu(QMenuBar* menuBar) const;
-    // Adds the named actions to a menu in order; "-" adds a separator.
-    void addTo(QMenu* menu, std::initializer_list<const char*> entries) const;
+    // Adds the commands to a menu in order.
+    void addTo(QMenu* menu, std::initializer_list<MenuItem> entries) const;
 
 private:
-    QHash<QString, QAction*> m_actions;
+    std::vector<QAction*> m_actions;
 };
 
 } // namespace sv::shell

@@ -13,13 +13,7 @@
 
 #include <memory>
 
-class QComboBox;
 class QSystemTrayIcon;
-class QPlainTextEdit;
-class QStackedWidget;
-class QTabBar;
-class QToolBar;
-class QTreeView;
 
 namespace sv {
 class TStatusBar;
@@ -27,7 +21,6 @@ class TStatusBar;
 
 namespace sv::browse {
 class TScriptNoteView;
-class TCodeEditor;
 class TreeTrades;
 class ProfitPage;
 } // namespace sv::browse
@@ -46,11 +39,14 @@ class TDatabaseController;
 
 namespace sv::shell {
 
+class MainWindowLayout;
 class TThAllocationMemory;
+class TrayIcon;
 
-// The program's one working window. It owns the shared state and the objects every subsystem
-// works with; each subsystem's behaviour lives in its own class.
-class TFormMain : public QMainWindow {
+// The program's one working window. It owns the shared state (open database, current report,
+// modes, options) and the objects every subsystem works with; each subsystem's behaviour lives in
+// its own class.
+class TFormMain : public QMainWindow, private browse::PageTabs {
     Q_OBJECT
 
 public:
@@ -68,7 +64,7 @@ public:
     [[nodiscard]] store::TDatabaseController* databases() const { return m_databases; }
     [[nodiscard]] const FormatSnapshot& formatSnapshot() const { return m_format; }
     [[nodiscard]] TraceLog& traceLog() { return m_log; }
-    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const;
     [[nodiscard]] capture::TReportCapture* reportCapture() const { return m_capture; }
     [[nodiscard]] QString CurrentTableName() const;
 
@@ -80,7 +76,7 @@ public:
     // Pushes the option values into every view.
     void ApplyOptions();
     // Script and Comparison tabs by report mode.
-    void UpdateScriptTabs();
+    void UpdateScriptTabs() override;
     // Clears the busy flags after an error ended a command.
     void clearBusyFlags();
 
@@ -99,26 +95,27 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildLayout();
-    void buildToolbars();
-    void connectActions();
-    void selectPage(int tabIndex);
+    // Report tabs for the browser.
+    [[nodiscard]] bool isTabVisible(browse::Page page) const override;
+    void restoreScriptTabs() override;
+    void setPageTabs(bool enabledForMode, bool hideDisabled);
+
+    void connectWindowCommands();
+    void addPage(browse::ReportPage& page);
     [[nodiscard]] QStringList readCaptionList(const QString& fileName);
     void openHelp();
     void showAbout();
-    void toggleToolbar(const char* actionName, QToolBar* toolbar);
     void createBrowser();
     void createScriptPage();
     void createTradesAndProfitPages();
-    void createTrayIcon();
     void createCapture();
-    [[nodiscard]] int tabIndexOf(browse::Page page) const;
-    void setScriptTabs(bool enabled, bool hidden);
 
     TraceLog m_log;
     FormatSnapshot m_format;
     ActionList m_actions;
     TStatusBar* m_status = nullptr;
+    MainWindowLayout* m_layout = nullptr;
+    TrayIcon* m_tray = nullptr;
     TThAllocationMemory* m_memoryThread = nullptr;
     std::unique_ptr<store::Database> m_database;
     store::TDatabaseController* m_databases = nullptr;
@@ -127,7 +124,6 @@ private:
     browse::TreeTrades* m_treeTrades = nullptr;
     browse::ProfitPage* m_profitPage = nullptr;
     highlight::HighlightAttributes* m_highlight = nullptr;
-    QSystemTrayIcon* m_tray = nullptr;
     QObject* m_diff = nullptr;
     std::unique_ptr<capture::RemoteDesktop> m_hostDesktop;
     std::unique_ptr<capture::HostAccess> m_hostAccess;
@@ -135,24 +131,6 @@ private:
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();
     options::KeyboardNames m_keyNames;
-
-    QComboBox* m_comboTable = nullptr;
-    QWidget* m_panelLeft = nullptr;
-    QTabBar* m_pageTabs = nullptr;
-    QStackedWidget* m_pages = nullptr;
-    QPlainTextEdit* m_editNote = nullptr;
-    QWidget* m_panelNote = nullptr;
-    QToolBar* m_tbReport = nullptr;
-    QToolBar* m_tbLoadSaveOptions = nullptr;
-    QToolBar* m_tbSelectDatabase = nullptr;
-    QToolBar* m_tbDatabase = nullptr;
-    QToolBar* m_tbComparison = nullptr;
-    QToolBar* m_tbPanels = nullptr;
 };
-
-// "Mb" of the free-memory line uses a Cyrillic capital EM.
-[[nodiscard]] QString freeMemoryLogLine(qint64 availableKilobytes);
-// "OS major.minor.build" from a kernel release text such as "6.1.0-18-amd64".
-[[nodiscard]] QString osLogLine(const QString& kernelRelease);
 
 } // namespace sv::shell

@@ -70,7 +70,7 @@ private Q_SLOTS:
 private:
     void startHost(const QString& scenario);
     void openForm();
-    QAction* action(const char* name) const { return m_form->actions()[name]; }
+    QAction* action(sv::options::Command command) const { return m_form->actions()[command]; }
     // Runs Add as the user's click does: from the event loop, so a thrown error reaches the
     // application's handler.
     void add();
@@ -153,7 +153,7 @@ void TestCapture::add()
     bool ran = false;
     QTimer::singleShot(0, m_form.get(), [this, &ran] {
         ran = true;
-        action("ASave_Execute")->trigger();
+        action(sv::options::Command::ASave_Execute)->trigger();
     });
     QTRY_VERIFY(ran);
 }
@@ -372,7 +372,7 @@ void TestCapture::saveOptionOff()
     QFETCH(QStringList, nullBlobs);
     startHost(QStringLiteral("capture-chart"));
     openForm();
-    action(option.toLatin1().constData())->setChecked(false);
+    m_form->findChild<QAction*>(option)->setChecked(false);
     add();
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
     const QList<qint64> ids = storedIds();
@@ -388,7 +388,7 @@ void TestCapture::copyThatNeverArrives()
     startHost(QStringLiteral("simulator"));
     openForm();
     // A second Add while the first waits for the host does nothing.
-    QTimer::singleShot(300, m_form.get(), [this] { action("ASave_Execute")->trigger(); });
+    QTimer::singleShot(300, m_form.get(), [this] { action(sv::options::Command::ASave_Execute)->trigger(); });
     add();
     QCOMPARE(m_boxes, QStringList{QStringLiteral("Equity - Timeout while Equity data transfer.")});
     QCOMPARE(logCount(QStringLiteral("Equity - Timeout while Equity data transfer")), 1);

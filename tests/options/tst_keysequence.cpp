@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+
 using namespace sv::options;
 
 class TestKeySequence : public QObject {
@@ -137,19 +139,22 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QKeySequence, shortcut);
         QObject window;
-        QStringList names{QStringLiteral("AOptions_Options")};
+        std::map<Command, QAction*> actions;
+        QList<Command> commands{Command::AOptions_Options};
         for (const HotKeyCommand& command : hotKeyCommands())
-            names.append(QLatin1String(command.actionName));
-        for (const QString& name : names) {
+            commands.append(command.command);
+        for (Command command : commands) {
             auto* a = new QAction(&window);
-            a->setObjectName(name);
-            a->setShortcut(name == QLatin1String("AOptions_Options") ? QKeySequence(Qt::Key_F12)
-                                                                     : QKeySequence(Qt::CTRL | Qt::Key_S));
+            a->setObjectName(QLatin1String(commandSpec(command).name));
+            a->setShortcut(command == Command::AOptions_Options ? QKeySequence(Qt::Key_F12)
+                                                                : QKeySequence(Qt::CTRL | Qt::Key_S));
+            actions[command] = a;
         }
+        const auto actionOf = [&](Command command) { return actions[command]; };
         QTemporaryDir dir;
         const Options options = ReadOptions(IniFile(dir.filePath(QStringLiteral("sb.ini"))));
-        applyCommandShortcuts(window, options, m_names, CommandShortcuts::AddCommand);
-        applyCommandShortcuts(window, options, m_names, CommandShortcuts::OtherCommands);
+        applyCommandShortcuts(actionOf, options, m_names, CommandShortcuts::AddCommand);
+        applyCommandShortcuts(actionOf, options, m_names, CommandShortcuts::OtherCommands);
         QCOMPARE(window.findChild<QAction*>(action)->shortcut(), shortcut);
     }
 
@@ -159,13 +164,16 @@ private Q_SLOTS:
         add->setObjectName(QStringLiteral("ASave_Execute"));
         auto* load = new QAction(&window);
         load->setObjectName(QStringLiteral("ADatabase_Load"));
+        const auto actionOf = [&](Command command) -> QAction* {
+            return command == Command::ASave_Execute ? add : command == Command::ADatabase_Load ? load : nullptr;
+        };
         Options options = defaultOptions();
         options.strHotKeysSaveReports = QStringLiteral("ctrl+alt+a");
-        applyCommandShortcuts(window, options, m_names, CommandShortcuts::AddCommand);
+        applyCommandShortcuts(actionOf, options, m_names, CommandShortcuts::AddCommand);
         QCOMPARE(add->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
         QVERIFY(load->shortcut().isEmpty());
         options.strHotKeysSaveReports = QStringLiteral("Foo+A");
-        applyCommandShortcuts(window, options, m_names, CommandShortcuts::AddCommand);
+        applyCommandShortcuts(actionOf, options, m_names, CommandShortcuts::AddCommand);
         QVERIFY(add->shortcut().isEmpty());
     }
 

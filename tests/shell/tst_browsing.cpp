@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTabBar>
 
+#include <functional>
+
 using namespace sv;
 using browse::ReportMode;
 using browse::TReportTreeModel;
@@ -186,14 +188,14 @@ private Q_SLOTS:
         openForm();
         const qint64 msft2 = m_ids.value(QStringLiteral("0/Alpha/MSFT/2"));
         select(path({"ChartScript", "Alpha", "MSFT", "2"}));
-        m_form->actions()["AReport_Delete"]->trigger();
+        m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
         QVERIFY(!storedIds().contains(msft2));
         QCOMPARE(storedIds().size(), 5);
         QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"1", "3"}));
         QCOMPARE(browser().CurrentReportId, -1);
 
         select(path({"ChartScript"}));
-        m_form->actions()["AReport_Delete"]->trigger();
+        m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
         QCOMPARE(storedIds(), QList<qint64>{m_ids.value(QStringLiteral("1/Alpha/List/1"))});
         QCOMPARE(names({}), QStringList{"Simulator"});
         QCOMPARE(m_form->status()->panelText(TStatusBar::Message), QStringLiteral("Report is deleted"));
@@ -233,11 +235,11 @@ private Q_SLOTS:
     void loadOptionsAndHiddenTabsLeavePagesEmpty()
     {
         openForm();
-        m_form->actions()["ALoadOpt_Perf"]->setChecked(false);
+        m_form->actions()[sv::options::Command::ALoadOpt_Perf]->setChecked(false);
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         QCOMPARE(browser().perfModel().rowCount(), 0);
 
-        m_form->actions()["ALoadOpt_Perf"]->setChecked(true);
+        m_form->actions()[sv::options::Command::ALoadOpt_Perf]->setChecked(true);
         auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
         tabs->setTabVisible(0, false);
         select(path({"ChartScript", "Alpha", "MSFT", "2"}));
@@ -265,11 +267,11 @@ private Q_SLOTS:
         QVERIFY(!tabs->isTabEnabled(3));
         QVERIFY(!tabs->isTabEnabled(4));
         QCOMPARE(tabs->isTabVisible(3), !hideInactive);
-        QCOMPARE(m_form->actions()["APages_Script"]->isEnabled(), !hideInactive);
+        QCOMPARE(m_form->actions()[sv::options::Command::APages_Script]->isEnabled(), !hideInactive);
 
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         QVERIFY(tabs->isTabEnabled(3) && tabs->isTabVisible(3));
-        QVERIFY(m_form->actions()["APages_Comparison"]->isEnabled());
+        QVERIFY(m_form->actions()[sv::options::Command::APages_Comparison]->isEnabled());
     }
 
     void reselectingTheShownReportLoadsNothing()
@@ -289,14 +291,24 @@ private Q_SLOTS:
         openForm();
         const QModelIndex second = path({"ChartScript", "Beta", "IBM", "1"});
         bool selectedDuringLoad = false;
-        browser().hooks.loadNote = [&](const browse::LoadedReport&) {};
-        browser().hooks.afterReportLoaded = [&] {
+        // A page that, once the first report's parts are in, selects another one.
+        struct SelectingPage : browse::ReportPage {
+            std::function<void()> onLoaded;
+            browse::Page page() const override { return browse::Page::Comparison; }
+            QWidget* pageWidget() override { return nullptr; }
+            std::span<const browse::ReportPart> parts() const override { return {}; }
+            void loadPart(browse::ReportPart, const browse::LoadedReport&) override {}
+            void clearPage(browse::ClearKind) override {}
+            void reportLoaded(const browse::LoadedReport&) override { onLoaded(); }
+        } page;
+        page.onLoaded = [&] {
             if (!selectedDuringLoad) {
                 selectedDuringLoad = true;
                 select(second); // arrives while the first load still runs
                 QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
             }
         };
+        browser().addPage(page);
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         QVERIFY(selectedDuringLoad);
         QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Beta/IBM/1")));
@@ -355,14 +367,14 @@ private Q_SLOTS:
         auto* popup = m_form->findChild<QMenu*>(QStringLiteral("PopupScript"));
         QVERIFY(popup);
         Q_EMIT note->customContextMenuRequested(QPoint(5, 5));
-        QVERIFY(!m_form->actions()["AEditor_Rtf"]->isVisible());
-        QVERIFY(!m_form->actions()["AEditor_Html"]->isVisible());
-        QVERIFY(m_form->actions()["AEditor_Txt"]->isVisible());
+        QVERIFY(!m_form->actions()[sv::options::Command::AEditor_Rtf]->isVisible());
+        QVERIFY(!m_form->actions()[sv::options::Command::AEditor_Html]->isVisible());
+        QVERIFY(m_form->actions()[sv::options::Command::AEditor_Txt]->isVisible());
         popup->hide();
         Q_EMIT script->customContextMenuRequested(QPoint(5, 5));
-        QVERIFY(m_form->actions()["AEditor_Rtf"]->isVisible());
+        QVERIFY(m_form->actions()[sv::options::Command::AEditor_Rtf]->isVisible());
         popup->hide();
-        m_form->actions()["AEditor_Clipboard"]->trigger();
+        m_form->actions()[sv::options::Command::AEditor_Clipboard]->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("{ Alpha }\r\nvar Bar: integer;\r\n"));
     }
 

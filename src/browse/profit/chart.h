@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browse/profit/equitydata.h"
-#include "browse/trades/tablecells.h"
+#include "browse/tables/tablecells.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "browse/profit/equitydata.h"
-#include "browse/views/reporttableview.h"
-#include "browse/trades/sortabletablemodel.h"
-#include "browse/trades/tablecells.h"
-#include "browse/views/tablegrid.h"
+#include "browse/tables/reporttableview.h"
+#include "browse/tables/sortabletablemodel.h"
+#include "browse/tables/tablecells.h"
+#include "browse/tables/tablegrid.h"
 
 #include <vector>
 

@@ -57,4 +57,25 @@ void ProfitPage::clearTable() {
     m_tree->equityModel()->clear();
 }
 
+std::span<const ReportPart> ProfitPage::parts() const
+{
+    static constexpr ReportPart shown[] = {ReportPart::Profit};
+    return shown;
+}
+
+void ProfitPage::loadPart(ReportPart part, const LoadedReport& report)
+{
+    if (part == ReportPart::Profit)
+        load(report.equityBlob.toByteArray(), report.simulator, report.posSizing, report.fillChart,
+             report.fillEquityTable);
+}
+
+void ProfitPage::clearPage(ClearKind kind)
+{
+    if (kind != ClearKind::ClearReport)
+        clearChart();
+    if (kind != ClearKind::ClearChart)
+        clearTable();
+}
+
 } // namespace sv::browse

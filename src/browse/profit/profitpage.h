@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/profit/chart.h"
+#include "browse/reportpage.h"
 #include "browse/profit/equitymodel.h"
 
 #include <QWidget>
@@ -11,7 +12,7 @@ namespace sv::browse {
 
 // The profit page: the chart over a 4-pixel splitter and the equity table in a bottom panel,
 // both filled from a report's equity blob in one call.
-class ProfitPage : public QWidget {
+class ProfitPage : public QWidget, public ReportPage {
     Q_OBJECT
 
 public:
@@ -35,6 +36,13 @@ public:
 
     void clearChart();
     void clearTable();
+
+    [[nodiscard]] Page page() const override { return Page::Profit; }
+    [[nodiscard]] QWidget* pageWidget() override { return this; }
+    [[nodiscard]] std::span<const ReportPart> parts() const override;
+    void loadPart(ReportPart part, const LoadedReport& report) override;
+    void clearPage(ClearKind kind) override;
+    void setReportMode(ReportMode mode) override { setReportMode(mode == ReportMode::Simulator); }
 
 private:
     TChart* m_chart;

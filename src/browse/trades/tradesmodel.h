@@ -1,8 +1,8 @@
 #pragma once
 
-#include "browse/trades/sortabletablemodel.h"
-#include "browse/trades/tablecells.h"
-#include "browse/views/tablegrid.h"
+#include "browse/tables/sortabletablemodel.h"
+#include "browse/tables/tablecells.h"
+#include "browse/tables/tablegrid.h"
 #include "store/blobs.h"
 
 #include <QByteArray>

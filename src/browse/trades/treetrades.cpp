@@ -27,4 +27,22 @@ void TreeTrades::apply(const TradesViewSettings& settings) {
     applyGrid(settings.grid);
 }
 
+std::span<const ReportPart> TreeTrades::parts() const
+{
+    static constexpr ReportPart shown[] = {ReportPart::Trades};
+    return shown;
+}
+
+void TreeTrades::loadPart(ReportPart part, const LoadedReport& report)
+{
+    if (part == ReportPart::Trades)
+        setTrades(report.tradesBlob.toByteArray());
+}
+
+void TreeTrades::clearPage(ClearKind kind)
+{
+    if (kind != ClearKind::ClearChart)
+        clear();
+}
+
 } // namespace sv::browse

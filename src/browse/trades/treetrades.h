@@ -1,12 +1,13 @@
 #pragma once
 
-#include "browse/views/reporttableview.h"
+#include "browse/reportpage.h"
+#include "browse/tables/reporttableview.h"
 #include "browse/trades/tradesmodel.h"
 
 namespace sv::browse {
 
 // The trades page: a flat table of the loaded report's trades (object name "TreeTrades").
-class TreeTrades : public ReportTableView {
+class TreeTrades : public ReportTableView, public ReportPage {
     Q_OBJECT
 
 public:
@@ -19,6 +20,12 @@ public:
     void apply(const TradesViewSettings& settings);
 
     [[nodiscard]] TTradesModel* tradesModel() const { return m_model; }
+
+    [[nodiscard]] Page page() const override { return Page::Trades; }
+    [[nodiscard]] QWidget* pageWidget() override { return this; }
+    [[nodiscard]] std::span<const ReportPart> parts() const override;
+    void loadPart(ReportPart part, const LoadedReport& report) override;
+    void clearPage(ClearKind kind) override;
 
 private:
     TTradesModel* m_model;

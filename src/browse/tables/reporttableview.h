@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/views/tablegrid.h"
+#include "browse/tables/tablegrid.h"
 
 #include <QByteArray>
 #include <QTreeView>

@@ -1,4 +1,4 @@
-#include "browse/trades/sortabletablemodel.h"
+#include "browse/tables/sortabletablemodel.h"
 
 #include <algorithm>
 #include <numeric>

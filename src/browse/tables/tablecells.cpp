@@ -1,4 +1,4 @@
-#include "browse/trades/tablecells.h"
+#include "browse/tables/tablecells.h"
 
 #include "store/blobs.h"
 

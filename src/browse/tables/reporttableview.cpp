@@ -1,4 +1,4 @@
-#include "browse/views/reporttableview.h"
+#include "browse/tables/reporttableview.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

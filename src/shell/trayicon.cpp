@@ -1,0 +1,60 @@
+#include "shell/trayicon.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+namespace sv::shell {
+
+QIcon TrayIcon::programIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(30, 90, 160));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(2, 2, 28, 28, 6, 6);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.drawPolyline(QPolygon({QPoint(7, 22), QPoint(13, 14), QPoint(18, 18), QPoint(25, 8)}));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+TrayIcon::TrayIcon(QMainWindow& window, const ActionList& actions)
+    : QObject(&window), m_window(window), m_tray(new QSystemTrayIcon(programIcon(), this)), m_menu(new QMenu(&window))
+{
+    m_tray->setToolTip(QStringLiteral("Stratovault"));
+    actions.addTo(m_menu, {Command::ASave_Execute});
+    actions.addTo(m_menu->addMenu(QStringLiteral("Add Options")),
+                  {Command::ASaveOpt_Perf, Command::ASaveOpt_Trades, Command::ASaveOpt_Equity,
+                   Command::ASaveOpt_Script});
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Load Database..."), actions[Command::ADatabase_Load], &QAction::trigger);
+    m_menu->addSeparator();
+    m_menu->addAction(actions[Command::AView_FloatingWindow]);
+    m_menu->addSeparator();
+    m_menu->addAction(actions[Command::AHelp_About]);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Exit"), actions[Command::AForm_Close], &QAction::trigger);
+    m_tray->setContextMenu(m_menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            toggleWindow();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+}
+
+void TrayIcon::toggleWindow()
+{
+    if (m_window.isMinimized() || !m_window.isVisible()) {
+        m_window.showNormal();
+        m_window.activateWindow();
+    } else {
+        m_window.showMinimized();
+    }
+}
+
+} // namespace sv::shell
