@@ -105,6 +105,21 @@ void TReportBrowser::setCaptionLists(const QStringList& bold, const QStringList&
     m_performance.perfModel().setCaptionLists(bold, colored);
 }
 
+void TReportBrowser::forgetReport()
+{
+    CurrentReportId = -1;
+    CurrentReportName.clear();
+    reportMode = ReportMode::NoReport;
+    m_pendingSelection.reset();
+    ClearData(ClearKind::ClearReport);
+    ClearData(ClearKind::ClearChart);
+    Q_EMIT captionChanged(QStringLiteral("Stratovault "));
+    for (TStatusBar::Panel panel : {TStatusBar::BarsToLoad, TStatusBar::PositionSizing, TStatusBar::Created,
+                                    TStatusBar::Mode, TStatusBar::LoadTime})
+        m_status.setPanelText(panel, QString());
+    m_tabs.UpdateScriptTabs();
+}
+
 void TReportBrowser::SaveReportEdits()
 {
     for (ReportPage* page : m_pages)
@@ -206,15 +221,18 @@ void TReportBrowser::deleteFocusedNode()
         return;
     const WaitCursor wait;
     writeLog(QStringLiteral("Delete report"));
+    // Edits of the shown report are stored before anything goes; afterwards nothing is selected and
+    // no report is shown.
+    SaveReportEdits();
     store::ReportTable table(m_database, m_databases.currentTableName());
     table.remove(m_treeModel.reportIds(focused));
-    // Pending edits belong to a report that is gone: nothing may be written on the next selection.
-    CurrentReportId = -1;
+    forgetReport();
     {
-        // Removing the node moves the view's current row; that is no choice of the user's.
+        // Removing the node moves the view's current row; that is no choice of the user's. Nothing
+        // stays selected, so the tree never seems to show a report the pages do not.
         const QScopedValueRollback<bool> quiet(m_ignoreSelection, true);
         m_treeModel.removeNode(focused.siblingAtColumn(0));
-        m_treeScript->selectionModel()->clearCurrentIndex();
+        m_treeScript->selectionModel()->clear();
     }
     m_status.setPanelText(TStatusBar::Message, QStringLiteral("Report is deleted"));
 }

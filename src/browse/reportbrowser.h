@@ -86,6 +86,8 @@ public:
 
     // Pending script and note edits of the shown report go into its row.
     void SaveReportEdits();
+    // No report is shown any more: empty pages, plain caption, empty report panels.
+    void forgetReport();
 
 Q_SIGNALS:
     void captionChanged(const QString& caption);

@@ -46,6 +46,9 @@ TScriptNoteView::TScriptNoteView(TCodeEditor* editScript, QPlainTextEdit* editNo
 
     attachPopup(m_editScript);
     attachPopup(m_editNote);
+    // Nothing is shown yet.
+    m_editScript->setReadOnly(true);
+    m_editNote->setReadOnly(true);
 }
 
 void TScriptNoteView::attachPopup(QPlainTextEdit* editor)
@@ -73,7 +76,11 @@ QString TScriptNoteView::clipboardText(const QPlainTextEdit* editor)
     return text;
 }
 
-void TScriptNoteView::loadScript(const QByteArray& scriptBlob) { m_editScript->setLines(store::decodeTextBlob(scriptBlob)); }
+void TScriptNoteView::loadScript(const QByteArray& scriptBlob)
+{
+    m_editScript->setLines(store::decodeTextBlob(scriptBlob));
+    m_scriptLoaded = true;
+}
 
 void TScriptNoteView::loadNote(const QByteArray& noteBlob)
 {
@@ -86,12 +93,24 @@ void TScriptNoteView::clear()
     m_editScript->setLines({});
     m_editNote->clear();
     m_editNote->document()->setModified(false);
+    // Nothing typed now could be stored in the right report.
+    m_scriptLoaded = false;
+    m_editScript->setReadOnly(true);
+    m_editNote->setReadOnly(true);
+}
+
+void TScriptNoteView::reportLoaded(const LoadedReport& report)
+{
+    (void)report;
+    m_editNote->setReadOnly(false);
+    // A script the load options left out must not be replaced by what is typed into the empty page.
+    m_editScript->setReadOnly(!m_scriptLoaded);
 }
 
 void TScriptNoteView::SaveReportEdits(const store::Database& database, const QString& tableName, qint64 reportId)
 {
-    const bool noteModified = m_editNote->document()->isModified();
-    const bool scriptModified = m_editScript->document()->isModified();
+    const bool noteModified = m_editNote->document()->isModified() && !m_editNote->isReadOnly();
+    const bool scriptModified = m_scriptLoaded && m_editScript->document()->isModified();
     if (reportId == -1 || tableName.isEmpty() || (!noteModified && !scriptModified))
         return;
     store::FieldValues values;

@@ -55,6 +55,7 @@ public:
     [[nodiscard]] std::span<const ReportPart> parts() const override;
     void loadPart(ReportPart part, const LoadedReport& report) override;
     void clearPage(ClearKind kind) override;
+    void reportLoaded(const LoadedReport& report) override;
     void saveEdits(const store::Database& database, const QString& tableName, qint64 reportId) override
     {
         SaveReportEdits(database, tableName, reportId);
@@ -71,6 +72,7 @@ private:
     EditorActions m_actions;
     QMenu* m_popup;
     QPointer<QPlainTextEdit> m_popupTarget;
+    bool m_scriptLoaded = false;
 };
 
 } // namespace sv::browse

@@ -119,7 +119,8 @@ void TFormMain::createBrowser()
     connect(m_browser, &browse::TReportBrowser::captionChanged, this, &QWidget::setWindowTitle);
     m_databases->clearAll = [this] { m_browser->ClearData(browse::ClearKind::ClearAll); };
     m_databases->loadReportTree = [this](const QString& name) { m_browser->LoadReportTree(name); };
-    m_databases->resetReport = [this] { m_browser->CurrentReportId = -1; };
+    m_databases->resetReport = [this] { m_browser->forgetReport(); };
+    m_databases->saveEdits = [this] { m_browser->SaveReportEdits(); };
 
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
@@ -371,6 +372,10 @@ void TFormMain::restoreFromMinimized()
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    // Edits typed since the last selection are stored before anything shuts down; a failed
+    // write is shown and the window still closes.
+    if (m_browser)
+        runCommand([this] { m_browser->SaveReportEdits(); });
     writeLog(QStringLiteral("Terminate allocation memory thread"));
     if (m_memoryThread)
         m_memoryThread->requestInterruption();

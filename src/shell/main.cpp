@@ -1,6 +1,7 @@
 #include "shell/application.h"
 #include "shell/formmain.h"
 #include "shell/singleinstance.h"
+#include "shell/terminationsignals.h"
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         app.errorHandler().handle(error);
     }
+    // Ended by the session or a service manager: close as the user would, storing pending edits.
+    sv::shell::TerminationSignals termination;
+    QObject::connect(&termination, &sv::shell::TerminationSignals::terminationRequested, &form, &QWidget::close);
     form.show();
     return app.exec();
 }

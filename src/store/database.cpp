@@ -100,7 +100,9 @@ void Database::deleteTable(const QString& name) const
 
 Dictionary Database::dictionaryOf(const QString& name) const
 {
-    Connection connection(existingTablePath(name), Connection::Mode::ReadOnly);
+    // Read-write: the first connection to a file interrupted mid-write must be able to roll its
+    // journal back, which a read-only connection cannot.
+    Connection connection(existingTablePath(name), Connection::Mode::ReadWrite);
     return Dictionary::ofTable(connection);
 }
 

@@ -38,21 +38,59 @@ void TDatabaseController::RefreshTableList()
     m_chooser->setCurrentIndex(-1);
 }
 
-void TDatabaseController::OpenChosenTable()
+void TDatabaseController::leaveCurrentTable()
 {
+    // Edits belong to the database being left; afterwards no report is shown and none is open, so
+    // nothing typed or captured can reach the old database.
+    if (saveEdits)
+        saveEdits();
     if (clearAll)
         clearAll();
+    if (resetReport)
+        resetReport();
+    m_currentTableName.clear();
+}
+
+void TDatabaseController::forgetChoice()
+{
+    // With no name chosen, choosing the same name again opens it again.
+    const QSignalBlocker blocker(m_chooser);
+    m_chooser->setCurrentIndex(-1);
+}
+
+void TDatabaseController::OpenChosenTable()
+{
+    leaveCurrentTable();
     if (m_chooser->currentIndex() < 0)
         return;
     const QString name = m_chooser->currentText();
     if (!m_database.tableExists(name)) {
+        forgetChoice();
         showMessage(m_window, MessageKind::Error, QStringLiteral("Database does not exists.         "));
         return;
     }
-    if (loadReportTree)
-        loadReportTree(name);
-    else
-        ensureCurrentSchema(name);
+    try {
+        if (loadReportTree)
+            loadReportTree(name);
+        else
+            ensureCurrentSchema(name);
+    } catch (const DatabaseError& error) {
+        if (!error.isDamagedFile()) {
+            forgetChoice();
+            throw;
+        }
+        // The name stays chosen, so that Delete Database can remove the damaged file.
+        writeLog(QStringLiteral("Error ") + QString::fromUtf8(error.what()));
+        if (clearAll)
+            clearAll();
+        showMessage(m_window, MessageKind::Error,
+                    QStringLiteral("Stratovault cannot read database %1: the file is damaged or not a database.")
+                        .arg(name));
+        return;
+    } catch (...) {
+        forgetChoice();
+        throw;
+    }
     m_currentTableName = name;
 }
 
@@ -89,18 +127,16 @@ bool TDatabaseController::CreateTable(const QString& name)
 
 void TDatabaseController::DeleteDatabase()
 {
-    if (m_currentTableName.isEmpty())
+    // A damaged file never becomes the open database, but it is still chosen and can be deleted.
+    const QString name = m_currentTableName.isEmpty() ? m_chooser->currentText() : m_currentTableName;
+    if (name.isEmpty() || !m_database.tableExists(name))
         return;
     writeLog(QStringLiteral("Delete database"));
     if (!showMessage(m_window, MessageKind::Confirmation, QStringLiteral("Delete current Database?")))
         return;
-    m_database.deleteTable(m_chooser->currentText());
+    leaveCurrentTable();
+    m_database.deleteTable(name);
     RefreshTableList();
-    if (clearAll)
-        clearAll();
-    m_currentTableName.clear();
-    if (resetReport)
-        resetReport();
     Q_EMIT statusMessage(QStringLiteral("Database is deleted"));
 }
 

@@ -24,6 +24,8 @@ public:
     std::function<void(const QString& name)> loadReportTree;
     // Forget the shown report (CurrentReportId := -1).
     std::function<void()> resetReport;
+    // Store pending edits of the shown report while its database is still the open one.
+    std::function<void()> saveEdits;
 
     [[nodiscard]] const QString& currentTableName() const { return m_currentTableName; }
     [[nodiscard]] QComboBox* chooser() const { return m_chooser; }
@@ -48,6 +50,8 @@ Q_SIGNALS:
     void statusMessage(const QString& text);
 
 private:
+    void leaveCurrentTable();
+    void forgetChoice();
     // A name the user may create: usable as a file name and not taken in any letter case.
     [[nodiscard]] bool isNewTableNameAllowed(const QString& name) const;
 

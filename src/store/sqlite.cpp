@@ -22,7 +22,7 @@ Connection::Connection(const QString& path, Mode mode) : m_path(path)
     m_db.reset(raw);
     if (rc != SQLITE_OK) {
         const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
-        throw DatabaseError(QStringLiteral("Cannot open database file %1: %2").arg(path, message));
+        throw DatabaseError(QStringLiteral("Cannot open database file %1: %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(raw, 1);
     // A second command or the restructure thread may hold the file for a moment.
@@ -37,7 +37,13 @@ void Connection::check(int rc, const char* what) const
     if ((rc & 0xff) == SQLITE_NOTADB)
         message = QStringLiteral("the file is not a database");
     const QString where = m_path.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_path);
-    throw DatabaseError(QStringLiteral("Database error in %1%2: %3").arg(QLatin1String(what), where, message));
+    throw DatabaseError(QStringLiteral("Database error in %1%2: %3").arg(QLatin1String(what), where, message), rc);
+}
+
+bool DatabaseError::isDamagedFile() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 void Connection::exec(const QString& sql)

@@ -16,7 +16,17 @@ namespace sv::store {
 // Every failure of the report store arrives as this error, with SQLite's message in it.
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit DatabaseError(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString()), m_code(code)
+    {
+    }
+    // SQLite's result code, 0 when the error is not the engine's.
+    [[nodiscard]] int code() const { return m_code; }
+    // The file is no database of ours: damaged, or something else altogether.
+    [[nodiscard]] bool isDamagedFile() const;
+
+private:
+    int m_code = 0;
 };
 
 struct ConnectionCloser {

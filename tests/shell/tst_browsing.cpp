@@ -1,6 +1,7 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "common/messagebox.h"
 #include "common/statusbar.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
@@ -17,6 +18,8 @@
 #include <QHeaderView>
 #include <QFileInfo>
 #include <QTabBar>
+
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -284,6 +287,119 @@ private Q_SLOTS:
         select(report);
         QCOMPARE(logCount(QStringLiteral("Load report")), 1);
         QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
+    }
+
+    // A database that cannot be read (here: not a database at all) must leave no report shown, so
+    // that nothing typed afterwards can reach the report shown before.
+    void failedOpenForgetsTheShownReport_data()
+    {
+        QTest::addColumn<QByteArray>("fileContent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged") << QByteArray(4096, 'x')
+                                 << QStringLiteral("Stratovault cannot read database Broken: the file is damaged or not a database.");
+        QTest::newRow("gone") << QByteArray() << QStringLiteral("Database does not exists.         ");
+    }
+    void failedOpenForgetsTheShownReport()
+    {
+        QFETCH(QByteArray, fileContent);
+        QFETCH(QString, message);
+        QStringList shown;
+        setMessagePresenter([&](MessageKind, const QString& text) {
+            shown << text;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { setMessagePresenter({}); });
+        openForm();
+        const qint64 shownId = m_ids.value(QStringLiteral("0/Alpha/MSFT/1"));
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QCOMPARE(browser().CurrentReportId, shownId);
+
+        const QString broken = m_folder->path(QStringLiteral("db/Broken.sqlite"));
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(fileContent.isEmpty() ? QByteArray("x") : fileContent);
+        }
+        m_form->databases()->RefreshTableList();
+        if (fileContent.isEmpty())
+            QFile::remove(broken); // listed, then gone before it is chosen
+        QComboBox* chooser = m_form->databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("Broken")));
+
+        QCOMPARE(shown, QStringList{message});
+        QCOMPARE(browser().CurrentReportId, -1);
+        QVERIFY(m_form->CurrentTableName().isEmpty());
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
+        auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
+        QVERIFY(note->isReadOnly());
+        QTest::keyClicks(note, QStringLiteral("typed into nothing"));
+        browser().SaveReportEdits();
+        store::Database db(m_folder->path(QStringLiteral("db")));
+        QCOMPARE(store::ReportTable(db, QStringLiteral("t")).readField(shownId, QStringLiteral("NoteBlob")).toByteArray(),
+                 QByteArray("note of MSFT\r\n"));
+    }
+
+    void damagedDatabaseCanBeDeleted()
+    {
+        setMessagePresenter([](MessageKind, const QString&) { return true; });
+        const auto restore = qScopeGuard([] { setMessagePresenter({}); });
+        openForm();
+        QFile file(m_folder->path(QStringLiteral("db/Broken.sqlite")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        m_form->databases()->RefreshTableList();
+        QComboBox* chooser = m_form->databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("Broken")));
+        m_form->actions()[sv::options::Command::ADatabase_Delete]->trigger();
+        QVERIFY(!QFile::exists(file.fileName()));
+        QCOMPARE(chooser->findText(QStringLiteral("Broken")), -1);
+        QVERIFY(QFile::exists(m_folder->path(QStringLiteral("db/t.sqlite"))));
+    }
+
+    void editsAreStoredWhenTheWindowCloses()
+    {
+        openForm();
+        const qint64 id = m_ids.value(QStringLiteral("0/Alpha/MSFT/1"));
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
+        note->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note, QStringLiteral(" kept"));
+        m_form->close();
+        store::Database db(m_folder->path(QStringLiteral("db")));
+        QCOMPARE(store::ReportTable(db, QStringLiteral("t")).readField(id, QStringLiteral("NoteBlob")).toByteArray(),
+                 QByteArray("note of MSFT kept\r\n"));
+    }
+
+    void editorsAreReadOnlyWithoutAReportOrItsScript()
+    {
+        openForm();
+        auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
+        auto* script = m_form->findChild<browse::TCodeEditor*>(QStringLiteral("EditScript"));
+        QVERIFY(note->isReadOnly());
+        QVERIFY(script->isReadOnly());
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QVERIFY(!note->isReadOnly());
+        QVERIFY(!script->isReadOnly());
+        // The script left out by the load options: its empty page takes no typing.
+        m_form->actions()[sv::options::Command::ALoadOpt_Script]->setChecked(false);
+        select(path({"ChartScript", "Beta", "IBM", "1"}));
+        QVERIFY(!note->isReadOnly());
+        QVERIFY(script->isReadOnly());
+    }
+
+    void deleteLeavesNothingSelectedAndNothingShown()
+    {
+        setMessagePresenter([](MessageKind, const QString&) { return true; });
+        const auto restore = qScopeGuard([] { setMessagePresenter({}); });
+        openForm();
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
+        QCOMPARE(browser().CurrentReportId, -1);
+        QVERIFY(!browser().treeScript()->selectionModel()->hasSelection());
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
+        QCOMPARE(browser().perfModel().rowCount(), 0);
+        QVERIFY(m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"))->toPlainText().isEmpty());
     }
 
     void selectionDuringALoadIsLoadedAfterIt()
