@@ -1,5 +1,6 @@
 #include "store/database.h"
 #include "store/reporttable.h"
+#include "store/sqlite.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,6 +32,34 @@ private Q_SLOTS:
         m_dictionary = Dictionary::fromSql(currentDictionarySql());
         for (const QString& name : m_db->tableNames())
             m_db->deleteTable(name);
+    }
+
+    // A kill in the middle of a write leaves the file and a hot journal. The first open must roll
+    // the journal back, which only a read-write connection can: the last committed state returns.
+    void interruptedWriteOpensWithItsLastCommittedState()
+    {
+        m_db->createTable(QStringLiteral("src"), m_dictionary);
+        ReportTable(*m_db, QStringLiteral("src")).insert({{QStringLiteral("Script"), QStringLiteral("kept")}});
+        const QString source = m_db->tablePath(QStringLiteral("src"));
+        const QString copy = m_db->tablePath(QStringLiteral("crashed"));
+        {
+            Connection writer(source, Connection::Mode::ReadWrite);
+            writer.exec(QStringLiteral("PRAGMA cache_size=1"));
+            writer.exec(QStringLiteral("BEGIN"));
+            for (int i = 0; i < 200; ++i)
+                writer.exec(QStringLiteral("INSERT INTO Reports(Script, NoteBlob) VALUES('lost', zeroblob(4000))"));
+            // The files as a kill would leave them: changed pages in the file, the journal beside it.
+            QVERIFY(QFile::exists(source + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(source, copy));
+            QVERIFY(QFile::copy(source + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+            writer.exec(QStringLiteral("ROLLBACK"));
+        }
+        QCOMPARE(m_db->dictionaryOf(QStringLiteral("crashed")), m_db->dictionaryOf(QStringLiteral("src")));
+        ReportTable table(*m_db, QStringLiteral("crashed"));
+        QCOMPARE(table.recordCount(), 1);
+        Statement check(table.connection(), QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(check.step());
+        QCOMPARE(check.columnValue(0).toString(), QStringLiteral("ok"));
     }
 
     void createListDelete()
