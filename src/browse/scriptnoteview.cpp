@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace sv::browse {
 
 TScriptNoteView::TScriptNoteView(TCodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
@@ -84,7 +86,13 @@ void TScriptNoteView::loadScript(const QByteArray& scriptBlob)
 
 void TScriptNoteView::loadNote(const QByteArray& noteBlob)
 {
-    m_editNote->setPlainText(store::decodeTextBlob(noteBlob).join(QLatin1Char('\n')));
+    const QStringList lines = store::decodeTextBlob(noteBlob);
+    // Qt breaks a very long line without blanks in quadratic time; such a note is shown unwrapped.
+    constexpr qsizetype longestWrappedLine = 10000;
+    const bool hasLongLine = std::any_of(lines.begin(), lines.end(),
+                                         [](const QString& line) { return line.size() > longestWrappedLine; });
+    m_editNote->setLineWrapMode(hasLongLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    m_editNote->setPlainText(lines.join(QLatin1Char('\n')));
     m_editNote->document()->setModified(false);
 }
 

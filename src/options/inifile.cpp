@@ -78,6 +78,7 @@ IniDocument IniDocument::fromUtf8(const QByteArray& bytes) {
 
         Line line;
         line.text = QString::fromUtf8(raw);
+        line.raw = raw.toByteArray();
         const QString trimmed = line.text.trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
             line.kind = LineKind::Section;
@@ -108,7 +109,7 @@ QByteArray IniDocument::toUtf8() const {
     if (m_bom)
         bytes += utf8Bom;
     for (const Line& line : m_lines) {
-        bytes += line.text.toUtf8();
+        bytes += line.raw ? *line.raw : line.text.toUtf8();
         bytes += lineBreak;
     }
     return bytes;
@@ -209,13 +210,14 @@ void IniDocument::writeString(const QString& section, const QString& key, const 
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
             m_lines.push_back(Line{});
         m_lines.push_back(
-            Line{LineKind::Section, QLatin1Char('[') + section + QLatin1Char(']'), section, {}});
+            Line{LineKind::Section, QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}});
         header = static_cast<int>(m_lines.size()) - 1;
     }
     const int entry = findKey(header, key);
     if (entry >= 0) {
         Line& line = m_lines[static_cast<size_t>(entry)];
         line.text = line.name + QLatin1Char('=') + encodeValue(value);
+        line.raw.reset();
         line.value = value;
         return;
     }
@@ -227,7 +229,7 @@ void IniDocument::writeString(const QString& section, const QString& key, const 
             at = i + 1;
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
-                   Line{LineKind::Entry, key + QLatin1Char('=') + encodeValue(value), key, value});
+                   Line{LineKind::Entry, key + QLatin1Char('=') + encodeValue(value), key, value, {}});
 }
 
 void IniDocument::writeInteger(const QString& section, const QString& key, int value) {
@@ -244,9 +246,13 @@ void IniDocument::writeColor(const QString& section, const QString& key, quint32
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
+bool IniFile::isOversized() const {
+    return QFile(m_path).size() > kMaxSize;
+}
+
 IniDocument IniFile::read() const {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (isOversized() || !file.open(QIODevice::ReadOnly))
         return {};
     return IniDocument::fromUtf8(file.readAll());
 }
@@ -255,6 +261,11 @@ void IniFile::update(const std::function<void(IniDocument&)>& change) {
     IniDocument document;
     QFile file(m_path);
     if (file.exists()) {
+        if (isOversized())
+            throw IniFileError(QStringLiteral("The settings file \"%1\" is larger than %2 bytes and is left as it is")
+                                   .arg(m_path)
+                                   .arg(kMaxSize)
+                                   .toStdString());
         if (!file.open(QIODevice::ReadOnly))
             throw IniFileError(QStringLiteral("Cannot read the settings file \"%1\" before saving it: %2")
                                    .arg(m_path, file.errorString())

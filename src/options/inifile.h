@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,9 @@ private:
         QString text; // the line as read or as we formatted it, without its line break
         QString name; // section name (null for a broken header) or key
         QString value;
+        // The bytes as read, written back unchanged until we set the line: text that is not
+        // valid UTF-8 would not survive decoding and encoding.
+        std::optional<QByteArray> raw;
     };
 
     // Index of the first header of the section, or -1.
@@ -86,12 +90,17 @@ public:
 
     [[nodiscard]] const QString& path() const { return m_path; }
 
-    // The file's current content; empty when the file does not exist or cannot be read.
+    // Larger settings files are no settings of ours: they are neither read nor rewritten.
+    static constexpr qint64 kMaxSize = 1024 * 1024;
+
+    // The file's current content; empty when the file does not exist, cannot be read or is larger
+    // than kMaxSize.
     [[nodiscard]] IniDocument read() const;
+    [[nodiscard]] bool isOversized() const;
 
     // Loads the file, lets `change` set keys, and saves once. Nothing is written when `change`
     // throws. Throws IniFileError when the file cannot be saved (the old file stays as it was) or
-    // when it exists but cannot be read (saving would drop its other sections).
+    // when it exists but cannot be read or is oversized (saving would drop its other sections).
     void update(const std::function<void(IniDocument&)>& change);
 
     // Single-key conveniences; each read loads the file, each write is one atomic save.

@@ -235,6 +235,13 @@ void TFormMain::create()
     m_log.open(folder + QStringLiteral("log.txt"));
     installTraceLog(&m_log);
     m_settings = std::make_unique<options::IniFile>(folder + QStringLiteral("sb.ini"));
+    if (m_settings->isOversized()) {
+        // Far too large for settings: likely not ours. It is left alone and the defaults apply.
+        writeLog(QStringLiteral("Settings file is too large, defaults are used"));
+        showMessage(this, MessageKind::Warning,
+                    QStringLiteral("The settings file sb.ini is larger than 1 MB. Stratovault uses its default "
+                                   "settings and leaves the file as it is."));
+    }
 
     writeStartupLog(folder);
 

@@ -46,6 +46,9 @@ private Q_SLOTS:
         QTest::newRow("broken lines kept")
             << QByteArray("garbage\n[Main\nblMainLog=5\n=novalue\n")
             << QByteArray("garbage\n[Main\nblMainLog=5\n=novalue\n\n[Main]\nblMainLog=1\n\n[Form]\nTop=7\n");
+        QTest::newRow("bytes that are not UTF-8 kept")
+            << QByteArray("[Other]\nname=caf\xE9 \xFF\xFE\n[Form]\nTop=1\n")
+            << QByteArray("[Other]\nname=caf\xE9 \xFF\xFE\n[Form]\nTop=7\n\n[Main]\nblMainLog=1\n");
         QTest::newRow("CRLF and byte order mark kept")
             << QByteArray("\xEF\xBB\xBF[Form]\r\nTop=1\r\n")
             << QByteArray("\xEF\xBB\xBF[Form]\r\nTop=7\r\n\r\n[Main]\r\nblMainLog=1\r\n");
@@ -62,6 +65,17 @@ private Q_SLOTS:
             doc.writeInteger(QStringLiteral("Form"), QStringLiteral("Top"), 7);
         });
         QCOMPARE(readBytes(iniPath()), after);
+    }
+
+    void oversizedFileIsNeitherReadNorRewritten() {
+        QByteArray big("[Form]\nTop=5\n");
+        big += QByteArray(IniFile::kMaxSize, ';');
+        writeBytes(iniPath(), big);
+        IniFile ini(iniPath());
+        QVERIFY(ini.isOversized());
+        QCOMPARE(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1), -1);
+        QVERIFY_THROWS_EXCEPTION(IniFileError, ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Top"), 7));
+        QCOMPARE(readBytes(iniPath()), big);
     }
 
     void namesMatchWithoutCase_data() {
