@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace sv::compare {
@@ -22,7 +24,53 @@ TCompareEditor::TCompareEditor(Side side, const highlight::HighlightAttributes& 
 void TCompareEditor::showAlignment(const TAlignment* alignment) {
     m_inline.clear();
     m_alignment = alignment;
-    setLines(alignment ? alignment->lines(m_side) : QStringList());
+    const QStringList target = alignment ? alignment->lines(m_side) : QStringList();
+    // Filling a document costs microseconds per line; inserting the few placeholder rows is cheaper.
+    const bool unedited = !document()->isModified();
+    if (unedited && holdsAllButPlaceholders(target))
+        insertPlaceholders(target);
+    else if (!unedited || target != m_shown)
+        setLines(target);
+    m_shown = target;
+    setTopRow(0);
+}
+
+bool TCompareEditor::holdsAllButPlaceholders(const QStringList& target) const {
+    if (m_shown.isEmpty() || target.size() < m_shown.size())
+        return false;
+    qsizetype shown = 0;
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        if (m_alignment->lineNumber(m_side, int(i + 1)) == 0)
+            continue;
+        if (shown >= m_shown.size() || target.at(i) != m_shown.at(shown))
+            return false;
+        ++shown;
+    }
+    return shown == m_shown.size();
+}
+
+void TCompareEditor::insertPlaceholders(const QStringList& target) {
+    if (target.size() == m_shown.size())
+        return;
+    document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        if (m_alignment->lineNumber(m_side, int(i + 1)) != 0)
+            continue;
+        // A new empty block before row i, or after the last row.
+        const QTextBlock block = document()->findBlockByNumber(int(i));
+        if (block.isValid()) {
+            cursor.setPosition(block.position());
+            cursor.insertBlock();
+        } else {
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertBlock();
+        }
+    }
+    cursor.endEditBlock();
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
 }
 
 void TCompareEditor::setChangeColors(const ChangeColors& colors) {

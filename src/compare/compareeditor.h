@@ -27,7 +27,9 @@ class TCompareEditor : public browse::TCodeEditor {
 public:
     TCompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent = nullptr);
 
-    // Shows the alignment's text of this side; the alignment must outlive its use here.
+    // Shows the alignment's text of this side from the top; the alignment must outlive its use here.
+    // When the editor still holds, unedited, exactly this side's lines without the placeholders, only
+    // the placeholder rows are inserted; otherwise the whole text is set at once.
     void showAlignment(const TAlignment* alignment);
     void setChangeColors(const ChangeColors& colors);
 
@@ -41,6 +43,8 @@ protected:
 
 private:
     void paintChanges(const QRect& area);
+    [[nodiscard]] bool holdsAllButPlaceholders(const QStringList& target) const;
+    void insertPlaceholders(const QStringList& target);
     [[nodiscard]] const std::vector<CharSpan>& inlineSpans(int row);
 
     Side m_side;
@@ -49,6 +53,7 @@ private:
     TLazyHighlight* m_highlight;
     // Character spans of the modified rows painted so far, by 1-based row.
     QHash<int, std::vector<CharSpan>> m_inline;
+    QStringList m_shown; // the lines last given to the editor
 };
 
 // The stronger shade behind the differing characters of a modified row.
