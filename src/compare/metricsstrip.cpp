@@ -86,6 +86,8 @@ TMetricsStrip::TMetricsStrip(QWidget* parent) : QWidget(parent) {
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column <= int(kStripFields.size()); ++column) {
             auto* label = new QLabel(this);
+            // The strip never holds the page wider than the editors need.
+            label->setMinimumWidth(1);
             label->setAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             if (row == 0) {
                 QFont bold = label->font();
