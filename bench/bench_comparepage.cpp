@@ -94,18 +94,18 @@ int main(int argc, char** argv) {
         page.Second({QStringLiteral("Second"), second, {}});
         QApplication::processEvents();
         compareMs = std::min(compareMs, bestMs(1, [&] {
-            page.Compare();
-            page.script1()->repaint();
-            page.script2()->repaint();
-        }));
+                                 page.Compare();
+                                 page.script1()->repaint();
+                                 page.script2()->repaint();
+                             }));
         // An edited editor gets its whole text again.
         page.script1()->document()->setModified(true);
         page.script2()->document()->setModified(true);
         fullMs = std::min(fullMs, bestMs(1, [&] {
-            page.Compare();
-            page.script1()->repaint();
-            page.script2()->repaint();
-        }));
+                              page.Compare();
+                              page.script1()->repaint();
+                              page.script2()->repaint();
+                          }));
     }
     std::printf("Compare after First and Second, to both editors painted: %.1f ms\n", compareMs);
     std::printf("Compare with both editors edited (whole texts set): %.1f ms\n", fullMs);

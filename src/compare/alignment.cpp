@@ -44,7 +44,8 @@ std::vector<quint32> foldedChars(QStringView text) {
 TAlignment::TAlignment(QStringList first, QStringList second)
     : m_lines1(std::move(first)), m_lines2(std::move(second)) {}
 
-TAlignment::TAlignment(const QStringList& first, const QStringList& second, std::span<const TDiffChange> changes) {
+TAlignment::TAlignment(const QStringList& first, const QStringList& second,
+                       std::span<const TDiffChange> changes) {
     qsizetype inserted = 0;
     for (const TDiffChange& change : changes)
         inserted += change.Count;

@@ -37,7 +37,9 @@ public:
     // The aligned rows from the engine's change records, which turn `first` into `second`.
     TAlignment(const QStringList& first, const QStringList& second, std::span<const TDiffChange> changes);
 
-    [[nodiscard]] const QStringList& lines(Side side) const { return side == Side::First ? m_lines1 : m_lines2; }
+    [[nodiscard]] const QStringList& lines(Side side) const {
+        return side == Side::First ? m_lines1 : m_lines2;
+    }
     [[nodiscard]] const std::vector<TCompareMarker>& markers() const { return m_markers; }
 
     // Kind of the first marker of a 1-based row; none for an unmarked row or a row out of range.

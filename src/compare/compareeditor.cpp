@@ -2,8 +2,8 @@
 
 #include "compare/lazyhighlight.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,7 +12,9 @@
 
 namespace sv::compare {
 
-QColor inlineChangeColor(const QColor& modified) { return modified.darker(135); }
+QColor inlineChangeColor(const QColor& modified) {
+    return modified.darker(135);
+}
 
 TCompareEditor::TCompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent)
     : browse::TCodeEditor(parent), m_side(side), m_colors{Qt::transparent, Qt::transparent, Qt::transparent},
@@ -78,7 +80,9 @@ void TCompareEditor::setChangeColors(const ChangeColors& colors) {
     viewport()->update();
 }
 
-int TCompareEditor::firstVisibleRow() const { return firstVisibleBlock().blockNumber() + 1; }
+int TCompareEditor::firstVisibleRow() const {
+    return firstVisibleBlock().blockNumber() + 1;
+}
 
 int TCompareEditor::visibleRows() const {
     const int lineHeight = qMax(1, fontMetrics().height());
@@ -95,7 +99,8 @@ const std::vector<CharSpan>& TCompareEditor::inlineSpans(int row) {
         const QString& first = m_alignment->lines(Side::First).at(row - 1);
         const QString& second = m_alignment->lines(Side::Second).at(row - 1);
         InlineChanges changes = inlineChanges(first, second);
-        found = m_inline.insert(row, m_side == Side::First ? std::move(changes.first) : std::move(changes.second));
+        found = m_inline.insert(row,
+                                m_side == Side::First ? std::move(changes.first) : std::move(changes.second));
     }
     return *found;
 }
@@ -123,7 +128,8 @@ void TCompareEditor::paintChanges(const QRect& area) {
                 break;
             const qreal left = line.cursorToX(int(span.start));
             const qreal right = line.cursorToX(int(qMin<qsizetype>(span.end, length)));
-            painter.fillRect(QRectF(geometry.left() + left, geometry.top(), right - left, geometry.height()), strong);
+            painter.fillRect(QRectF(geometry.left() + left, geometry.top(), right - left, geometry.height()),
+                             strong);
         }
     }
 }

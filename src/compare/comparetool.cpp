@@ -63,7 +63,8 @@ QString rowsOf(const sv::compare::TAlignment& alignment) {
         out += QLatin1Char('\n');
     }
     const auto captions = sv::compare::counterCaptions(sv::compare::CounterState::Counted, alignment);
-    out += captions[0] + QLatin1Char('\t') + captions[1] + QLatin1Char('\t') + captions[2] + QLatin1Char('\n');
+    out +=
+        captions[0] + QLatin1Char('\t') + captions[1] + QLatin1Char('\t') + captions[2] + QLatin1Char('\n');
     return out;
 }
 

@@ -37,8 +37,9 @@ QWidget* editorPanel(QLabel* name, QWidget* editorArea) {
 } // namespace
 
 ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes, QWidget* parent)
-    : QWidget(parent), m_splitter(new QSplitter(Qt::Horizontal)), m_name1(namePanel("PanelNameScript1", this)),
-      m_name2(namePanel("PanelNameScript2", this)), m_script1(new TCompareEditor(Side::First, attributes)),
+    : QWidget(parent), m_splitter(new QSplitter(Qt::Horizontal)),
+      m_name1(namePanel("PanelNameScript1", this)), m_name2(namePanel("PanelNameScript2", this)),
+      m_script1(new TCompareEditor(Side::First, attributes)),
       m_script2(new TCompareEditor(Side::Second, attributes)), m_overview(new TOverviewStrip),
       m_metrics(new TMetricsStrip) {
     setObjectName(QStringLiteral("PageComparison"));
@@ -96,14 +97,18 @@ ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes,
     // Only the vertical position follows the other editor; an equal value changes nothing, so the
     // two never ping-pong.
     for (auto [from, to] : {std::pair{m_script1, m_script2}, std::pair{m_script2, m_script1}}) {
-        connect(from->verticalScrollBar(), &QScrollBar::valueChanged, this, [=, this] { syncScroll(from, to); });
-        connect(from->horizontalScrollBar(), &QScrollBar::valueChanged, this, [=, this] { syncScroll(from, to); });
+        connect(from->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [=, this] { syncScroll(from, to); });
+        connect(from->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                [=, this] { syncScroll(from, to); });
     }
     connect(m_overview, &TOverviewStrip::rowClicked, this,
             [this](int row) { scrollBothTo(qMax(1, row - m_script2->visibleRows() / 2)); });
 }
 
-void ComparisonPage::syncScroll(const TCompareEditor* from, TCompareEditor* to) { to->setTopRow(from->topRow()); }
+void ComparisonPage::syncScroll(const TCompareEditor* from, TCompareEditor* to) {
+    to->setTopRow(from->topRow());
+}
 
 void ComparisonPage::scrollBothTo(int row) {
     m_script1->setTopRow(row - 1);
@@ -232,7 +237,8 @@ void ComparisonPage::setCompareMode(CompareMode mode) {
 }
 
 void ComparisonPage::setCommandsEnabled(bool enabled) {
-    for (QAction* action : {m_actions.first, m_actions.second, m_actions.compare, m_actions.nextDiff, m_actions.prevDiff}) {
+    for (QAction* action :
+         {m_actions.first, m_actions.second, m_actions.compare, m_actions.nextDiff, m_actions.prevDiff}) {
         if (action)
             action->setEnabled(enabled);
     }
@@ -278,8 +284,12 @@ void ComparisonPage::setNumberSettings(const browse::ReportTreeSettings& setting
     updateFigures();
 }
 
-void ComparisonPage::setMetricsVisible(bool visible) { m_metrics->setVisible(visible); }
+void ComparisonPage::setMetricsVisible(bool visible) {
+    m_metrics->setVisible(visible);
+}
 
-bool ComparisonPage::metricsVisible() const { return !m_metrics->isHidden(); }
+bool ComparisonPage::metricsVisible() const {
+    return !m_metrics->isHidden();
+}
 
 } // namespace sv::compare

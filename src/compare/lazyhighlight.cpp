@@ -25,14 +25,16 @@ TLazyHighlight::TLazyHighlight(const highlight::HighlightAttributes& attributes,
 
 void TLazyHighlight::updateFormats() {
     for (int i = 0; i < highlight::kAttributeCount; ++i)
-        m_formats[std::size_t(i)] = highlight::toCharFormat(m_attributes->attribute(highlight::AttributeId(i)));
+        m_formats[std::size_t(i)] =
+            highlight::toCharFormat(m_attributes->attribute(highlight::AttributeId(i)));
 }
 
 void TLazyHighlight::knowRangesBefore(int blockNumber) {
     if (blockNumber <= m_knownBlocks)
         return;
     QTextBlock block = m_document->findBlockByNumber(m_knownBlocks);
-    Range range = m_knownBlocks == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
+    Range range =
+        m_knownBlocks == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
     for (; block.isValid() && m_knownBlocks < blockNumber; block = block.next(), ++m_knownBlocks) {
         range = highlight::scanLine(block.text(), range, m_runs);
         block.setUserState(int(range));
@@ -40,8 +42,8 @@ void TLazyHighlight::knowRangesBefore(int blockNumber) {
 }
 
 QList<QTextLayout::FormatRange> TLazyHighlight::formatsOf(const QTextBlock& block) {
-    const Range start = block.blockNumber() == 0 ? Range::rsUnknown
-                                                  : highlight::rangeFromState(block.previous().userState());
+    const Range start =
+        block.blockNumber() == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
     highlight::scanLine(block.text(), start, m_runs);
     QList<QTextLayout::FormatRange> formats;
     // Neighbouring tokens of one attribute go out as one range, as in the Script page's editor.

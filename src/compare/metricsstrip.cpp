@@ -41,14 +41,16 @@ ReportFigures figuresOf(const browse::ReportNode& node) {
         return figures;
     figures.present = true;
     for (std::size_t i = 0; i < store::kMetricCount; ++i) {
-        figures.values[i] = store::kMetrics[i].type == store::MetricType::Integer ? double(node.metrics[i].count)
-                                                                                  : double(node.metrics[i].value);
+        figures.values[i] = store::kMetrics[i].type == store::MetricType::Integer
+                                ? double(node.metrics[i].count)
+                                : double(node.metrics[i].value);
     }
     return figures;
 }
 
-std::array<MetricColumn, kStripFields.size()>
-metricColumns(const ReportFigures& first, const ReportFigures& second, const browse::ReportTreeSettings& settings) {
+std::array<MetricColumn, kStripFields.size()> metricColumns(const ReportFigures& first,
+                                                            const ReportFigures& second,
+                                                            const browse::ReportTreeSettings& settings) {
     std::array<MetricColumn, kStripFields.size()> columns;
     for (std::size_t c = 0; c < kStripFields.size(); ++c) {
         const store::Metric& metric = metricOf(kStripFields[c]);
@@ -88,7 +90,8 @@ TMetricsStrip::TMetricsStrip(QWidget* parent) : QWidget(parent) {
             auto* label = new QLabel(this);
             // The strip never holds the page wider than the editors need.
             label->setMinimumWidth(1);
-            label->setAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            label->setAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                            : Qt::AlignRight | Qt::AlignVCenter);
             if (row == 0) {
                 QFont bold = label->font();
                 bold.setBold(true);
@@ -103,10 +106,13 @@ TMetricsStrip::TMetricsStrip(QWidget* parent) : QWidget(parent) {
     setFigures(QString(), {}, QString(), {}, {});
 }
 
-QLabel* TMetricsStrip::cell(int row, int column) const { return m_cells.at(std::size_t(row)).at(std::size_t(column)); }
+QLabel* TMetricsStrip::cell(int row, int column) const {
+    return m_cells.at(std::size_t(row)).at(std::size_t(column));
+}
 
-void TMetricsStrip::setFigures(const QString& firstName, const ReportFigures& first, const QString& secondName,
-                         const ReportFigures& second, const browse::ReportTreeSettings& settings) {
+void TMetricsStrip::setFigures(const QString& firstName, const ReportFigures& first,
+                               const QString& secondName, const ReportFigures& second,
+                               const browse::ReportTreeSettings& settings) {
     m_cells[1][0]->setText(firstName.isEmpty() ? QStringLiteral("First") : firstName);
     m_cells[2][0]->setText(secondName.isEmpty() ? QStringLiteral("Second") : secondName);
     const auto columns = metricColumns(first, second, settings);

@@ -25,8 +25,8 @@ struct ReportFigures {
 
 // The Metric table's fields the strip sets side by side, left to right.
 inline constexpr std::array<std::string_view, 8> kStripFields{
-    "NetProfit",    "NetProfitPct", "AnnualizedGainPct", "MaxDrawdownPct",
-    "ProfitFactor", "SharpeRatio",  "Trades",            "WinningPct"};
+    "NetProfit",   "NetProfitPct", "AnnualizedGainPct", "MaxDrawdownPct", "ProfitFactor",
+    "SharpeRatio", "Trades",       "WinningPct"};
 
 struct MetricCell {
     QString text;
@@ -41,7 +41,8 @@ struct MetricColumn {
 };
 
 [[nodiscard]] std::array<MetricColumn, kStripFields.size()>
-metricColumns(const ReportFigures& first, const ReportFigures& second, const browse::ReportTreeSettings& settings);
+metricColumns(const ReportFigures& first, const ReportFigures& second,
+              const browse::ReportTreeSettings& settings);
 
 // The figures strip under the editors: a row per report and a row of differences.
 class TMetricsStrip : public QWidget {
@@ -50,7 +51,7 @@ public:
     explicit TMetricsStrip(QWidget* parent = nullptr);
 
     void setFigures(const QString& firstName, const ReportFigures& first, const QString& secondName,
-              const ReportFigures& second, const browse::ReportTreeSettings& settings);
+                    const ReportFigures& second, const browse::ReportTreeSettings& settings);
 
     // The label of a cell: row 0 holds the titles, rows 1-3 the first, second and difference rows;
     // column 0 holds the row names.

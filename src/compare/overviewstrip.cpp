@@ -45,7 +45,8 @@ void TOverviewStrip::paintEvent(QPaintEvent*) {
     const std::vector<TCompareMarker>& markers = m_alignment->markers();
     for (std::size_t i = 0; i < markers.size();) {
         std::size_t j = i + 1;
-        while (j < markers.size() && markers[j].Kind == markers[i].Kind && markers[j].Line == markers[j - 1].Line + 1)
+        while (j < markers.size() && markers[j].Kind == markers[i].Kind &&
+               markers[j].Line == markers[j - 1].Line + 1)
             ++j;
         const double top = (markers[i].Line - 1) * perRow;
         const double bottom = markers[j - 1].Line * perRow;

@@ -18,10 +18,14 @@ QStringList letters(const QString& text) {
 // The rows as one text per column: the kind letter of each row, and each side's gutter texts.
 QString kindsOf(const TAlignment& alignment) {
     QString kinds;
-    const qsizetype rows = std::max(alignment.lines(Side::First).size(), alignment.lines(Side::Second).size());
+    const qsizetype rows =
+        std::max(alignment.lines(Side::First).size(), alignment.lines(Side::Second).size());
     for (int row = 1; row <= rows; ++row) {
         const auto kind = alignment.rowKind(row);
-        kinds += !kind ? QLatin1Char('=') : *kind == dkAdded ? QLatin1Char('a') : *kind == dkDeleted ? QLatin1Char('d') : QLatin1Char('m');
+        kinds += !kind                ? QLatin1Char('=')
+                 : *kind == dkAdded   ? QLatin1Char('a')
+                 : *kind == dkDeleted ? QLatin1Char('d')
+                                      : QLatin1Char('m');
     }
     return kinds;
 }
@@ -69,31 +73,56 @@ void TestAlignment::rows_data() {
     QTest::addColumn<QString>("gutter2");
     QTest::addColumn<QString>("counters");
 
-    QTest::newRow("added") << letters("ABC") << letters("AXBC") << letters("A_BC") << letters("AXBC") << "=a=="
-                           << "1,,2,3" << "1,2,3,4" << " Added: 1| Modified: 0| Deleted: 0";
+    QTest::newRow("added") << letters("ABC") << letters("AXBC") << letters("A_BC") << letters("AXBC")
+                           << "=a=="
+                           << "1,,2,3"
+                           << "1,2,3,4"
+                           << " Added: 1| Modified: 0| Deleted: 0";
     QTest::newRow("deleted") << letters("ABC") << letters("AC") << letters("ABC") << letters("A_C") << "=d="
-                             << "1,2,3" << "1,,2" << " Added: 0| Modified: 0| Deleted: 1";
+                             << "1,2,3"
+                             << "1,,2"
+                             << " Added: 0| Modified: 0| Deleted: 1";
     QTest::newRow("modified") << letters("ABC") << letters("AXC") << letters("ABC") << letters("AXC") << "=m="
-                              << "1,2,3" << "1,2,3" << " Added: 0| Modified: 1| Deleted: 0";
+                              << "1,2,3"
+                              << "1,2,3"
+                              << " Added: 0| Modified: 1| Deleted: 0";
     QTest::newRow("swapped") << letters("AB") << letters("BA") << letters("_AB") << letters("BA_") << "a=d"
-                             << ",1,2" << "1,2," << " Added: 1| Modified: 0| Deleted: 1";
-    QTest::newRow("all replaced, one more") << letters("AB") << letters("XYZ") << letters("AB_") << letters("XYZ")
-                                            << "mma" << "1,2," << "1,2,3" << " Added: 1| Modified: 2| Deleted: 0";
-    QTest::newRow("extra empty last line") << letters("AB") << letters("AB_") << letters("AB_") << letters("AB_")
-                                           << "==a" << "1,2," << "1,2,3" << " Added: 1| Modified: 0| Deleted: 0";
+                             << ",1,2"
+                             << "1,2,"
+                             << " Added: 1| Modified: 0| Deleted: 1";
+    QTest::newRow("all replaced, one more")
+        << letters("AB") << letters("XYZ") << letters("AB_") << letters("XYZ") << "mma"
+        << "1,2,"
+        << "1,2,3"
+        << " Added: 1| Modified: 2| Deleted: 0";
+    QTest::newRow("extra empty last line")
+        << letters("AB") << letters("AB_") << letters("AB_") << letters("AB_") << "==a"
+        << "1,2,"
+        << "1,2,3"
+        << " Added: 1| Modified: 0| Deleted: 0";
     QTest::newRow("letter case only") << QStringList{"Begin", "END;"} << QStringList{"begin", "end;"}
                                       << QStringList{"Begin", "END;"} << QStringList{"begin", "end;"} << "=="
-                                      << "1,2" << "1,2" << " Added: 0| Modified: 0| Deleted: 0";
+                                      << "1,2"
+                                      << "1,2"
+                                      << " Added: 0| Modified: 0| Deleted: 0";
     QTest::newRow("blanks only") << QStringList{"a b", "x\ty", "z"} << QStringList{"ab", "x y", "z"}
                                  << QStringList{"a b", "x\ty", "z"} << QStringList{"ab", "x y", "z"} << "mm="
-                                 << "1,2,3" << "1,2,3" << " Added: 0| Modified: 2| Deleted: 0";
+                                 << "1,2,3"
+                                 << "1,2,3"
+                                 << " Added: 0| Modified: 2| Deleted: 0";
     QTest::newRow("first empty") << QStringList() << letters("AB") << letters("__") << letters("AB") << "aa"
-                                 << "," << "1,2" << " Added: 2| Modified: 0| Deleted: 0";
+                                 << ","
+                                 << "1,2"
+                                 << " Added: 2| Modified: 0| Deleted: 0";
     QTest::newRow("equal") << letters("ABC") << letters("ABC") << letters("ABC") << letters("ABC") << "==="
-                           << "1,2,3" << "1,2,3" << " Added: 0| Modified: 0| Deleted: 0";
-    QTest::newRow("runs on both sides") << letters("ABCDEF") << letters("XABDYF") << letters("_ABCDEF")
-                                        << letters("XAB_DYF") << "a==d=m=" << ",1,2,3,4,5,6" << "1,2,3,,4,5,6"
-                                        << " Added: 1| Modified: 1| Deleted: 1";
+                           << "1,2,3"
+                           << "1,2,3"
+                           << " Added: 0| Modified: 0| Deleted: 0";
+    QTest::newRow("runs on both sides")
+        << letters("ABCDEF") << letters("XABDYF") << letters("_ABCDEF") << letters("XAB_DYF") << "a==d=m="
+        << ",1,2,3,4,5,6"
+        << "1,2,3,,4,5,6"
+        << " Added: 1| Modified: 1| Deleted: 1";
 }
 
 void TestAlignment::rows() {
@@ -204,12 +233,29 @@ void TestAlignment::inlineChanges_data() {
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("spans1");
     QTest::addColumn<QString>("spans2");
-    QTest::newRow("one digit") << "if x > 1 then" << "if x > 2 then" << "7-8" << "7-8";
-    QTest::newRow("letter case is no change") << "if X > 1 then" << "if x > 2 then" << "7-8" << "7-8";
-    QTest::newRow("inserted word") << "Buy(Bar)" << "Buy(Bar + 1)" << "" << "7-11";
-    QTest::newRow("removed blanks") << "a  b" << "ab" << "1-3" << "";
-    QTest::newRow("two places") << "abcdef" << "aXcdeY" << "1-2,5-6" << "1-2,5-6";
-    QTest::newRow("too long to diff") << QString(kMaxInlineDiffLength + 1, QLatin1Char('a')) << "b" << "" << "";
+    QTest::newRow("one digit") << "if x > 1 then"
+                               << "if x > 2 then"
+                               << "7-8"
+                               << "7-8";
+    QTest::newRow("letter case is no change") << "if X > 1 then"
+                                              << "if x > 2 then"
+                                              << "7-8"
+                                              << "7-8";
+    QTest::newRow("inserted word") << "Buy(Bar)"
+                                   << "Buy(Bar + 1)"
+                                   << ""
+                                   << "7-11";
+    QTest::newRow("removed blanks") << "a  b"
+                                    << "ab"
+                                    << "1-3"
+                                    << "";
+    QTest::newRow("two places") << "abcdef"
+                                << "aXcdeY"
+                                << "1-2,5-6"
+                                << "1-2,5-6";
+    QTest::newRow("too long to diff") << QString(kMaxInlineDiffLength + 1, QLatin1Char('a')) << "b"
+                                      << ""
+                                      << "";
 }
 
 void TestAlignment::inlineChanges() {
@@ -254,7 +300,8 @@ void TestAlignment::tool() {
     write(QStringLiteral("first"), first);
     write(QStringLiteral("second"), second);
     QProcess tool;
-    tool.start(QStringLiteral(SV_BIN_DIR "/sv-compare"), {dir.filePath(QStringLiteral("first")), dir.filePath(QStringLiteral("second"))});
+    tool.start(QStringLiteral(SV_BIN_DIR "/sv-compare"),
+               {dir.filePath(QStringLiteral("first")), dir.filePath(QStringLiteral("second"))});
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 0);
     QTEST(tool.readAllStandardOutput(), "output");
@@ -265,7 +312,8 @@ void TestAlignment::toolRefusesBadCalls() {
     tool.start(QStringLiteral(SV_BIN_DIR "/sv-compare"), {QStringLiteral("only-one")});
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 2);
-    tool.start(QStringLiteral(SV_BIN_DIR "/sv-compare"), {QStringLiteral("/nonexistent/a"), QStringLiteral("/nonexistent/b")});
+    tool.start(QStringLiteral(SV_BIN_DIR "/sv-compare"),
+               {QStringLiteral("/nonexistent/a"), QStringLiteral("/nonexistent/b")});
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 2);
     QVERIFY(tool.readAllStandardOutput().isEmpty());

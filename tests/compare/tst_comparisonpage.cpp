@@ -72,8 +72,9 @@ void TestComparisonPage::init() {
     m_page = new ComparisonPage(*m_attributes);
     m_page->resize(900, 600);
     m_actions = {};
-    for (QAction** action : {&m_actions.first, &m_actions.second, &m_actions.compare, &m_actions.nextDiff,
-                             &m_actions.prevDiff, &m_actions.modeManual, &m_actions.modeAuto, &m_actions.modeRotate}) {
+    for (QAction** action :
+         {&m_actions.first, &m_actions.second, &m_actions.compare, &m_actions.nextDiff, &m_actions.prevDiff,
+          &m_actions.modeManual, &m_actions.modeAuto, &m_actions.modeRotate}) {
         *action = new QAction(m_page);
         (*action)->setEnabled(false);
     }
@@ -221,7 +222,8 @@ void TestComparisonPage::scrollingFollowsTheOtherEditor() {
     QCOMPARE(moves1.count(), 2);
     QCOMPARE(moves2.count(), 2);
     // Only the vertical position follows.
-    m_page->script1()->setPlainText(QString(500, QLatin1Char('x')) + QStringLiteral("\n") + numbered(300).join(u'\n'));
+    m_page->script1()->setPlainText(QString(500, QLatin1Char('x')) + QStringLiteral("\n") +
+                                    numbered(300).join(u'\n'));
     m_page->script1()->horizontalScrollBar()->setValue(30);
     QCOMPARE(m_page->script2()->horizontalScrollBar()->value(), 0);
 }
@@ -273,7 +275,9 @@ void TestComparisonPage::modes() {
     m_page->First({QStringLiteral("One"), letters("ABC"), {}});
     m_page->Second({QStringLiteral("Two"), letters("AXBC"), {}});
     m_page->Compare();
-    QAction* modeAction = mode == 0 ? m_actions.modeManual : mode == 1 ? m_actions.modeAuto : m_actions.modeRotate;
+    QAction* modeAction = mode == 0   ? m_actions.modeManual
+                          : mode == 1 ? m_actions.modeAuto
+                                      : m_actions.modeRotate;
     modeAction->trigger();
     QCOMPARE(int(m_page->compareMode()), mode);
 
