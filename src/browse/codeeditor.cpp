@@ -81,11 +81,13 @@ void TCodeEditor::paintGutter(QPaintEvent* event)
     while (block.isValid() && top <= event->rect().bottom()) {
         if (block.isVisible())
             painter.drawText(0, top, m_gutter->width() - 4, lineHeight, Qt::AlignRight,
-                             QString::number(block.blockNumber() + 1));
+                             gutterText(block.blockNumber()));
         top += qRound(blockBoundingRect(block).height());
         block = block.next();
     }
 }
+
+QString TCodeEditor::gutterText(int row) const { return QString::number(row + 1); }
 
 void TCodeEditor::paintEvent(QPaintEvent* event)
 {

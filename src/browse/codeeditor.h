@@ -29,6 +29,9 @@ public:
     [[nodiscard]] int gutterWidth() const;
 
 protected:
+    // The gutter's text of a 0-based row; the row's own number unless a subclass numbers otherwise.
+    [[nodiscard]] virtual QString gutterText(int row) const;
+
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -74,8 +74,10 @@ quint32 LineHasher::hashGeneral(QStringView line) const {
     return hashText(line, m_locale, m_foldCase, m_dropBlanks);
 }
 
-std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher) {
-    std::vector<quint32> hashes;
+namespace {
+
+// Calls `line` with every line of the text, without its line end.
+template <typename F> void forEachLine(QByteArrayView utf8, F&& line) {
     qsizetype start = 0;
     const qsizetype size = utf8.size();
     while (start < size) {
@@ -85,10 +87,23 @@ std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher
             end = size;
         else if (end > start && utf8[end - 1] == '\r')
             --end;
-        hashes.push_back(hasher.hashUtf8(utf8.sliced(start, end - start)));
+        line(utf8.sliced(start, end - start));
         start = next;
     }
+}
+
+} // namespace
+
+std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher) {
+    std::vector<quint32> hashes;
+    forEachLine(utf8, [&](QByteArrayView line) { hashes.push_back(hasher.hashUtf8(line)); });
     return hashes;
+}
+
+QStringList TextLines(QByteArrayView utf8) {
+    QStringList lines;
+    forEachLine(utf8, [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    return lines;
 }
 
 } // namespace sv::compare

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -38,5 +39,7 @@ private:
 // Hashes every line of a UTF-8 text. Lines end at LF, and a CR right before the LF belongs to the line
 // end; a last line without LF still counts, and a text ending in LF has no empty line after it.
 [[nodiscard]] std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher);
+// The lines of a UTF-8 text by the same rule, as text.
+[[nodiscard]] QStringList TextLines(QByteArrayView utf8);
 
 } // namespace sv::compare

@@ -21,8 +21,6 @@ QList<QStringView> splitScriptLines(QStringView text) {
     }
 }
 
-namespace {
-
 void appendEscaped(QString& out, QStringView token) {
     for (const QChar c : token) {
         switch (c.unicode()) {
@@ -43,8 +41,6 @@ void appendEscaped(QString& out, QStringView token) {
         }
     }
 }
-
-} // namespace
 
 QString dumpTokens(QStringView text) {
     QString out;

@@ -14,4 +14,7 @@ namespace sv::highlight {
 // range carried from line to line as in an editor, no entry for the end-of-line token.
 [[nodiscard]] QString dumpTokens(QStringView text);
 
+// Appends a text as the token listing writes it: backslash, TAB, CR and LF as \\ \t \r \n.
+void appendEscaped(QString& out, QStringView text);
+
 } // namespace sv::highlight

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "browse/codeeditor.h"
+#include "compare/alignment.h"
+
+#include <QColor>
+#include <QHash>
+
+#include <array>
+
+namespace sv::highlight {
+class HighlightAttributes;
+}
+
+namespace sv::compare {
+
+class TLazyHighlight;
+
+// The background colours of changed rows, by TDiffKind (added, deleted, modified).
+using ChangeColors = std::array<QColor, 3>;
+
+// One side of the comparison page: the script editor with the gutter numbering this side's own lines
+// (placeholders get none), changed rows painted in their kind's colour, and the differing characters
+// of a modified row in a stronger shade. Rows are looked up in the alignment's index while painting.
+class TCompareEditor : public browse::TCodeEditor {
+    Q_OBJECT
+public:
+    TCompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent = nullptr);
+
+    // Shows the alignment's text of this side from the top; the alignment must outlive its use here.
+    // When the editor still holds, unedited, exactly this side's lines without the placeholders, only
+    // the placeholder rows are inserted; otherwise the whole text is set at once.
+    void showAlignment(const TAlignment* alignment);
+    void setChangeColors(const ChangeColors& colors);
+
+    // The 1-based rows painted at the top and at the bottom of the editor.
+    [[nodiscard]] int firstVisibleRow() const;
+    [[nodiscard]] int visibleRows() const;
+
+protected:
+    [[nodiscard]] QString gutterText(int row) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintChanges(const QRect& area);
+    [[nodiscard]] bool holdsAllButPlaceholders(const QStringList& target) const;
+    void insertPlaceholders(const QStringList& target);
+    [[nodiscard]] const std::vector<CharSpan>& inlineSpans(int row);
+
+    Side m_side;
+    const TAlignment* m_alignment = nullptr;
+    ChangeColors m_colors;
+    TLazyHighlight* m_highlight;
+    // Character spans of the modified rows painted so far, by 1-based row.
+    QHash<int, std::vector<CharSpan>> m_inline;
+    QStringList m_shown; // the lines last given to the editor
+};
+
+// The stronger shade behind the differing characters of a modified row.
+[[nodiscard]] QColor inlineChangeColor(const QColor& modified);
+
+} // namespace sv::compare

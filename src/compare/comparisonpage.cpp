@@ -1,0 +1,295 @@
+#include "compare/comparisonpage.h"
+
+#include "compare/overviewstrip.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace sv::compare {
+
+namespace {
+
+QLabel* namePanel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFixedHeight(17);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    return label;
+}
+
+QWidget* editorPanel(QLabel* name, QWidget* editorArea) {
+    auto* panel = new QWidget;
+    panel->setMinimumWidth(1);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(name);
+    layout->addWidget(editorArea, 1);
+    return panel;
+}
+
+} // namespace
+
+ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes, QWidget* parent)
+    : QWidget(parent), m_splitter(new QSplitter(Qt::Horizontal)),
+      m_name1(namePanel("PanelNameScript1", this)), m_name2(namePanel("PanelNameScript2", this)),
+      m_script1(new TCompareEditor(Side::First, attributes)),
+      m_script2(new TCompareEditor(Side::Second, attributes)), m_overview(new TOverviewStrip),
+      m_metrics(new TMetricsStrip) {
+    setObjectName(QStringLiteral("PageComparison"));
+    m_script1->setObjectName(QStringLiteral("Script1"));
+    m_script2->setObjectName(QStringLiteral("Script2"));
+    // The engine lets the window handle its events once per search level.
+    m_engine.setPendingEventsHandler([] { QCoreApplication::processEvents(); });
+
+    m_leftPanel = editorPanel(m_name1, m_script1);
+    auto* rightArea = new QWidget;
+    auto* rightLayout = new QHBoxLayout(rightArea);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(m_script2, 1);
+    rightLayout->addWidget(m_overview);
+    m_splitter->addWidget(m_leftPanel);
+    m_splitter->addWidget(editorPanel(m_name2, rightArea));
+    m_splitter->setHandleWidth(4);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setStretchFactor(1, 1);
+
+    auto* counterStrip = new QWidget;
+    counterStrip->setFixedHeight(18);
+    auto* counterLayout = new QHBoxLayout(counterStrip);
+    counterLayout->setContentsMargins(0, 0, 0, 0);
+    counterLayout->setSpacing(0);
+    const char* const counterNames[] = {"PanelAdded", "PanelDeleted", "PanelModify"};
+    for (TDiffKind kind : {dkAdded, dkModified, dkDeleted}) {
+        auto* counter = new QLabel;
+        counter->setObjectName(QLatin1String(counterNames[kind]));
+        counter->setFixedWidth(80);
+        counter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        counter->setAutoFillBackground(true);
+        counterLayout->addWidget(counter);
+        m_counters[kind] = counter;
+    }
+    counterLayout->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(m_metrics);
+    layout->addSpacing(4);
+    layout->addWidget(counterStrip);
+
+    m_alignment = TAlignment(QStringList(), QStringList());
+    m_script1->showAlignment(&m_alignment);
+    m_script2->showAlignment(&m_alignment);
+    m_overview->setAlignment(&m_alignment);
+    showRows(CounterState::Initial);
+    applyStyle({});
+
+    // Only the vertical position follows the other editor; an equal value changes nothing, so the
+    // two never ping-pong.
+    for (auto [from, to] : {std::pair{m_script1, m_script2}, std::pair{m_script2, m_script1}}) {
+        connect(from->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [=, this] { syncScroll(from, to); });
+        connect(from->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                [=, this] { syncScroll(from, to); });
+    }
+    connect(m_overview, &TOverviewStrip::rowClicked, this,
+            [this](int row) { scrollBothTo(qMax(1, row - m_script2->visibleRows() / 2)); });
+}
+
+void ComparisonPage::syncScroll(const TCompareEditor* from, TCompareEditor* to) {
+    to->setTopRow(from->topRow());
+}
+
+void ComparisonPage::scrollBothTo(int row) {
+    m_script1->setTopRow(row - 1);
+    m_script2->setTopRow(row - 1);
+}
+
+void ComparisonPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int left = width() / 2 - 5;
+    m_splitter->setSizes({left, qMax(1, m_splitter->width() - m_splitter->handleWidth() - left)});
+}
+
+void ComparisonPage::showRows(CounterState counters) {
+    m_script1->showAlignment(&m_alignment);
+    m_script2->showAlignment(&m_alignment);
+    m_overview->setAlignment(&m_alignment);
+    const std::array<QString, 3> captions = counterCaptions(counters, m_alignment);
+    m_counters[dkAdded]->setText(captions[0]);
+    m_counters[dkModified]->setText(captions[1]);
+    m_counters[dkDeleted]->setText(captions[2]);
+}
+
+void ComparisonPage::updateFigures() {
+    m_metrics->setFigures(m_name1->text(), m_firstFigures, m_name2->text(), m_secondFigures, m_numbers);
+}
+
+void ComparisonPage::First(const PickedScript& script) {
+    if (m_comparing || script.lines.isEmpty())
+        return;
+    m_alignment = TAlignment(script.lines, m_secondLines);
+    m_firstLines = script.lines;
+    m_firstFigures = script.figures;
+    m_name1->setText(script.name);
+    showRows(CounterState::Reset);
+    updateFigures();
+}
+
+void ComparisonPage::Second(const PickedScript& script) {
+    if (m_comparing || script.lines.isEmpty())
+        return;
+    m_alignment = TAlignment(m_firstLines, script.lines);
+    m_secondLines = script.lines;
+    m_secondFigures = script.figures;
+    m_name2->setText(script.name);
+    showRows(CounterState::Reset);
+    updateFigures();
+}
+
+void ComparisonPage::Compare() {
+    if (m_comparing)
+        return;
+    Q_EMIT comparisonTabRequested();
+    if (m_firstLines.isEmpty() || m_secondLines.isEmpty())
+        return;
+    runComparison();
+}
+
+void ComparisonPage::runComparison() {
+    m_comparing = true;
+    setCommandsEnabled(false);
+    Q_EMIT comparingChanged(true);
+    const auto finish = [this] {
+        m_comparing = false;
+        setCommandsEnabled(true);
+        Q_EMIT comparingChanged(false);
+    };
+    try {
+        m_alignment = compareScripts(m_engine, m_firstLines, m_secondLines);
+        showRows(CounterState::Counted);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    // Loads that arrived meanwhile each end in a comparison; only the last one's result would stay.
+    if (!m_held.empty()) {
+        while (!m_held.empty()) {
+            applyLoad(m_held.front());
+            m_held.pop_front();
+        }
+        Compare();
+    }
+}
+
+void ComparisonPage::NextDiff() {
+    if (m_comparing)
+        return;
+    if (const std::optional<int> row = m_alignment.nextDiff(m_script1->topRow() + 1))
+        scrollBothTo(*row);
+}
+
+void ComparisonPage::PrevDiff() {
+    if (m_comparing)
+        return;
+    if (const std::optional<int> row = m_alignment.prevDiff(m_script1->topRow() + 1))
+        scrollBothTo(*row);
+}
+
+void ComparisonPage::applyLoad(const HeldLoad& load) {
+    if (load.mode == CompareMode::Rotate) {
+        m_firstLines = m_secondLines;
+        m_firstFigures = m_secondFigures;
+        m_name1->setText(m_name2->text());
+    }
+    Second(load.script);
+}
+
+void ComparisonPage::reportLoaded(const PickedScript& script) {
+    if (m_mode == CompareMode::Manual || script.lines.isEmpty())
+        return;
+    if (m_comparing) {
+        m_held.push_back({m_mode, script});
+        return;
+    }
+    applyLoad({m_mode, script});
+    Compare();
+}
+
+void ComparisonPage::setCompareMode(CompareMode mode) {
+    m_mode = mode;
+    QAction* checked = mode == CompareMode::Manual ? m_actions.modeManual
+                       : mode == CompareMode::Auto ? m_actions.modeAuto
+                                                   : m_actions.modeRotate;
+    if (checked)
+        checked->setChecked(true);
+}
+
+void ComparisonPage::setCommandsEnabled(bool enabled) {
+    for (QAction* action :
+         {m_actions.first, m_actions.second, m_actions.compare, m_actions.nextDiff, m_actions.prevDiff}) {
+        if (action)
+            action->setEnabled(enabled);
+    }
+}
+
+void ComparisonPage::bindActions(const CompareActions& actions, std::function<PickedScript()> currentScript) {
+    m_actions = actions;
+    const auto bind = [this](QAction* action, auto slot) {
+        if (!action)
+            return;
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    bind(actions.first, [this, currentScript] { First(currentScript()); });
+    bind(actions.second, [this, currentScript] { Second(currentScript()); });
+    bind(actions.compare, [this] { Compare(); });
+    bind(actions.nextDiff, [this] { NextDiff(); });
+    bind(actions.prevDiff, [this] { PrevDiff(); });
+    bind(actions.modeManual, [this] { setCompareMode(CompareMode::Manual); });
+    bind(actions.modeAuto, [this] { setCompareMode(CompareMode::Auto); });
+    bind(actions.modeRotate, [this] { setCompareMode(CompareMode::Rotate); });
+    setCompareMode(m_mode);
+}
+
+void ComparisonPage::applyStyle(const ComparisonStyle& style) {
+    for (TCompareEditor* editor : {m_script1, m_script2}) {
+        editor->setEditorFont(style.fontName, style.fontSize);
+        editor->setEditorBackground(style.background);
+    }
+    m_colors = {style.added, style.deleted, style.modified};
+    m_script1->setChangeColors(m_colors);
+    m_script2->setChangeColors(m_colors);
+    m_overview->setChangeColors(m_colors);
+    for (TDiffKind kind : {dkAdded, dkDeleted, dkModified}) {
+        QPalette palette = m_counters[kind]->palette();
+        palette.setColor(QPalette::Window, m_colors[kind]);
+        m_counters[kind]->setPalette(palette);
+    }
+}
+
+void ComparisonPage::setNumberSettings(const browse::ReportTreeSettings& settings) {
+    m_numbers = settings;
+    updateFigures();
+}
+
+void ComparisonPage::setMetricsVisible(bool visible) {
+    m_metrics->setVisible(visible);
+}
+
+bool ComparisonPage::metricsVisible() const {
+    return !m_metrics->isHidden();
+}
+
+} // namespace sv::compare

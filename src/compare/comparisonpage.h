@@ -1,0 +1,155 @@
+#pragma once
+
+#include "browse/reporttreemodel.h"
+#include "compare/alignment.h"
+#include "compare/compareeditor.h"
+#include "compare/metricsstrip.h"
+
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QSplitter;
+
+namespace sv::highlight {
+class HighlightAttributes;
+}
+
+namespace sv::compare {
+
+class TOverviewStrip;
+
+// What loading a report does to the comparison.
+enum class CompareMode : quint8 { Manual = 0, Auto = 1, Rotate = 2 };
+
+// A script picked for the comparison: the loaded report's name, the Script page's lines and the
+// report's figures.
+struct PickedScript {
+    QString name;
+    QStringList lines;
+    ReportFigures figures;
+};
+
+// The comparison commands of the window's action list.
+struct CompareActions {
+    QAction* first = nullptr;      // ACompare_First
+    QAction* second = nullptr;     // ACompare_Second
+    QAction* compare = nullptr;    // ACompare_Compare
+    QAction* nextDiff = nullptr;   // ACompare_NextDiff
+    QAction* prevDiff = nullptr;   // ACompare_PrevDiff
+    QAction* modeManual = nullptr; // ACompare_ModeManual
+    QAction* modeAuto = nullptr;   // ACompare_ModeAuto
+    QAction* modeRotate = nullptr; // ACompare_ModeRotate
+};
+
+// Fonts and colours from the options.
+struct ComparisonStyle {
+    QString fontName = QStringLiteral("Courier New");
+    int fontSize = 9;
+    QColor background = Qt::white;
+    QColor added = QColor(0xCC, 0xFF, 0xCC);
+    QColor modified = QColor(0xFF, 0xFF, 0xCC);
+    QColor deleted = QColor(0xFF, 0xCC, 0xCC);
+};
+
+// The Comparison page: two scripts side by side, aligned row by row, with the counters of added,
+// modified and deleted lines and the two reports' key figures. It owns the comparison's state (the
+// two picked scripts, the markers of the last comparison, the mode) and the difference engine.
+//
+// While a comparison runs (the engine lets pending events through), the comparison actions are
+// disabled and a First, Second, Compare, Next or Previous call is dropped; a report load in Auto or
+// Rotate mode is held back and applied, in arrival order, when the running comparison ends, followed
+// by one comparison.
+class ComparisonPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComparisonPage(const highlight::HighlightAttributes& attributes, QWidget* parent = nullptr);
+
+    // The commands. First and Second do nothing for a script without lines.
+    void First(const PickedScript& script);
+    void Second(const PickedScript& script);
+    void Compare();
+    void NextDiff();
+    void PrevDiff();
+
+    // The end of a report load: in Auto mode the script becomes the second and is compared; in Rotate
+    // mode the second moves to the first place before that. Nothing in Manual mode or without lines.
+    void reportLoaded(const PickedScript& script);
+
+    [[nodiscard]] CompareMode compareMode() const { return m_mode; }
+    void setCompareMode(CompareMode mode);
+    [[nodiscard]] bool isComparing() const { return m_comparing; }
+
+    // Connects and enables the actions; First and Second take `currentScript()`, the loaded report's.
+    void bindActions(const CompareActions& actions, std::function<PickedScript()> currentScript);
+
+    void applyStyle(const ComparisonStyle& style);
+    // Number options and sign colours of the figures strip: the reports tree's.
+    void setNumberSettings(const browse::ReportTreeSettings& settings);
+    void setMetricsVisible(bool visible);
+    [[nodiscard]] bool metricsVisible() const;
+
+    [[nodiscard]] TCompareEditor* script1() const { return m_script1; }
+    [[nodiscard]] TCompareEditor* script2() const { return m_script2; }
+    [[nodiscard]] QWidget* leftPanel() const { return m_leftPanel; }
+    [[nodiscard]] QLabel* nameLabel(Side side) const { return side == Side::First ? m_name1 : m_name2; }
+    [[nodiscard]] QLabel* counterLabel(TDiffKind kind) const { return m_counters[kind]; }
+    [[nodiscard]] TOverviewStrip* overview() const { return m_overview; }
+    [[nodiscard]] TMetricsStrip* metricsStrip() const { return m_metrics; }
+
+    [[nodiscard]] const QStringList& firstScriptLines() const { return m_firstLines; }
+    [[nodiscard]] const QStringList& secondScriptLines() const { return m_secondLines; }
+    [[nodiscard]] const TAlignment& alignment() const { return m_alignment; }
+
+    // Sets both editors' 1-based top row.
+    void scrollBothTo(int row);
+
+Q_SIGNALS:
+    // Compare wants the Comparison tab in front (when it is visible and enabled).
+    void comparisonTabRequested();
+    void comparingChanged(bool comparing);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct HeldLoad {
+        CompareMode mode;
+        PickedScript script;
+    };
+
+    void showRows(CounterState counters);
+    void applyLoad(const HeldLoad& load);
+    void runComparison();
+    void setCommandsEnabled(bool enabled);
+    void updateFigures();
+    void syncScroll(const TCompareEditor* from, TCompareEditor* to);
+
+    TDiff m_engine;
+    QStringList m_firstLines;  // FirstScriptLines
+    QStringList m_secondLines; // SecondScriptLines
+    ReportFigures m_firstFigures;
+    ReportFigures m_secondFigures;
+    TAlignment m_alignment; // the editors' rows and the markers (CompareMarkers)
+    CompareMode m_mode = CompareMode::Manual;
+    bool m_comparing = false;
+    std::deque<HeldLoad> m_held;
+    CompareActions m_actions;
+    browse::ReportTreeSettings m_numbers;
+    ChangeColors m_colors;
+
+    QSplitter* m_splitter;
+    QWidget* m_leftPanel;
+    QLabel* m_name1;
+    QLabel* m_name2;
+    TCompareEditor* m_script1;
+    TCompareEditor* m_script2;
+    TOverviewStrip* m_overview;
+    TMetricsStrip* m_metrics;
+    std::array<QLabel*, 3> m_counters{};
+};
+
+} // namespace sv::compare

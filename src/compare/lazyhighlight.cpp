@@ -1,0 +1,93 @@
+#include "compare/lazyhighlight.h"
+
+#include "highlight/tsynsamplesyn.h"
+
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace sv::compare {
+
+using highlight::Range;
+
+TLazyHighlight::TLazyHighlight(const highlight::HighlightAttributes& attributes, QTextDocument* document)
+    : QObject(document), m_attributes(&attributes), m_document(document) {
+    updateFormats();
+    connect(&attributes, &highlight::HighlightAttributes::changed, this, [this] {
+        updateFormats();
+        Q_EMIT formatsChanged();
+    });
+    // An edit may change the range every later block starts with.
+    connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        m_knownBlocks = qMin(m_knownBlocks, m_document->findBlock(position).blockNumber());
+        m_knownBlocks = qMax(m_knownBlocks, 0);
+    });
+}
+
+void TLazyHighlight::updateFormats() {
+    for (int i = 0; i < highlight::kAttributeCount; ++i)
+        m_formats[std::size_t(i)] =
+            highlight::toCharFormat(m_attributes->attribute(highlight::AttributeId(i)));
+}
+
+void TLazyHighlight::knowRangesBefore(int blockNumber) {
+    if (blockNumber <= m_knownBlocks)
+        return;
+    QTextBlock block = m_document->findBlockByNumber(m_knownBlocks);
+    Range range =
+        m_knownBlocks == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
+    for (; block.isValid() && m_knownBlocks < blockNumber; block = block.next(), ++m_knownBlocks) {
+        range = highlight::scanLine(block.text(), range, m_runs);
+        block.setUserState(int(range));
+    }
+}
+
+QList<QTextLayout::FormatRange> TLazyHighlight::formatsOf(const QTextBlock& block) {
+    const Range start =
+        block.blockNumber() == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
+    highlight::scanLine(block.text(), start, m_runs);
+    QList<QTextLayout::FormatRange> formats;
+    // Neighbouring tokens of one attribute go out as one range, as in the Script page's editor.
+    int spanAttribute = -1;
+    qsizetype spanStart = 0;
+    qsizetype spanEnd = 0;
+    const auto flush = [&] {
+        if (spanAttribute >= 0 && !m_formats[std::size_t(spanAttribute)].isEmpty())
+            formats.append({int(spanStart), int(spanEnd - spanStart), m_formats[std::size_t(spanAttribute)]});
+    };
+    for (const highlight::TokenRun& run : m_runs) {
+        const auto id = highlight::attributeOf(run.kind);
+        const int attribute = id ? int(*id) : -1;
+        if (attribute != spanAttribute) {
+            flush();
+            spanStart = run.start;
+            spanAttribute = attribute;
+        }
+        spanEnd = run.start + run.length;
+    }
+    flush();
+    return formats;
+}
+
+bool TLazyHighlight::formatBlocks(const QTextBlock& first, const QTextBlock& last) {
+    if (!first.isValid() || !last.isValid())
+        return false;
+    knowRangesBefore(last.blockNumber());
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    for (QTextBlock block = first; block.isValid() && block.blockNumber() <= last.blockNumber();
+         block = block.next()) {
+        QList<QTextLayout::FormatRange> formats = formatsOf(block);
+        if (formats == block.layout()->formats())
+            continue;
+        block.layout()->setFormats(formats);
+        if (dirtyFrom < 0)
+            dirtyFrom = block.position();
+        dirtyTo = block.position() + block.length();
+    }
+    if (dirtyFrom < 0)
+        return false;
+    m_document->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+    return true;
+}
+
+} // namespace sv::compare

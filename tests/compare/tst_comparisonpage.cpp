@@ -1,0 +1,362 @@
+#include "compare/comparisonpage.h"
+#include "compare/overviewstrip.h"
+#include "highlight/attributes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace sv::compare;
+
+namespace {
+
+QStringList letters(const QString& text) {
+    QStringList lines;
+    for (const QChar c : text)
+        lines << (c == QLatin1Char('_') ? QString() : QString(c));
+    return lines;
+}
+
+// `count` numbered lines; the lines in `changed` read differently.
+QStringList numbered(int count, std::initializer_list<int> changed = {}) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    for (int i : changed)
+        lines[i - 1] += QStringLiteral(" changed");
+    return lines;
+}
+
+QString counters(const ComparisonPage& page) {
+    return page.counterLabel(dkAdded)->text() + QLatin1Char('|') + page.counterLabel(dkModified)->text() +
+           QLatin1Char('|') + page.counterLabel(dkDeleted)->text();
+}
+
+} // namespace
+
+class TestComparisonPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsEmpty();
+    void commandsThroughActions();
+    void emptyScriptPageChangesNothing();
+    void compareWithoutBothScriptsOnlyAsksForTheTab();
+    void compareTwice();
+    void editedEditorsAreReloaded();
+    void nextAndPrevious_data();
+    void nextAndPrevious();
+    void scrollingFollowsTheOtherEditor();
+    void overviewClickScrollsBoth();
+    void leftPanelIsHalfTheWidth_data();
+    void leftPanelIsHalfTheWidth();
+    void modes_data();
+    void modes();
+    void commandsWhileComparingAreDroppedAndLoadsHeld();
+    void figuresStrip();
+
+private:
+    sv::highlight::HighlightAttributes* m_attributes = nullptr;
+    ComparisonPage* m_page = nullptr;
+    CompareActions m_actions;
+    PickedScript m_current; // what the Script page shows
+};
+
+void TestComparisonPage::init() {
+    m_attributes = new sv::highlight::HighlightAttributes;
+    m_page = new ComparisonPage(*m_attributes);
+    m_page->resize(900, 600);
+    m_actions = {};
+    for (QAction** action :
+         {&m_actions.first, &m_actions.second, &m_actions.compare, &m_actions.nextDiff, &m_actions.prevDiff,
+          &m_actions.modeManual, &m_actions.modeAuto, &m_actions.modeRotate}) {
+        *action = new QAction(m_page);
+        (*action)->setEnabled(false);
+    }
+    for (QAction* mode : {m_actions.modeManual, m_actions.modeAuto, m_actions.modeRotate})
+        mode->setCheckable(true);
+    m_page->bindActions(m_actions, [this] { return m_current; });
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+}
+
+void TestComparisonPage::cleanup() {
+    delete m_page;
+    delete m_attributes;
+}
+
+void TestComparisonPage::startsEmpty() {
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added:| Modified:| Deleted:"));
+    QVERIFY(m_page->nameLabel(Side::First)->text().isEmpty());
+    QVERIFY(m_page->firstScriptLines().isEmpty());
+    QCOMPARE(m_page->compareMode(), CompareMode::Manual);
+    QVERIFY(m_actions.modeManual->isChecked());
+    QVERIFY(m_actions.compare->isEnabled());
+    QCOMPARE(m_page->script1()->objectName(), QStringLiteral("Script1"));
+    QVERIFY(!m_page->script1()->isReadOnly());
+}
+
+void TestComparisonPage::commandsThroughActions() {
+    m_current = {QStringLiteral("Cross 1"), letters("ABC"), {}};
+    m_actions.first->trigger();
+    QCOMPARE(m_page->nameLabel(Side::First)->text(), QStringLiteral("Cross 1"));
+    QCOMPARE(m_page->script1()->lines(), letters("ABC"));
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: | Modified: | Deleted: "));
+
+    m_current = {QStringLiteral("Cross 2"), letters("AXBC"), {}};
+    m_actions.second->trigger();
+    QCOMPARE(m_page->script2()->lines(), letters("AXBC"));
+    QCOMPARE(m_page->secondScriptLines(), letters("AXBC"));
+
+    QSignalSpy tab(m_page, &ComparisonPage::comparisonTabRequested);
+    m_actions.compare->trigger();
+    QCOMPARE(tab.count(), 1);
+    QCOMPARE(m_page->script1()->lines(), letters("A_BC"));
+    QCOMPARE(m_page->script2()->lines(), letters("AXBC"));
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: 1| Modified: 0| Deleted: 0"));
+    QCOMPARE(m_page->alignment().gutterText(Side::First, 2), QString());
+    QCOMPARE(m_page->alignment().rowKind(2), std::optional(dkAdded));
+
+    // A new First drops the placeholders and the markers.
+    m_current = {QStringLiteral("Cross 3"), letters("AB"), {}};
+    m_actions.first->trigger();
+    QCOMPARE(m_page->script1()->lines(), letters("AB"));
+    QCOMPARE(m_page->script2()->lines(), letters("AXBC"));
+    QVERIFY(m_page->alignment().markers().empty());
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: | Modified: | Deleted: "));
+}
+
+void TestComparisonPage::emptyScriptPageChangesNothing() {
+    m_page->First({QStringLiteral("One"), letters("AB"), {}});
+    m_page->Second({QStringLiteral("Two"), letters("AC"), {}});
+    m_page->Compare();
+    const QString before = counters(*m_page);
+    m_current = {QStringLiteral("Empty"), {}, {}};
+    m_actions.first->trigger();
+    m_actions.second->trigger();
+    QCOMPARE(counters(*m_page), before);
+    QCOMPARE(m_page->nameLabel(Side::First)->text(), QStringLiteral("One"));
+    QCOMPARE(m_page->firstScriptLines(), letters("AB"));
+    QCOMPARE(m_page->alignment().markers().size(), std::size_t(1));
+}
+
+void TestComparisonPage::compareWithoutBothScriptsOnlyAsksForTheTab() {
+    m_page->First({QStringLiteral("One"), letters("AB"), {}});
+    QSignalSpy tab(m_page, &ComparisonPage::comparisonTabRequested);
+    m_page->Compare();
+    QCOMPARE(tab.count(), 1);
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: | Modified: | Deleted: "));
+    QCOMPARE(m_page->script1()->lines(), letters("AB"));
+    QVERIFY(m_page->script2()->lines().isEmpty());
+}
+
+void TestComparisonPage::compareTwice() {
+    m_page->First({QStringLiteral("One"), letters("AB"), {}});
+    m_page->Second({QStringLiteral("Two"), letters("BA"), {}});
+    m_page->Compare();
+    m_page->Compare();
+    QCOMPARE(m_page->script1()->lines(), letters("_AB"));
+    QCOMPARE(m_page->script2()->lines(), letters("BA_"));
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: 1| Modified: 0| Deleted: 1"));
+}
+
+void TestComparisonPage::editedEditorsAreReloaded() {
+    m_page->First({QStringLiteral("One"), letters("ABC"), {}});
+    m_page->Second({QStringLiteral("Two"), letters("AC"), {}});
+    m_page->Compare();
+    // Edits typed into the editors are not kept: Compare starts from the picked scripts.
+    QTest::keyClicks(m_page->script1(), QStringLiteral("typed"));
+    QTest::keyClicks(m_page->script2(), QStringLiteral("more"));
+    QVERIFY(m_page->script1()->document()->isModified());
+    m_page->Compare();
+    QCOMPARE(m_page->script1()->lines(), letters("ABC"));
+    QCOMPARE(m_page->script2()->lines(), letters("A_C"));
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 0| Deleted: 1"));
+}
+
+void TestComparisonPage::nextAndPrevious_data() {
+    QTest::addColumn<int>("topRow"); // 1-based
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("expected");
+    // Changed rows 50, 51 and 150 of 400.
+    QTest::newRow("next from the top") << 1 << true << 50;
+    QTest::newRow("next inside a run moves one row") << 50 << true << 51;
+    QTest::newRow("next to the last") << 60 << true << 150;
+    QTest::newRow("next at the last does nothing") << 150 << true << 150;
+    QTest::newRow("next below the last does nothing") << 200 << true << 200;
+    QTest::newRow("previous from below") << 200 << false << 150;
+    QTest::newRow("previous inside a run") << 51 << false << 50;
+    QTest::newRow("previous at the first does nothing") << 50 << false << 50;
+    QTest::newRow("previous above the first does nothing") << 10 << false << 10;
+}
+
+void TestComparisonPage::nextAndPrevious() {
+    QFETCH(int, topRow);
+    QFETCH(bool, forward);
+    m_page->First({QStringLiteral("One"), numbered(400), {}});
+    m_page->Second({QStringLiteral("Two"), numbered(400, {50, 51, 150}), {}});
+    m_page->Compare();
+    m_page->scrollBothTo(topRow);
+    QCOMPARE(m_page->script1()->topRow() + 1, topRow);
+    (forward ? m_actions.nextDiff : m_actions.prevDiff)->trigger();
+    QTEST(m_page->script1()->topRow() + 1, "expected");
+    QTEST(m_page->script2()->topRow() + 1, "expected");
+}
+
+void TestComparisonPage::scrollingFollowsTheOtherEditor() {
+    m_page->First({QStringLiteral("One"), numbered(300), {}});
+    m_page->Second({QStringLiteral("Two"), numbered(300, {7}), {}});
+    m_page->Compare();
+    QSignalSpy moves1(m_page->script1()->verticalScrollBar(), &QScrollBar::valueChanged);
+    QSignalSpy moves2(m_page->script2()->verticalScrollBar(), &QScrollBar::valueChanged);
+    m_page->script1()->verticalScrollBar()->setValue(120);
+    QCOMPARE(m_page->script2()->topRow(), 120);
+    m_page->script2()->verticalScrollBar()->setValue(40);
+    QCOMPARE(m_page->script1()->topRow(), 40);
+    // Each move reached the other editor once and came back to no further move.
+    QCOMPARE(moves1.count(), 2);
+    QCOMPARE(moves2.count(), 2);
+    // Only the vertical position follows.
+    m_page->script1()->setPlainText(QString(500, QLatin1Char('x')) + QStringLiteral("\n") +
+                                    numbered(300).join(u'\n'));
+    m_page->script1()->horizontalScrollBar()->setValue(30);
+    QCOMPARE(m_page->script2()->horizontalScrollBar()->value(), 0);
+}
+
+void TestComparisonPage::overviewClickScrollsBoth() {
+    m_page->First({QStringLiteral("One"), numbered(1000), {}});
+    m_page->Second({QStringLiteral("Two"), numbered(1000, {900}), {}});
+    m_page->Compare();
+    TOverviewStrip* strip = m_page->overview();
+    QVERIFY(strip->isVisible());
+    const int y = strip->height() * 9 / 10;
+    const int row = strip->rowAt(y);
+    QVERIFY(row > 850 && row < 950);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, y));
+    const int top = m_page->script1()->topRow() + 1;
+    QVERIFY2(top < row && row < top + m_page->script1()->visibleRows(), qPrintable(QString::number(top)));
+    QCOMPARE(m_page->script2()->topRow(), m_page->script1()->topRow());
+}
+
+void TestComparisonPage::leftPanelIsHalfTheWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("even") << 1000;
+    QTest::newRow("odd") << 801;
+    QTest::newRow("narrow") << 300;
+}
+
+void TestComparisonPage::leftPanelIsHalfTheWidth() {
+    QFETCH(int, width);
+    m_page->resize(width, 500);
+    QTRY_COMPARE(m_page->leftPanel()->width(), width / 2 - 5);
+}
+
+void TestComparisonPage::modes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QStringList>("firstLines");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<QString>("counters");
+    QTest::newRow("manual") << int(CompareMode::Manual) << "One" << letters("ABC") << "Two"
+                            << " Added: 1| Modified: 0| Deleted: 0";
+    QTest::newRow("auto") << int(CompareMode::Auto) << "One" << letters("ABC") << "Three"
+                          << " Added: 0| Modified: 1| Deleted: 0";
+    QTest::newRow("rotate") << int(CompareMode::Rotate) << "Two" << letters("AXBC") << "Three"
+                            << " Added: 0| Modified: 1| Deleted: 1";
+}
+
+void TestComparisonPage::modes() {
+    QFETCH(int, mode);
+    m_page->First({QStringLiteral("One"), letters("ABC"), {}});
+    m_page->Second({QStringLiteral("Two"), letters("AXBC"), {}});
+    m_page->Compare();
+    QAction* modeAction = mode == 0   ? m_actions.modeManual
+                          : mode == 1 ? m_actions.modeAuto
+                                      : m_actions.modeRotate;
+    modeAction->trigger();
+    QCOMPARE(int(m_page->compareMode()), mode);
+
+    QSignalSpy tab(m_page, &ComparisonPage::comparisonTabRequested);
+    m_page->reportLoaded({QStringLiteral("Three"), letters("AYC"), {}});
+    QCOMPARE(tab.count(), mode == 0 ? 0 : 1);
+    QTEST(m_page->nameLabel(Side::First)->text(), "firstName");
+    QTEST(m_page->firstScriptLines(), "firstLines");
+    QTEST(m_page->nameLabel(Side::Second)->text(), "secondName");
+    QTEST(counters(*m_page), "counters");
+    // A report without a script changes nothing in any mode.
+    const QString before = counters(*m_page);
+    m_page->reportLoaded({QStringLiteral("Four"), {}, {}});
+    QCOMPARE(counters(*m_page), before);
+}
+
+void TestComparisonPage::commandsWhileComparingAreDroppedAndLoadsHeld() {
+    m_page->setCompareMode(CompareMode::Auto);
+    m_page->First({QStringLiteral("One"), numbered(60), {}});
+    m_page->Second({QStringLiteral("Two"), numbered(60, {5, 30, 55}), {}});
+    bool ran = false;
+    bool enabledMeanwhile = true;
+    QSignalSpy comparing(m_page, &ComparisonPage::comparingChanged);
+    // Runs from inside the engine's first search level.
+    QTimer::singleShot(0, m_page, [&] {
+        ran = true;
+        QVERIFY(m_page->isComparing());
+        enabledMeanwhile = m_actions.compare->isEnabled() || m_actions.first->isEnabled();
+        m_page->First({QStringLiteral("Dropped"), letters("Z"), {}});
+        m_page->Compare();
+        m_page->NextDiff();
+        m_page->reportLoaded({QStringLiteral("Held"), numbered(60, {1}), {}});
+    });
+    m_page->Compare();
+    QVERIFY(ran);
+    QVERIFY(!enabledMeanwhile);
+    QVERIFY(!m_page->isComparing());
+    QVERIFY(m_actions.compare->isEnabled());
+    // The dropped First left the first script alone; the held load became the second and was compared.
+    QCOMPARE(m_page->nameLabel(Side::First)->text(), QStringLiteral("One"));
+    QCOMPARE(m_page->nameLabel(Side::Second)->text(), QStringLiteral("Held"));
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 1| Deleted: 0"));
+    QCOMPARE(m_page->alignment().rowKind(1), std::optional(dkModified));
+    // Two runs, each reported as it started and ended.
+    QCOMPARE(comparing.count(), 4);
+}
+
+void TestComparisonPage::figuresStrip() {
+    ReportFigures one;
+    one.present = true;
+    ReportFigures two = one;
+    // Net Profit (Metric table row 1) and Trades (row 5).
+    one.values[0] = 100.5;
+    two.values[0] = -20.4;
+    one.values[4] = 10;
+    two.values[4] = 13;
+    sv::browse::ReportTreeSettings numbers;
+    numbers.floatDecimals = 1;
+    numbers.fontPositive = Qt::darkGreen;
+    numbers.fontNegative = Qt::red;
+    numbers.decimalSeparator = QLatin1Char(',');
+    m_page->setNumberSettings(numbers);
+    m_page->First({QStringLiteral("One"), letters("A"), one});
+    m_page->Second({QStringLiteral("Two"), letters("B"), two});
+    TMetricsStrip* strip = m_page->metricsStrip();
+    QVERIFY(m_page->metricsVisible());
+    QCOMPARE(strip->cell(0, 1)->text(), QStringLiteral("Net Profit"));
+    QCOMPARE(strip->cell(1, 0)->text(), QStringLiteral("One"));
+    QCOMPARE(strip->cell(1, 1)->text(), QStringLiteral("100,5"));
+    QCOMPARE(strip->cell(2, 1)->text(), QStringLiteral("-20,4"));
+    QCOMPARE(strip->cell(3, 1)->text(), QStringLiteral("-120,9"));
+    QCOMPARE(strip->cell(2, 1)->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(strip->cell(1, 1)->palette().color(QPalette::WindowText), QColor(Qt::darkGreen));
+    QCOMPARE(strip->cell(0, 7)->text(), QStringLiteral("Trades"));
+    QCOMPARE(strip->cell(3, 7)->text(), QStringLiteral("+3"));
+    m_page->setMetricsVisible(false);
+    QVERIFY(!m_page->metricsVisible());
+    QVERIFY(!strip->isVisible());
+}
+
+QTEST_MAIN(TestComparisonPage)
+#include "tst_comparisonpage.moc"
