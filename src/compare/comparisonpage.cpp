@@ -244,8 +244,15 @@ void ComparisonPage::setCommandsEnabled(bool enabled) {
     }
 }
 
+void ComparisonPage::reportLoaded(const browse::LoadedReport& report) {
+    (void)report; // the script as the Script page now shows it is the one compared
+    if (m_currentScript)
+        reportLoaded(m_currentScript());
+}
+
 void ComparisonPage::bindActions(const CompareActions& actions, std::function<PickedScript()> currentScript) {
     m_actions = actions;
+    m_currentScript = currentScript;
     const auto bind = [this](QAction* action, auto slot) {
         if (!action)
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/reportpage.h"
 #include "browse/reporttreemodel.h"
 #include "compare/alignment.h"
 #include "compare/compareeditor.h"
@@ -63,7 +64,7 @@ struct ComparisonStyle {
 // disabled and a First, Second, Compare, Next or Previous call is dropped; a report load in Auto or
 // Rotate mode is held back and applied, in arrival order, when the running comparison ends, followed
 // by one comparison.
-class ComparisonPage : public QWidget {
+class ComparisonPage : public QWidget, public browse::ReportPage {
     Q_OBJECT
 public:
     explicit ComparisonPage(const highlight::HighlightAttributes& attributes, QWidget* parent = nullptr);
@@ -107,6 +108,14 @@ public:
     // Sets both editors' 1-based top row.
     void scrollBothTo(int row);
 
+    // As a report page: it shows no part of a report itself, but follows each finished load.
+    [[nodiscard]] browse::Page page() const override { return browse::Page::Comparison; }
+    [[nodiscard]] QWidget* pageWidget() override { return this; }
+    [[nodiscard]] std::span<const browse::ReportPart> parts() const override { return {}; }
+    void loadPart(browse::ReportPart, const browse::LoadedReport&) override {}
+    void clearPage(browse::ClearKind) override {}
+    void reportLoaded(const browse::LoadedReport& report) override;
+
 Q_SIGNALS:
     // Compare wants the Comparison tab in front (when it is visible and enabled).
     void comparisonTabRequested();
@@ -138,6 +147,7 @@ private:
     bool m_comparing = false;
     std::deque<HeldLoad> m_held;
     CompareActions m_actions;
+    std::function<PickedScript()> m_currentScript;
     browse::ReportTreeSettings m_numbers;
     ChangeColors m_colors;
 

@@ -73,6 +73,7 @@ constexpr CommandSpec kCommands[] = {
     {Command::AView_FloatingWindow, "AView_FloatingWindow", "Floating Window", "", "", true, 0, false},
     {Command::AView_Expanded, "AView_Expanded", "Expand All", "", "", false, 0, false},
     {Command::AView_Collapsed, "AView_Collapsed", "Collapse All", "", "", false, 0, false},
+    {Command::AView_CompareFigures, "AView_CompareFigures", "Comparison Figures", "", "", true, 0, true},
     {Command::APages_Performance, "APages_Performance", "Performance", "", "", true, 0, true},
     {Command::APages_Trades, "APages_Trades", "Trades", "", "", true, 0, true},
     {Command::APages_Profit, "APages_Profit", "Profit", "", "", true, 0, true},

@@ -73,6 +73,7 @@ enum class Command {
     AView_FloatingWindow,
     AView_Expanded,
     AView_Collapsed,
+    AView_CompareFigures,
     APages_Performance,
     APages_Trades,
     APages_Profit,

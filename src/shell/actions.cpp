@@ -84,7 +84,7 @@ void ActionList::buildMainMenu(QMenuBar* bar) const
             {Command::APages_Performance, Command::APages_Trades, Command::APages_Profit, Command::APages_Script, Command::APages_Comparison});
     view->addSeparator();
     submenu(view, "Panes", {Command::AView_ReportsPanel, Command::AView_DataPanel, Command::AView_ReportsAndDataPanel});
-    addTo(view, {separator, Command::AView_Note, separator, Command::AView_FloatingWindow, separator, Command::AView_FullScreen});
+    addTo(view, {separator, Command::AView_Note, Command::AView_CompareFigures, separator, Command::AView_FloatingWindow, separator, Command::AView_FullScreen});
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     addTo(help, {Command::AHelp_SVHelp, separator, Command::AHelp_HomePage, Command::AHelp_About});

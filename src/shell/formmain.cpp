@@ -10,7 +10,7 @@
 #include "common/messagebox.h"
 #include "common/programfolder.h"
 #include "common/statusbar.h"
-#include "compare/diff.h"
+#include "compare/comparisonpage.h"
 #include "highlight/attributes.h"
 #include "highlight/tsynsamplesyn.h"
 #include "options/keysequence.h"
@@ -180,6 +180,35 @@ void TFormMain::createScriptPage()
     addPage(*m_scriptNote);
 }
 
+void TFormMain::createComparisonPage()
+{
+    m_comparison = new compare::ComparisonPage(*m_highlight);
+    addPage(*m_comparison);
+    const auto picked = [this] {
+        compare::PickedScript script{m_browser->CurrentReportName, m_scriptNote->editScript()->lines(), {}};
+        const QModelIndex index = m_browser->treeModel().indexOfId(m_browser->CurrentReportId);
+        if (const browse::ReportNode* node = m_browser->treeModel().node(index))
+            script.figures = compare::figuresOf(*node);
+        return script;
+    };
+    m_comparison->bindActions({m_actions[Command::ACompare_First], m_actions[Command::ACompare_Second],
+                               m_actions[Command::ACompare_Compare], m_actions[Command::ACompare_NextDiff],
+                               m_actions[Command::ACompare_PrevDiff], m_actions[Command::ACompare_ModeManual],
+                               m_actions[Command::ACompare_ModeAuto], m_actions[Command::ACompare_ModeRotate]},
+                              picked);
+    connect(m_comparison, &compare::ComparisonPage::comparisonTabRequested, this, [this] {
+        QTabBar* tabs = m_layout->pageTabs();
+        const int index = m_layout->tabIndexOf(browse::Page::Comparison);
+        if (tabs->isTabVisible(index) && tabs->isTabEnabled(index))
+            tabs->setCurrentIndex(index);
+    });
+    m_scriptNote->attachPopup(m_comparison->script1());
+    m_scriptNote->attachPopup(m_comparison->script2());
+    QAction* figures = m_actions[Command::AView_CompareFigures];
+    figures->setEnabled(true);
+    connect(figures, &QAction::toggled, m_comparison, &compare::ComparisonPage::setMetricsVisible);
+}
+
 void TFormMain::createCapture()
 {
     m_hostDesktop = std::make_unique<capture::RemoteDesktop>();
@@ -272,6 +301,8 @@ void TFormMain::create()
 
     writeLog(QStringLiteral("Load syntax highlighting"));
     createScriptPage();
+    // Built before the options are applied, so that they reach its editors too.
+    createComparisonPage();
 
     m_keyNames = options::systemKeyboardNames();
     m_options = options::ReadOptions(*m_settings);
@@ -279,7 +310,6 @@ void TFormMain::create()
 
     m_browser->CurrentReportId = -1;
     CapturingReport = false;
-    m_diff = new compare::TDiff(this);
     m_browser->LoadingReport = false;
     stlBold = readCaptionList(QStringLiteral("stlbold"));
     stlColor = readCaptionList(QStringLiteral("stlcolor"));
@@ -357,6 +387,10 @@ void TFormMain::ApplyOptions()
     }
     if (m_highlight)
         m_highlight->applyStyle(highlightStyle(m_options));
+    if (m_comparison) {
+        m_comparison->applyStyle(comparisonStyle(m_options));
+        m_comparison->setNumberSettings(reportTreeSettings(m_options, m_format));
+    }
     if (m_scriptNote) {
         const ScriptEditorSettings editor = scriptEditorSettings(m_options);
         m_scriptNote->editScript()->setEditorFont(editor.fontName, editor.fontSize);

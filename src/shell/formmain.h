@@ -24,6 +24,9 @@ class TScriptNoteView;
 class TreeTrades;
 class ProfitPage;
 } // namespace sv::browse
+namespace sv::compare {
+class ComparisonPage;
+}
 namespace sv::capture {
 class HostAccess;
 class RemoteDesktop;
@@ -107,6 +110,7 @@ private:
     void showAbout();
     void createBrowser();
     void createScriptPage();
+    void createComparisonPage();
     void createTradesAndProfitPages();
     void createCapture();
 
@@ -124,7 +128,7 @@ private:
     browse::TreeTrades* m_treeTrades = nullptr;
     browse::ProfitPage* m_profitPage = nullptr;
     highlight::HighlightAttributes* m_highlight = nullptr;
-    QObject* m_diff = nullptr;
+    compare::ComparisonPage* m_comparison = nullptr;
     std::unique_ptr<capture::RemoteDesktop> m_hostDesktop;
     std::unique_ptr<capture::HostAccess> m_hostAccess;
     capture::TReportCapture* m_capture = nullptr;

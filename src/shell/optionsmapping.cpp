@@ -69,4 +69,11 @@ ScriptEditorSettings scriptEditorSettings(const options::Options& options)
     return {options.strScriptFontName, options.intScriptFontSize, toQColor(options.clrScriptBackGround)};
 }
 
+compare::ComparisonStyle comparisonStyle(const options::Options& options)
+{
+    return {options.strScriptFontName,           options.intScriptFontSize,
+            toQColor(options.clrScriptBackGround), toQColor(options.clrCompareAdded),
+            toQColor(options.clrCompareModify),   toQColor(options.clrCompareDeleted)};
+}
+
 } // namespace sv::shell

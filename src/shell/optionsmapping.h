@@ -7,6 +7,7 @@
 #include "browse/tables/tablegrid.h"
 #include "browse/trades/tradesmodel.h"
 #include "common/formatsnapshot.h"
+#include "compare/comparisonpage.h"
 #include "highlight/attributes.h"
 #include "options/options.h"
 
@@ -33,5 +34,7 @@ struct ScriptEditorSettings {
     QColor background;
 };
 [[nodiscard]] ScriptEditorSettings scriptEditorSettings(const options::Options& options);
+
+[[nodiscard]] compare::ComparisonStyle comparisonStyle(const options::Options& options);
 
 } // namespace sv::shell

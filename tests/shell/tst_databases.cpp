@@ -182,7 +182,10 @@ private Q_SLOTS:
         m_combo->setCurrentIndex(m_combo->findText(QStringLiteral("A")));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].text, QStringLiteral("Database does not exists.         "));
-        QCOMPARE(m_controller->currentTableName(), QStringLiteral("B"));
+        // B was left before A was tried: nothing may go on into the database the chooser no longer shows.
+        QVERIFY(m_controller->currentTableName().isEmpty());
+        // Nothing chosen, so choosing A again (once it is back) tries again.
+        QCOMPARE(m_combo->currentIndex(), -1);
     }
 
     void fileThatIsNotADatabaseShowsAnErrorBox()
@@ -193,15 +196,14 @@ private Q_SLOTS:
         bad.close();
         m_controller->RefreshTableList();
 
-        auto& handler = static_cast<shell::TApplication*>(qApp)->errorHandler();
-        QStringList shown;
-        handler.setPresenter([&](const QString& message) { shown << message; });
+        m_messages.clear();
         // Chosen from inside the event loop, as a user's pick would be.
         QTimer::singleShot(0, m_combo, [this] { m_combo->setCurrentIndex(m_combo->findText(QStringLiteral("broken"))); });
-        QTRY_COMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].contains(QStringLiteral("not a database")), qPrintable(shown[0]));
+        QTRY_COMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text,
+                 QStringLiteral("Stratovault cannot read database broken: the file is damaged or not a database."));
         QVERIFY(m_controller->currentTableName().isEmpty());
-        handler.setPresenter({});
+        QCOMPARE(bad.size(), 8192); // left alone
     }
 };
 

@@ -50,6 +50,8 @@ private Q_SLOTS:
             [](const Options& o) { return chartSettings(o).transparency == 80; });
         row("script font", [](Options& o) { o.intScriptFontSize = 17; },
             [](const Options& o) { return scriptEditorSettings(o).fontSize == 17; });
+        row("comparison modified colour", [](Options& o) { o.clrCompareModify = 0x0000FF; },
+            [](const Options& o) { return comparisonStyle(o).modified == QColor(255, 0, 0); });
         row("script background", [](Options& o) { o.clrScriptBackGround = 0x00FFFF; },
             [](const Options& o) { return scriptEditorSettings(o).background == QColor(255, 255, 0); });
     }
