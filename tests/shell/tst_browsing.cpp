@@ -10,12 +10,14 @@
 #include "store/reporttable.h"
 
 #include "browse/codeeditor.h"
+#include "compare/comparisonpage.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QFileInfo>
 #include <QTabBar>
 
@@ -400,6 +402,49 @@ private Q_SLOTS:
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
         QCOMPARE(browser().perfModel().rowCount(), 0);
         QVERIFY(m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"))->toPlainText().isEmpty());
+    }
+
+    void comparisonOfTwoReportsInTheWindow()
+    {
+        using sv::options::Command;
+        openForm();
+        auto* page = m_form->findChild<compare::ComparisonPage*>(QStringLiteral("PageComparison"));
+        QVERIFY(page);
+        auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
+        const auto counters = [&] {
+            return QStringList{page->counterLabel(compare::dkAdded)->text(),
+                               page->counterLabel(compare::dkModified)->text(),
+                               page->counterLabel(compare::dkDeleted)->text()};
+        };
+        const QStringList oneModified{" Added: 0", " Modified: 1", " Deleted: 0"};
+
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        m_form->actions()[Command::ACompare_First]->trigger();
+        select(path({"ChartScript", "Beta", "IBM", "1"}));
+        m_form->actions()[Command::ACompare_Second]->trigger();
+        m_form->actions()[Command::ACompare_Compare]->trigger();
+        QTRY_VERIFY(!page->isComparing());
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("  Comparison  "));
+        QCOMPARE(page->nameLabel(compare::Side::First)->text(), QStringLiteral("1"));
+        QCOMPARE(page->firstScriptLines(), (QStringList{"{ Alpha }", "var Bar: integer;"}));
+        QCOMPARE(page->secondScriptLines(), (QStringList{"{ Beta }", "var Bar: integer;"}));
+        QCOMPARE(counters(), oneModified);
+
+        // Auto: each selected report is compared with the first at once.
+        m_form->actions()[Command::ACompare_ModeAuto]->trigger();
+        select(path({"ChartScript", "Alpha", "MSFT", "2"}));
+        QTRY_VERIFY(!page->isComparing());
+        QCOMPARE(page->firstScriptLines(), (QStringList{"{ Alpha }", "var Bar: integer;"}));
+        QCOMPARE(page->secondScriptLines(), (QStringList{"{ Alpha }", "var Bar: integer;"}));
+        QCOMPARE(counters(), (QStringList{" Added: 0", " Modified: 0", " Deleted: 0"}));
+
+        // Rotate: the second moves to the first place, the new report becomes the second.
+        m_form->actions()[Command::ACompare_ModeRotate]->trigger();
+        select(path({"ChartScript", "Beta", "IBM", "1"}));
+        QTRY_VERIFY(!page->isComparing());
+        QCOMPARE(page->firstScriptLines(), (QStringList{"{ Alpha }", "var Bar: integer;"}));
+        QCOMPARE(page->secondScriptLines(), (QStringList{"{ Beta }", "var Bar: integer;"}));
+        QCOMPARE(counters(), oneModified);
     }
 
     void selectionDuringALoadIsLoadedAfterIt()
