@@ -51,6 +51,17 @@ private Q_SLOTS:
             const QString file = artifacts + QStringLiteral("/main-window-%1.png").arg(pages[i]);
             QVERIFY(form.grab().save(file));
         }
+
+        // The comparison of this report's script with the next script's first report.
+        form.actions()[options::Command::ACompare_First]->trigger();
+        const QModelIndex nextScript = browser.treeModel().index(1, 0, chartScript);
+        browser.treeScript()->setCurrentIndex(
+            browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, nextScript)));
+        form.actions()[options::Command::ACompare_Second]->trigger();
+        form.actions()[options::Command::ACompare_Compare]->trigger();
+        QTest::qWait(100);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("  Comparison  "));
+        QVERIFY(form.grab().save(artifacts + QStringLiteral("/main-window-comparison.png")));
     }
 };
 
