@@ -1,6 +1,6 @@
 #include "childwindows.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 #include "hostwidgets.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "hostmainwindow.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 #include "childwindows.h"
 #include "hostwidgets.h"
 

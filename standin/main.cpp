@@ -1,7 +1,7 @@
 // The stand-in host: shows windows shaped like the trading host's and publishes them through a
 // window server, so that Stratovault can capture backtests without the real host.
 
-#include "capture/windowserver.h"
+#include "capture/desktop/windowserver.h"
 #include "hostmainwindow.h"
 #include "scenario.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/hostdesktop.h"
+#include "capture/desktop/hostdesktop.h"
 
 #include <QString>
 

@@ -13,7 +13,7 @@
 #include "browse/trades/treetrades.h"
 #include "capture/capturereport.h"
 #include "capture/hostaccess.h"
-#include "capture/remotedesktop.h"
+#include "capture/desktop/remotedesktop.h"
 #include "compare/diff.h"
 #include "highlight/attributes.h"
 #include "highlight/tsynsamplesyn.h"

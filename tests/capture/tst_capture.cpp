@@ -4,7 +4,7 @@
 
 #include "capture/capturereport.h"
 #include "capture/hostaccess.h"
-#include "capture/remotedesktop.h"
+#include "capture/desktop/remotedesktop.h"
 #include "common/messagebox.h"
 #include "common/statusbar.h"
 #include "shell/application.h"

@@ -1,8 +1,8 @@
-#include "capture/desktopfolder.h"
+#include "capture/desktop/desktopfolder.h"
 #include "capture/hostaccess.h"
-#include "capture/hostmessages.h"
-#include "capture/remotedesktop.h"
-#include "capture/wireprotocol.h"
+#include "capture/desktop/hostmessages.h"
+#include "capture/desktop/remotedesktop.h"
+#include "capture/desktop/wireprotocol.h"
 #include "serverthread.h"
 
 #include <QLocalSocket>

@@ -1,7 +1,7 @@
-#include "capture/remotedesktop.h"
+#include "capture/desktop/remotedesktop.h"
 
-#include "capture/desktopfolder.h"
-#include "capture/hostmessages.h"
+#include "capture/desktop/desktopfolder.h"
+#include "capture/desktop/hostmessages.h"
 #include "common/tracelog.h"
 
 #include <QDir>

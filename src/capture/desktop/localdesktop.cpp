@@ -1,6 +1,6 @@
-#include "capture/localdesktop.h"
+#include "capture/desktop/localdesktop.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 
 namespace sv::capture {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/hostdesktop.h"
-#include "capture/wireprotocol.h"
+#include "capture/desktop/hostdesktop.h"
+#include "capture/desktop/wireprotocol.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/hostdesktop.h"
-#include "capture/hostprocess.h"
+#include "capture/desktop/hostdesktop.h"
+#include "capture/desktop/hostprocess.h"
 
 #include <QList>
 
