@@ -223,14 +223,14 @@ void TestCapture::chartScriptCapturedTwice()
     const QDateTime created = field(id, QStringLiteral("Created")).toDateTime();
     QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 120);
 
-    // Metrics: parentheses read as 0, "N/A" and missing captions stay null, counts as integers.
+    // Metrics: money in parentheses is negative, "N/A" and missing captions stay null, counts as integers.
     QCOMPARE(field(id, QStringLiteral("NetProfit")).toDouble(), 1234.5);
     QCOMPARE(field(id, QStringLiteral("NetProfitPct")).toDouble(), 1.23);
     QVERIFY(field(id, QStringLiteral("AnnualizedGainPct")).isNull());
     QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), 3);
     QCOMPARE(field(id, QStringLiteral("Winning")).toInt(), 2);
     QCOMPARE(field(id, QStringLiteral("Losing")).toInt(), 1);
-    QCOMPARE(field(id, QStringLiteral("MaxDrawdown")).toDouble(), 0.0);
+    QCOMPARE(field(id, QStringLiteral("MaxDrawdown")).toDouble(), -512.25);
     QVERIFY(field(id, QStringLiteral("ProfitFactor")).isNull());
     QVERIFY(field(id, QStringLiteral("UlcerIndex")).isNull());
 
