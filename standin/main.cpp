@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
     parser.addOption(screenshot);
     const QCommandLineOption foreign(
         QStringLiteral("foreign-clipboard"),
-        QStringLiteral("Act as another program: write <text> to the clipboard and stay until it is replaced."),
+        QStringLiteral(
+            "Act as another program: write <text> to the clipboard and stay until it is replaced."),
         QStringLiteral("text"));
     parser.addOption(foreign);
     parser.process(app);

@@ -185,7 +185,8 @@ HostSetup HostSetup::fromFolder(const QString& folder) {
             m.hangTab = -1;
         m.foreignCopy = ini.text(s, QStringLiteral("ForeignCopy"));
         stepAndTime(QStringLiteral("SilentOwner"), m.silentOwner, m.silentMs);
-        m.negativeMoneyInParentheses = ini.text(s, QStringLiteral("NegativeMoney")) == QLatin1String("Parentheses");
+        m.negativeMoneyInParentheses =
+            ini.text(s, QStringLiteral("NegativeMoney")) == QLatin1String("Parentheses");
         m.emptyLastLine = ini.flag(s, QStringLiteral("EmptyLastLine"), false);
         setup.children.append(c);
     }

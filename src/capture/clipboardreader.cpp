@@ -20,8 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename T>
-struct Freed {
+template <typename T> struct Freed {
     T* p = nullptr;
     ~Freed() { std::free(p); }
     Freed(const Freed&) = delete;
@@ -34,7 +33,8 @@ struct Freed {
 // One read on a connection of its own, so the program's own connection never waits for an owner.
 class X11Read {
 public:
-    X11Read(quint32 expectedOwner, Clock::time_point deadline) : m_expected(expectedOwner), m_deadline(deadline) {}
+    X11Read(quint32 expectedOwner, Clock::time_point deadline)
+        : m_expected(expectedOwner), m_deadline(deadline) {}
     ~X11Read() {
         if (m_c)
             xcb_disconnect(m_c);
@@ -113,7 +113,8 @@ private:
             xcb_res_query_client_ids_reply(m_c, xcb_res_query_client_ids(m_c, 1, &spec), nullptr));
         if (!reply)
             return 0;
-        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem > 0;
+             xcb_res_client_id_value_next(&it)) {
             if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
                 xcb_res_client_id_value_value_length(it.data) >= 1)
                 return *xcb_res_client_id_value_value(it.data);
@@ -122,8 +123,7 @@ private:
     }
 
     // The next event that `wanted` accepts, or null at the deadline or when the connection breaks.
-    template <typename Wanted>
-    xcb_generic_event_t* waitForEvent(Wanted wanted) {
+    template <typename Wanted> xcb_generic_event_t* waitForEvent(Wanted wanted) {
         for (;;) {
             while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
                 if (wanted(e))
@@ -144,7 +144,8 @@ private:
     // Reads and deletes the property; false when it cannot be read.
     bool takeProperty(xcb_window_t window, xcb_atom_t property, QByteArray& data, xcb_atom_t& type) {
         Freed<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxLongs), nullptr));
+            m_c, xcb_get_property(m_c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxLongs),
+            nullptr));
         if (!reply)
             return false;
         type = reply->type;

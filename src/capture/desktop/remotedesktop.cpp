@@ -219,7 +219,8 @@ bool RemoteDesktop::post(ProcessId id, const QByteArray& body) {
     // A post waits for the socket only a moment: a server that leaves it full that long reads
     // nothing and has stopped.
     const auto idle = [this] { keepWaiting(); };
-    if (!writeAll(c->fd, wire::encodeFrame(++c->serial, quint8(Op::Post), body), nowMs() + kPostWaitMs, idle)) {
+    const QByteArray frame = wire::encodeFrame(++c->serial, quint8(Op::Post), body);
+    if (!writeAll(c->fd, frame, nowMs() + kPostWaitMs, idle)) {
         drop(id);
         m_stopped.insert(id);
         return false;
