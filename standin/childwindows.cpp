@@ -1,6 +1,6 @@
 #include "childwindows.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 #include "hostwidgets.h"
 
 #include <QApplication>
@@ -14,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -80,12 +83,43 @@ const char* const kSizingModes[] = {"Fixed Share/Contract", "SimuScript",
                                     "Fixed Dollar/Margin",  "SetShare/PositionSize Value"};
 const char* const kScales[] = {"Daily (or IntraDay)", "Weekly", "Monthly"};
 
+// Another program writes the clipboard: a text with the copy's header and a row of its own.
+void startForeignWriter(const QString& hostText) {
+    const QString header = hostText.left(hostText.indexOf(QLatin1Char('\r')));
+    QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--foreign-clipboard"),
+                             header + QStringLiteral("\r\nForeign\t$1.00\r\n")});
+}
+
 // Puts a copy on the clipboard as the host's menu entry does: the text the last run chose
-// (chosenText), or nothing when the scenario says the copy never arrives.
-void copyToClipboard(const CopySource& source, const QString& text) {
+// (chosenText), or nothing when the scenario says the copy never arrives; misbehaving as the
+// scenario asks.
+void copyToClipboard(QWidget* window, const Misbehaviour& m, const QString& name, const CopySource& source,
+                     const QString& text) {
     if (source.kind == CopySource::Kind::Nothing)
         return;
-    QApplication::clipboard()->setText(text);
+    const QString copied = m.emptyLastLine ? text + QStringLiteral("\r\n") : text;
+    if (m.foreignCopy == name)
+        startForeignWriter(copied);
+    const int silentMs = m.silentOwner == name ? m.silentMs : 0;
+    const auto put = [copied, silentMs] {
+        QApplication::clipboard()->setText(copied);
+        // The clipboard is ours now, but no one gets an answer meanwhile.
+        if (silentMs > 0)
+            QThread::msleep(ulong(silentMs));
+    };
+    if (m.copyDelayMs > 0)
+        QTimer::singleShot(m.copyDelayMs, window, put);
+    else
+        put();
+}
+
+// Focusing the results tab the scenario names freezes the host, answering no one.
+std::function<void(int)> hangOnTab(const Misbehaviour& m) {
+    return [tab = m.hangTab, ms = m.hangMs](int index) {
+        if (index == tab && ms > 0)
+            QThread::msleep(ulong(ms));
+    };
 }
 
 } // namespace
@@ -94,6 +128,7 @@ void copyToClipboard(const CopySource& source, const QString& text) {
 
 ChartScriptWindow::ChartScriptWindow(const ChildSetup& setup, const HostFormat& format, QWidget* parent)
     : QWidget(parent), m_setup(setup), m_format(format) {
+    m_format.negativeMoneyInParentheses = setup.misbehaviour.negativeMoneyInParentheses;
     setWindowTitle(setup.effectiveCaption());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -136,13 +171,13 @@ ChartScriptWindow::ChartScriptWindow(const ChildSetup& setup, const HostFormat& 
     layout->addWidget(m_results, 1);
 
     m_performance->menu()->addAction(QStringLiteral("Copy to Clipboard"), this,
-                                     [this] { copyToClipboard(m_setup.performance, m_performanceText); });
+                                     [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Performance"), m_setup.performance, m_performanceText); });
     m_trades->menu()->addAction(QStringLiteral("Copy Trades"), this,
-                                [this] { copyToClipboard(m_setup.trades, m_tradesText); });
+                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Trades"), m_setup.trades, m_tradesText); });
     m_trades->menu()->addAction(QStringLiteral("Copy Price Data"), this,
-                                [this] { copyToClipboard(m_setup.priceData, m_priceText); });
+                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("PriceData"), m_setup.priceData, m_priceText); });
     m_trades->menu()->addAction(QStringLiteral("Copy Equity"), this,
-                                [this] { copyToClipboard(m_setup.equity, m_equityText); });
+                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Equity"), m_setup.equity, m_equityText); });
     connect(runButton, &QPushButton::clicked, this, &ChartScriptWindow::run);
     if (setup.scriptText)
         m_editor->setScript(*setup.scriptText, true);
@@ -177,7 +212,7 @@ WindowHandle ChartScriptWindow::publish(Publisher& pub, WindowHandle mdiClient) 
     pub.button(panel, QStringLiteral("TCheckBox"), m_short);
     pub.window(panel, QStringLiteral("TButton"), QStringLiteral("Run"));
 
-    const WindowHandle pages = pub.pageControl(child, m_results);
+    const WindowHandle pages = pub.pageControl(child, m_results, hangOnTab(m_setup.misbehaviour));
     for (int i = 0; i < m_results->count(); ++i) {
         const WindowHandle sheet = pub.window(pages, QStringLiteral("TTabSheet"), m_results->tabText(i));
         QWidget* page = m_results->widget(i);
@@ -207,6 +242,7 @@ WindowHandle ChartScriptWindow::publish(Publisher& pub, WindowHandle mdiClient) 
 
 SimulatorWindow::SimulatorWindow(const ChildSetup& setup, const HostFormat& format, QWidget* parent)
     : QWidget(parent), m_setup(setup), m_format(format) {
+    m_format.negativeMoneyInParentheses = setup.misbehaviour.negativeMoneyInParentheses;
     setWindowTitle(setup.effectiveCaption());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -273,11 +309,11 @@ SimulatorWindow::SimulatorWindow(const ChildSetup& setup, const HostFormat& form
     splitter->setStretchFactor(1, 1);
 
     m_performance->menu()->addAction(QStringLiteral("Copy to Clipboard"), this,
-                                     [this] { copyToClipboard(m_setup.performance, m_performanceText); });
+                                     [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Performance"), m_setup.performance, m_performanceText); });
     m_trades->menu()->addAction(QStringLiteral("Copy Trades"), this,
-                                [this] { copyToClipboard(m_setup.trades, m_tradesText); });
+                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Trades"), m_setup.trades, m_tradesText); });
     m_trades->menu()->addAction(QStringLiteral("Copy Equity"), this,
-                                [this] { copyToClipboard(m_setup.equity, m_equityText); });
+                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Equity"), m_setup.equity, m_equityText); });
     connect(runButton, &QPushButton::clicked, this, &SimulatorWindow::run);
     run();
 }
@@ -427,7 +463,7 @@ WindowHandle SimulatorWindow::publish(Publisher& pub, WindowHandle mdiClient) {
     pub.window(panel, QStringLiteral("TSpinEdit"));
     pub.window(panel, QStringLiteral("TButton"), QStringLiteral("Run"));
 
-    const WindowHandle pages = pub.pageControl(child, m_results);
+    const WindowHandle pages = pub.pageControl(child, m_results, hangOnTab(m_setup.misbehaviour));
     for (int i = 0; i < m_results->count(); ++i) {
         const WindowHandle sheet = pub.window(pages, QStringLiteral("TTabSheet"), m_results->tabText(i));
         QWidget* page = m_results->widget(i);

@@ -1,6 +1,6 @@
 #include "hostmainwindow.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 #include "childwindows.h"
 #include "hostwidgets.h"
 
@@ -36,7 +36,7 @@ HostMainWindow::HostMainWindow(const HostSetup& setup, capture::HostProcess& pro
     m_publisher.window(main, QStringLiteral("TStatusBar"));
 
     const HostFormat format = HostFormat::fromLocale(QLocale::system());
-    QMdiSubWindow* first = nullptr;
+    QMdiSubWindow* active = nullptr;
     QPoint corner(0, 0);
     for (const ChildSetup& child : setup.children) {
         QWidget* widget = nullptr;
@@ -58,8 +58,8 @@ HostMainWindow::HostMainWindow(const HostSetup& setup, capture::HostProcess& pro
         m_children.insert(sub, handle);
         connect(sub, &QObject::destroyed, this,
                 [this, sub] { m_process.destroyWindow(m_children.take(sub)); });
-        if (!first)
-            first = sub;
+        if (m_children.size() == setup.active + 1)
+            active = sub;
     }
     // The MDI client's topmost child is the active one. A deactivated main window reports no active
     // child; the last active one then stays on top, as in the host.
@@ -67,9 +67,9 @@ HostMainWindow::HostMainWindow(const HostSetup& setup, capture::HostProcess& pro
         if (sub && m_children.contains(sub))
             m_process.bringToTop(m_children.value(sub));
     });
-    if (first) {
-        m_mdi->setActiveSubWindow(first);
-        m_process.bringToTop(m_children.value(first));
+    if (active) {
+        m_mdi->setActiveSubWindow(active);
+        m_process.bringToTop(m_children.value(active));
     }
 }
 

@@ -69,8 +69,9 @@ QString HostFormat::number(double value, int decimals) const {
 
 QString HostFormat::money(double value) const {
     const QString text = number(value, 2);
-    return text.startsWith(QLatin1Char('-')) ? QStringLiteral("-$") + text.mid(1)
-                                             : QStringLiteral("$") + text;
+    if (!text.startsWith(QLatin1Char('-')))
+        return QStringLiteral("$") + text;
+    return negativeMoneyInParentheses ? QStringLiteral("($%1)").arg(text.mid(1)) : QStringLiteral("-$") + text.mid(1);
 }
 
 QString HostFormat::percent(double value) const {

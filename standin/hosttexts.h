@@ -16,6 +16,8 @@ struct HostFormat {
     QString dateFormat = QStringLiteral("M/d/yyyy");
     QString timeFormat = QStringLiteral("HH:mm:ss");
     QLocale locale = QLocale::c();
+    // Negative money as Windows writes it by default: "($1,234.56)".
+    bool negativeMoneyInParentheses = false;
 
     [[nodiscard]] static HostFormat fromLocale(const QLocale& locale);
 

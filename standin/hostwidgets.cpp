@@ -1,6 +1,6 @@
 #include "hostwidgets.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 #include "hosttexts.h"
 
 #include <QApplication>

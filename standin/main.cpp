@@ -1,11 +1,12 @@
 // The stand-in host: shows windows shaped like the trading host's and publishes them through a
 // window server, so that Stratovault can capture backtests without the real host.
 
-#include "capture/windowserver.h"
+#include "capture/desktop/windowserver.h"
 #include "hostmainwindow.h"
 #include "scenario.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCommandLineParser>
 #include <QTimer>
 
@@ -23,7 +24,24 @@ int main(int argc, char* argv[]) {
         QStringLiteral("screenshot"),
         QStringLiteral("Save a picture of the main window to <file> once shown."), QStringLiteral("file"));
     parser.addOption(screenshot);
+    const QCommandLineOption foreign(
+        QStringLiteral("foreign-clipboard"),
+        QStringLiteral(
+            "Act as another program: write <text> to the clipboard and stay until it is replaced."),
+        QStringLiteral("text"));
+    parser.addOption(foreign);
     parser.process(app);
+
+    if (parser.isSet(foreign)) {
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->setText(parser.value(foreign));
+        QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
+            if (!clipboard->ownsClipboard())
+                QApplication::quit();
+        });
+        QTimer::singleShot(30000, &app, &QApplication::quit);
+        return app.exec();
+    }
 
     sv::standin::HostSetup setup;
     try {

@@ -1,6 +1,6 @@
 #include "published.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/hostprocess.h"
+#include "capture/desktop/hostprocess.h"
 
 #include <QPointer>
 #include <QString>

@@ -168,7 +168,33 @@ HostSetup HostSetup::fromFolder(const QString& folder) {
         c.trades = copySource(ini, s, QStringLiteral("Trades"), dir);
         c.equity = copySource(ini, s, QStringLiteral("Equity"), dir);
         c.priceData = copySource(ini, s, QStringLiteral("PriceData"), dir);
+        Misbehaviour& m = c.misbehaviour;
+        m.copyDelayMs = std::clamp(ini.number(s, QStringLiteral("CopyDelay"), 0), 0, 600000);
+        const auto stepAndTime = [&](const QString& key, QString& step, int& ms) {
+            const QStringList parts = ini.text(s, key).split(QLatin1Char(':'));
+            if (parts.size() != 2)
+                return;
+            step = parts[0].trimmed();
+            ms = std::clamp(parts[1].trimmed().toInt(), 0, 600000);
+        };
+        QString hangTab;
+        stepAndTime(QStringLiteral("Hang"), hangTab, m.hangMs);
+        bool tabOk = false;
+        m.hangTab = hangTab.toInt(&tabOk);
+        if (!tabOk)
+            m.hangTab = -1;
+        m.foreignCopy = ini.text(s, QStringLiteral("ForeignCopy"));
+        stepAndTime(QStringLiteral("SilentOwner"), m.silentOwner, m.silentMs);
+        m.negativeMoneyInParentheses =
+            ini.text(s, QStringLiteral("NegativeMoney")) == QLatin1String("Parentheses");
+        m.emptyLastLine = ini.flag(s, QStringLiteral("EmptyLastLine"), false);
         setup.children.append(c);
+    }
+    const QString active = ini.text(host, QStringLiteral("Active"));
+    if (!active.isEmpty()) {
+        setup.active = int(sections.indexOf(active));
+        if (setup.active < 0)
+            throw std::runtime_error("The active window is not listed: " + active.toStdString());
     }
     return setup;
 }

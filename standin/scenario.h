@@ -20,6 +20,19 @@ struct CopySource {
 
 enum class ChildKind { ChartScript, Simulator };
 
+// Ways a window's host can misbehave, for testing how the capture copes. Copies are named
+// "Performance", "Trades", "Equity", "PriceData".
+struct Misbehaviour {
+    int copyDelayMs = 0; // every table copy reaches the clipboard this late
+    int hangTab = -1;    // focusing this results tab freezes the host...
+    int hangMs = 0;      // ...for this long
+    QString foreignCopy; // this copy's request makes another program write the clipboard first
+    QString silentOwner; // this copy takes the clipboard, then the host freezes...
+    int silentMs = 0;    // ...for this long, answering no one
+    bool negativeMoneyInParentheses = false;
+    bool emptyLastLine = false; // every table copy ends with one empty line
+};
+
 // One MDI child of the host with everything the host shows in it.
 struct ChildSetup {
     ChildKind kind = ChildKind::ChartScript;
@@ -46,13 +59,15 @@ struct ChildSetup {
     QStringList lazyTabs{QStringLiteral("Period"), QStringLiteral("Scale")};
     // Copies
     CopySource performance, trades, equity, priceData;
+    Misbehaviour misbehaviour;
 
     [[nodiscard]] QString effectiveCaption() const;
 };
 
 struct HostSetup {
     QString caption = QStringLiteral("Wealth-Lab Developer 3.0");
-    QList<ChildSetup> children; // MDI order; the first is active
+    QList<ChildSetup> children; // MDI order
+    int active = 0;             // index of the active child
 
     // Two ChartScript windows and one Simulator.
     [[nodiscard]] static HostSetup defaults();

@@ -7,10 +7,12 @@
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
 #include "options/options.h"
+#include "store/blobs.h"
 #include "store/database.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -19,7 +21,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace sv::capture {
 
@@ -40,6 +44,38 @@ private:
     bool& m_flag;
 };
 
+// While a capture runs, every wait for the host's answers keeps the program's event loop turning.
+class LoopTurning {
+public:
+    explicit LoopTurning(HostDesktop& desktop) : m_desktop(desktop) {
+        m_desktop.forgiveStoppedPrograms();
+        m_desktop.setWaitHook([] { QCoreApplication::processEvents(); });
+    }
+    ~LoopTurning() { m_desktop.setWaitHook({}); }
+    LoopTurning(const LoopTurning&) = delete;
+    LoopTurning& operator=(const LoopTurning&) = delete;
+
+private:
+    HostDesktop& m_desktop;
+};
+
+// True when the text's first line begins with the given cells.
+bool hasHeader(QStringView text, std::initializer_list<QLatin1StringView> cells) {
+    store::TextLines lines(text);
+    QStringView first;
+    if (!lines.next(first))
+        return false;
+    std::vector<QStringView> found;
+    store::splitCellViews(first, found);
+    if (found.size() < cells.size())
+        return false;
+    qsizetype i = 0;
+    for (const QLatin1StringView cell : cells)
+        if (found[size_t(i++)] != cell)
+            return false;
+    return true;
+}
+
 } // namespace
 
 // The state of one capture.
@@ -50,6 +86,8 @@ struct TReportCapture::Run {
     QElapsedTimer started;
     HostWindowKind kind = HostWindowKind::None;
     WindowHandle main = 0;
+    ProcessId hostProcess = 0;
+    quint32 hostSystemProcess = 0; // the system's id of the host's process, which owns its copies
     WindowHandle results = 0; // the results page control
     int savedResultsTab = 0;
     bool tabRestored = false;
@@ -59,6 +97,20 @@ TReportCapture::TReportCapture(CaptureContext context, QObject* parent)
     : QObject(parent), m_context(std::move(context)) {
     // The monitor runs for the program's whole life; a capture clears the flag before each request.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TReportCapture::onClipboardChanged);
+    m_clipboard = makeSystemClipboardReader();
+}
+
+void TReportCapture::abort() {
+    if (m_context.capturingReport)
+        m_aborted = true;
+}
+
+bool TReportCapture::aborted(Run& run) {
+    if (!m_aborted)
+        return false;
+    writeLog(QStringLiteral("Save report is cancelled"));
+    endStep(run);
+    return true;
 }
 
 TReportCapture::~TReportCapture() = default;
@@ -77,7 +129,9 @@ void TReportCapture::ASave_Execute() {
     }
     Run run;
     run.tableName = tableName;
+    m_aborted = false;
     BusyFlag busy(m_context.capturingReport);
+    const LoopTurning turning(m_context.host.desktop());
     run.cursor.emplace();
     run.started.start();
     run.table = std::make_unique<store::ReportTable>(m_context.database, tableName);
@@ -90,13 +144,19 @@ void TReportCapture::capture(Run& run) {
     HostAccess& host = m_context.host;
 
     run.main = host.FindHostWindow();
+    if (aborted(run))
+        return;
     if (run.main == 0) {
         writeLog(QStringLiteral("Wealth-Lab Developer is not running."));
         fail(run, QStringLiteral("Wealth-Lab Developer/Pro is not running."));
         return;
     }
+    run.hostProcess = host.desktop().windowProcessId(run.main);
+    run.hostSystemProcess = host.desktop().systemProcessId(run.hostProcess);
     const ActiveHostChild child = host.GetActiveHostChild(run.main);
     run.kind = HostAccess::ClassifyHostChild(child.caption);
+    if (aborted(run))
+        return;
     if (run.kind == HostWindowKind::None) {
         writeLog(QStringLiteral("ChartScript or Simulator does not exist or is not active"));
         fail(run, QStringLiteral("ChartScript or Simulator does not exist or is not active."));
@@ -162,10 +222,12 @@ void TReportCapture::capture(Run& run) {
         const WindowHandle list =
             host.desktop().firstChild(host.FindChildWindow(results, std::nullopt, QStringLiteral("&Performance")));
         host.SetTabFocus(results, simulator ? 0 : 1);
-        if (!copy(run, Part::Performance, [&] { host.RequestHostCopy(HostMenuPath::Performance, list, main); }))
+        const auto text =
+            copy(run, Part::Performance, [&] { host.RequestHostCopy(HostMenuPath::Performance, list, main); });
+        if (!text)
             return;
         writeLog(QStringLiteral("Processing performance"));
-        draft.setPerformance(clipboardText(), rules);
+        draft.setPerformance(*text, rules);
     }
 
     showStatus(QStringLiteral("Adding Report 40%"));
@@ -175,14 +237,15 @@ void TReportCapture::capture(Run& run) {
         host.PostLeftClick(results);
         const WindowHandle editor = host.FindDescendantByClass(results, QStringLiteral("TSynMemo"));
         // Select All, then Copy: both requests are posted before the wait.
-        if (!copy(run, Part::Script, [&] {
-                host.RequestHostCopy(HostMenuPath::ScriptStep1, editor, main);
-                host.RequestHostCopy(HostMenuPath::ScriptStep2, editor, main);
-            }))
+        const auto text = copy(run, Part::Script, [&] {
+            host.RequestHostCopy(HostMenuPath::ScriptStep1, editor, main);
+            host.RequestHostCopy(HostMenuPath::ScriptStep2, editor, main);
+        });
+        if (!text)
             return;
         host.PostLeftClick(editor);
         writeLog(QStringLiteral("Processing script"));
-        draft.setScript(clipboardText());
+        draft.setScript(*text);
     }
 
     // The trades list: on a ChartScript the last list of the results, on a Simulator the list of
@@ -204,10 +267,11 @@ void TReportCapture::capture(Run& run) {
     if (wanted(m_context.saveOptions.trades)) {
         writeLog(QStringLiteral("Receive Trades"));
         const WindowHandle list = tradesList();
-        if (!copy(run, Part::Trades, [&] { host.RequestHostCopy(HostMenuPath::Trades, list, main); }))
+        const auto text = copy(run, Part::Trades, [&] { host.RequestHostCopy(HostMenuPath::Trades, list, main); });
+        if (!text)
             return;
         writeLog(QStringLiteral("Processing trades"));
-        draft.setTrades(clipboardText(), rules);
+        draft.setTrades(*text, rules);
     }
 
     showStatus(QStringLiteral("Adding Report 80%"));
@@ -215,24 +279,28 @@ void TReportCapture::capture(Run& run) {
         writeLog(QStringLiteral("Receive equity"));
         const WindowHandle list = tradesList();
         if (!simulator) {
-            if (!copy(run, Part::Equity, [&] { host.RequestHostCopy(HostMenuPath::ChartScriptEquity, list, main); }))
+            const auto equityText =
+                copy(run, Part::Equity, [&] { host.RequestHostCopy(HostMenuPath::ChartScriptEquity, list, main); });
+            if (!equityText)
                 return;
             writeLog(QStringLiteral("Processing equity"));
-            const QString equityText = clipboardText();
             writeLog(QStringLiteral("Receive close"));
-            if (!copy(run, Part::PriceData,
-                      [&] { host.RequestHostCopy(HostMenuPath::ChartScriptPriceData, list, main); }))
+            const auto priceText = copy(run, Part::PriceData, [&] {
+                host.RequestHostCopy(HostMenuPath::ChartScriptPriceData, list, main);
+            });
+            if (!priceText)
                 return;
             writeLog(QStringLiteral("Processing close"));
-            const QString priceText = clipboardText();
             restoreResultsTab(run);
-            draft.setChartScriptEquity(equityText, priceText, rules);
+            draft.setChartScriptEquity(*equityText, *priceText, rules);
         } else {
-            if (!copy(run, Part::Equity, [&] { host.RequestHostCopy(HostMenuPath::SimulatorEquity, list, main); }))
+            const auto text =
+                copy(run, Part::Equity, [&] { host.RequestHostCopy(HostMenuPath::SimulatorEquity, list, main); });
+            if (!text)
                 return;
             writeLog(QStringLiteral("Processing equity"));
             restoreResultsTab(run);
-            draft.setSimulatorEquity(clipboardText(), rules);
+            draft.setSimulatorEquity(*text, rules);
         }
     }
 
@@ -258,12 +326,31 @@ void TReportCapture::capture(Run& run) {
         m_context.selectReportNode(report);
 }
 
-bool TReportCapture::waitForCopy() {
-    for (int counter = 0;; ++counter) {
-        if (m_clipboardChanged)
-            return true;
-        if (counter > kCopyRounds)
-            return false;
+std::optional<QString> TReportCapture::waitForCopy(Run& run, Part part) {
+    const qint64 limit = qint64(kCopyRounds + 1) * kRoundMs;
+    QElapsedTimer waited;
+    waited.start();
+    bool reading = false;
+    for (;;) {
+        if (m_aborted || m_context.host.desktop().stoppedAnswering(run.hostProcess))
+            return std::nullopt;
+        if (reading) {
+            if (const std::optional<ClipboardCopy> found = m_clipboard->take()) {
+                reading = false;
+                if (isHostAnswer(run, part, *found))
+                    return found->text;
+                writeLog(QStringLiteral("Clipboard changed, not by the host's copy"));
+            }
+        }
+        // The clipboard is read only after a change, off this thread and within the step's time.
+        const qint64 left = limit - waited.elapsed();
+        if (left <= 0)
+            return std::nullopt;
+        if (!reading && m_clipboardChanged) {
+            m_clipboardChanged = false;
+            m_clipboard->start(run.hostSystemProcess, left);
+            reading = true;
+        }
         // One round: 10 ms in which the program handles its events, the monitor's notice among them.
         QEventLoop round;
         QTimer::singleShot(kRoundMs, Qt::PreciseTimer, &round, &QEventLoop::quit);
@@ -271,11 +358,34 @@ bool TReportCapture::waitForCopy() {
     }
 }
 
-bool TReportCapture::copy(Run& run, Part part, const std::function<void()>& request) {
+bool TReportCapture::isHostAnswer(const Run& run, Part part, const ClipboardCopy& found) {
+    if (!found.read || found.text.isEmpty() || run.hostSystemProcess == 0 || found.owner != run.hostSystemProcess)
+        return false;
+    using L = QLatin1StringView;
+    switch (part) {
+    case Part::Performance:
+        return hasHeader(found.text, {L("Performance")});
+    case Part::Trades:
+        return hasHeader(found.text, {L("Position")});
+    case Part::Equity:
+        return hasHeader(found.text, {L("Date")});
+    case Part::PriceData:
+        return hasHeader(found.text, {L("Date"), L("Time")});
+    case Part::Script:
+        return true;
+    }
+    return false;
+}
+
+std::optional<QString> TReportCapture::copy(Run& run, Part part, const std::function<void()>& request) {
+    if (aborted(run))
+        return std::nullopt;
     m_clipboardChanged = false;
     request();
-    if (waitForCopy())
-        return true;
+    if (std::optional<QString> text = waitForCopy(run, part))
+        return text;
+    if (aborted(run))
+        return std::nullopt;
     QString logged;
     QString shown;
     switch (part) {
@@ -303,11 +413,7 @@ bool TReportCapture::copy(Run& run, Part part, const std::function<void()>& requ
     showError(shown);
     restoreResultsTab(run);
     endStep(run);
-    return false;
-}
-
-QString TReportCapture::clipboardText() const {
-    return QGuiApplication::clipboard()->text();
+    return std::nullopt;
 }
 
 void TReportCapture::fail(Run& run, const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capturedraft.h"
+#include "capture/clipboardreader.h"
 #include "capture/hostaccess.h"
 
 #include <QObject>
@@ -68,6 +69,11 @@ public:
     // The Add action's handler (ASave_ExecuteExecute).
     void ASave_Execute();
 
+    // True while a capture runs (it may be waiting for the host with the event loop turning).
+    [[nodiscard]] bool isCapturing() const { return m_context.capturingReport; }
+    // Ends a running capture quietly at its next wait: nothing is stored, no box is shown.
+    void abort();
+
     // Rounds of 10 ms that a copy may take before it times out (about five seconds).
     static constexpr int kCopyRounds = 500;
     static constexpr int kRoundMs = 10;
@@ -78,11 +84,16 @@ private:
 
     void capture(Run& run);
     void onClipboardChanged();
-    // Waits for the copy requested after the flag was cleared; false on a timeout.
-    bool waitForCopy();
-    // Clears the flag, lets `request` post its messages and waits; false after a reported timeout.
-    bool copy(Run& run, Part part, const std::function<void()>& request);
-    [[nodiscard]] QString clipboardText() const;
+    // The host's answer to the copy requested after the flag was cleared: a change of the clipboard
+    // made by the host's process, not empty, with the part's header. Anything else is passed over;
+    // nullopt when the time is up, the host stopped answering or the capture was aborted.
+    std::optional<QString> waitForCopy(Run& run, Part part);
+    // Clears the flag, lets `request` post its messages and waits; nullopt after a reported timeout
+    // or an abort.
+    std::optional<QString> copy(Run& run, Part part, const std::function<void()>& request);
+    [[nodiscard]] static bool isHostAnswer(const Run& run, Part part, const ClipboardCopy& found);
+    // True when the capture must end now; ends it quietly after an abort.
+    bool aborted(Run& run);
     void fail(Run& run, const QString& text);
     void endStep(Run& run);
     void restoreResultsTab(Run& run);
@@ -93,6 +104,8 @@ private:
 
     CaptureContext m_context;
     bool m_clipboardChanged = false;
+    bool m_aborted = false;
+    std::unique_ptr<ClipboardReader> m_clipboard;
     QSoundEffect* m_sound = nullptr;
 };
 

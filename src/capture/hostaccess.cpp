@@ -1,7 +1,8 @@
 #include "capture/hostaccess.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QtEndian>
 
@@ -85,16 +86,22 @@ HostMenuRoute hostMenuRoute(HostMenuPath path) {
 
 WindowHandle HostAccess::FindHostWindow() {
     WindowHandle found = 0;
+    int visited = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // A desktop of slow or countless windows ends the search as if the host were not there.
     m_desktop.enumTopLevelWindows([&](WindowHandle window) {
-        const QString className = m_desktop.className(window, kTopLevelBuffer);
-        const QString caption = m_desktop.windowText(window, kTopLevelBuffer);
-        if (caption.contains(kMainCaptionWord) && className == kMainClass) {
+        if (++visited > kMaxWindowsVisited || elapsed.elapsed() > kSearchBudgetMs)
+            return false;
+        // The caption is only needed for a window of the host's class.
+        if (m_desktop.className(window, kTopLevelBuffer) == kMainClass &&
+            m_desktop.windowText(window, kTopLevelBuffer).contains(kMainCaptionWord)) {
             found = window;
             return false;
         }
         return true;
     });
-    return found;
+    return elapsed.elapsed() > kSearchBudgetMs ? 0 : found;
 }
 
 ActiveHostChild HostAccess::GetActiveHostChild(WindowHandle mainWindow) {

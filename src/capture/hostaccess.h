@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/hostdesktop.h"
+#include "capture/desktop/hostdesktop.h"
 
 #include <QString>
 
@@ -49,7 +49,8 @@ public:
     [[nodiscard]] HostDesktop& desktop() const { return m_desktop; }
 
     // The first top-level window of class "TfrmMain" whose caption contains "Wealth-Lab"; 0 when the
-    // host is not running.
+    // host is not running, or when the search takes longer than its budget or visits more windows
+    // than its limit.
     [[nodiscard]] WindowHandle FindHostWindow();
     // The active MDI child (the top of the MDI client's z-order) with its caption.
     [[nodiscard]] ActiveHostChild GetActiveHostChild(WindowHandle mainWindow);
@@ -74,6 +75,9 @@ public:
     void RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow);
     // Posts a left click (button down and up, no key state, position 0,0) to the control.
     void PostLeftClick(WindowHandle control);
+
+    static constexpr qint64 kSearchBudgetMs = 1000;
+    static constexpr int kMaxWindowsVisited = 5000;
 
     // A control's text longer than this is taken as a faulty answer and read as empty.
     static constexpr qint64 kMaxControlTextLength = 16 << 20;

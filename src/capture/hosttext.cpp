@@ -34,6 +34,15 @@ void requireCells(const char* table, const store::TextLines& lines, const std::v
         throwShortLine(table, lines.lineNumber(), qsizetype(cells.size()), needed, line);
 }
 
+// The text without the empty lines at its end: the host's tables sometimes end with one, and it
+// holds no row. An empty line in the middle stays and is read (and refused) as a row.
+QStringView withoutTrailingEmptyLines(QStringView text) {
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == QLatin1Char('\r') || text[end - 1] == QLatin1Char('\n')))
+        --end;
+    return text.first(end);
+}
+
 // A date plus the time of day of another cell, kept in the stored form (store::toOleDate).
 double withTimeOfDay(double date, double timeOfDay) {
     return date >= 0 ? date + timeOfDay : date - timeOfDay;
@@ -85,7 +94,7 @@ PerformanceMetrics parsePerformance(QStringView text, const HostTextRules& rules
 
 QList<store::TTradeRecord> parseTrades(QStringView text, const HostTextRules& rules) {
     QList<store::TTradeRecord> trades;
-    store::TextLines lines(text);
+    store::TextLines lines(withoutTrailingEmptyLines(text));
     QStringView line;
     if (!lines.next(line)) // the header
         return trades;
@@ -119,8 +128,8 @@ QList<store::TTradeRecord> parseTrades(QStringView text, const HostTextRules& ru
 QList<store::TChartScriptEquityRecord> parseChartScriptEquity(QStringView equityText, QStringView priceText,
                                                               const HostTextRules& rules) {
     QList<store::TChartScriptEquityRecord> bars;
-    store::TextLines equityLines(equityText);
-    store::TextLines priceLines(priceText);
+    store::TextLines equityLines(withoutTrailingEmptyLines(equityText));
+    store::TextLines priceLines(withoutTrailingEmptyLines(priceText));
     QStringView equityLine;
     QStringView priceLine;
     if (!equityLines.next(equityLine)) // the headers
@@ -149,7 +158,7 @@ QList<store::TChartScriptEquityRecord> parseChartScriptEquity(QStringView equity
 
 QList<store::TSimulatorEquityRecord> parseSimulatorEquity(QStringView text, const HostTextRules& rules) {
     QList<store::TSimulatorEquityRecord> bars;
-    store::TextLines lines(text);
+    store::TextLines lines(withoutTrailingEmptyLines(text));
     QStringView line;
     if (!lines.next(line))
         return bars;

@@ -15,7 +15,7 @@
 namespace sv::capture {
 
 // Readers of the texts the host copies to the clipboard: a header line, then one row per line with
-// TAB-separated cells, cut by the store's rules. A line with fewer cells than the positions read, or a price text shorter
+// TAB-separated cells, cut by the store's rules. Empty lines at the end hold no row. A line with fewer cells than the positions read, or a price text shorter
 // than its equity text, throws HostTextError naming the table and the line; nothing is guessed.
 
 // The 30 figures of the performance table by the metric table's order. A metric whose caption is

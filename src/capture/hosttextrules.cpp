@@ -165,9 +165,23 @@ HostNumberRule::Parsed HostNumberRule::parse(QStringView cell, Kind kind) const 
 }
 
 HostNumberRule::Parsed HostNumberRule::parseSlow(QStringView cell, Kind kind) const {
-    const QString rest = cleaned(cell);
+    QString rest = cleaned(cell);
     if (rest.isEmpty())
         return {};
+    // Accounting style, as Windows writes negative money by default: "($1,234.56)".
+    if (rest.size() > 2 && rest.front() == QLatin1Char('(') && rest.back() == QLatin1Char(')')) {
+        rest = rest.sliced(1, rest.size() - 2);
+        if (rest.front() == QLatin1Char('-') || rest.front() == QLatin1Char('+'))
+            return {false, 0};
+        Parsed inner = parseDigits(rest, kind);
+        if (inner.value != 0)
+            inner.value = -inner.value;
+        return inner;
+    }
+    return parseDigits(rest, kind);
+}
+
+HostNumberRule::Parsed HostNumberRule::parseDigits(const QString& rest, Kind kind) const {
     const QString decimal = m_decimalIsOneChar ? QString(QChar(m_decimal)) : QString();
     std::string ascii;
     ascii.reserve(size_t(rest.size()));

@@ -22,8 +22,8 @@ public:
 
 // The host number rule: removes, in this order and each everywhere, the host's currency symbol, the
 // blank, "%", "N/A", "INF", the locale's thousand separator, the locale's currency string and "$",
-// then reads the rest with the locale's decimal separator. A rest that is no number gives 0, so a
-// value in parentheses is 0.
+// then reads the rest with the locale's decimal separator. A rest in parentheses is negative. A rest
+// that is no number gives 0.
 class HostNumberRule {
 public:
     explicit HostNumberRule(const FormatSnapshot& format);
@@ -46,6 +46,7 @@ private:
     };
     [[nodiscard]] Parsed parse(QStringView cell, Kind kind) const;
     [[nodiscard]] Parsed parseSlow(QStringView cell, Kind kind) const;
+    [[nodiscard]] Parsed parseDigits(const QString& rest, Kind kind) const;
     [[nodiscard]] Parsed parseAscii(const char* begin, const char* end, Kind kind) const;
 
     QStringList m_removed; // in removal order, empty ones left out

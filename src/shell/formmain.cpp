@@ -5,7 +5,7 @@
 #include "browse/trades/treetrades.h"
 #include "capture/capturereport.h"
 #include "capture/hostaccess.h"
-#include "capture/remotedesktop.h"
+#include "capture/desktop/remotedesktop.h"
 #include "common/commandguard.h"
 #include "common/messagebox.h"
 #include "common/programfolder.h"
@@ -234,6 +234,7 @@ void TFormMain::createCapture()
         trayIcon(),
         {}};
     m_capture = new capture::TReportCapture(std::move(context), this);
+    m_databases->isWriting = [capture = m_capture] { return capture->isCapturing(); };
     QAction* add = m_actions[Command::ASave_Execute];
     add->setEnabled(true);
     connect(add, &QAction::triggered, m_capture, guarded([capture = m_capture] { capture->ASave_Execute(); }));
@@ -417,6 +418,9 @@ void TFormMain::closeEvent(QCloseEvent* event)
     // write is shown and the window still closes.
     if (m_browser)
         runCommand([this] { m_browser->SaveReportEdits(); });
+    // A capture still waiting for the host ends quietly: nothing stored, nothing shown.
+    if (m_capture)
+        m_capture->abort();
     writeLog(QStringLiteral("Terminate allocation memory thread"));
     if (m_memoryThread)
         m_memoryThread->requestInterruption();

@@ -58,8 +58,21 @@ void TDatabaseController::forgetChoice()
     m_chooser->setCurrentIndex(-1);
 }
 
+bool TDatabaseController::refusedWhileWriting()
+{
+    if (!isWriting || !isWriting())
+        return false;
+    // The chooser goes back to the database being written.
+    const QSignalBlocker blocker(m_chooser);
+    m_chooser->setCurrentIndex(m_chooser->findText(m_currentTableName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    Q_EMIT statusMessage(QStringLiteral("A report is being added; the database cannot change now"));
+    return true;
+}
+
 void TDatabaseController::OpenChosenTable()
 {
+    if (refusedWhileWriting())
+        return;
     leaveCurrentTable();
     if (m_chooser->currentIndex() < 0)
         return;
@@ -129,7 +142,7 @@ void TDatabaseController::DeleteDatabase()
 {
     // A damaged file never becomes the open database, but it is still chosen and can be deleted.
     const QString name = m_currentTableName.isEmpty() ? m_chooser->currentText() : m_currentTableName;
-    if (name.isEmpty() || !m_database.tableExists(name))
+    if (name.isEmpty() || !m_database.tableExists(name) || refusedWhileWriting())
         return;
     writeLog(QStringLiteral("Delete database"));
     if (!showMessage(m_window, MessageKind::Confirmation, QStringLiteral("Delete current Database?")))

@@ -26,6 +26,9 @@ public:
     std::function<void()> resetReport;
     // Store pending edits of the shown report while its database is still the open one.
     std::function<void()> saveEdits;
+    // True while a command writes into the open database (a capture waiting for the host): the
+    // database may then neither change nor go.
+    std::function<bool()> isWriting;
 
     [[nodiscard]] const QString& currentTableName() const { return m_currentTableName; }
     [[nodiscard]] QComboBox* chooser() const { return m_chooser; }
@@ -51,6 +54,7 @@ Q_SIGNALS:
 
 private:
     void leaveCurrentTable();
+    [[nodiscard]] bool refusedWhileWriting();
     void forgetChoice();
     // A name the user may create: usable as a file name and not taken in any letter case.
     [[nodiscard]] bool isNewTableNameAllowed(const QString& name) const;

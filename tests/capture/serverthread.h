@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/hostprocess.h"
-#include "capture/windowserver.h"
+#include "capture/desktop/hostprocess.h"
+#include "capture/desktop/windowserver.h"
 
 #include <QSemaphore>
 #include <QThread>

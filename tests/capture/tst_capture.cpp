@@ -1,10 +1,11 @@
 #include "privatedisplay.h"
+#include "serverthread.h"
 
 #include "../shell/programfolder.h"
 
 #include "capture/capturereport.h"
 #include "capture/hostaccess.h"
-#include "capture/remotedesktop.h"
+#include "capture/desktop/remotedesktop.h"
 #include "common/messagebox.h"
 #include "common/statusbar.h"
 #include "shell/application.h"
@@ -19,11 +20,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -66,9 +69,19 @@ private Q_SLOTS:
     void saveOptionOff();
     void copyThatNeverArrives();
     void shortHostLine();
+    void misbehavingHost_data();
+    void misbehavingHost();
+    void stoppedHost();
+    void slowOrCrowdedDesktop_data();
+    void slowOrCrowdedDesktop();
+    void abortedCapture();
 
 private:
     void startHost(const QString& scenario);
+    // Runs a stand-in on a scenario made of `ini` alone.
+    void startHostWith(const QByteArray& ini);
+    // Runs Add and gives the longest time the event loop did not turn meanwhile, in milliseconds.
+    qint64 addMeasuringStalls();
     void openForm();
     QAction* action(sv::options::Command command) const { return m_form->actions()[command]; }
     // Runs Add as the user's click does: from the event loop, so a thrown error reaches the
@@ -82,6 +95,7 @@ private:
     }
 
     QTemporaryDir m_desktop;
+    std::unique_ptr<QTemporaryDir> m_scenario;
     QProcess m_host;
     std::unique_ptr<TestProgramFolder> m_folder;
     std::unique_ptr<shell::TFormMain> m_form;
@@ -118,9 +132,39 @@ void TestCapture::cleanup()
 {
     m_form.reset();
     if (m_host.state() != QProcess::NotRunning) {
+        ::kill(pid_t(m_host.processId()), SIGCONT);
         m_host.kill();
         m_host.waitForFinished(5000);
     }
+}
+
+void TestCapture::startHostWith(const QByteArray& ini)
+{
+    m_scenario = std::make_unique<QTemporaryDir>();
+    QFile file(m_scenario->filePath(QStringLiteral("scenario.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+    startHost(m_scenario->path());
+}
+
+qint64 TestCapture::addMeasuringStalls()
+{
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+    });
+    QTimer::singleShot(0, m_form.get(), [&] {
+        sinceTick.start();
+        ticker.start();
+    });
+    add();
+    ticker.stop();
+    return longest;
 }
 
 void TestCapture::startHost(const QString& scenario)
@@ -130,7 +174,9 @@ void TestCapture::startHost(const QString& scenario)
     m_host.setProcessEnvironment(env);
     m_host.setProcessChannelMode(QProcess::ForwardedChannels);
     QStringList arguments;
-    if (!scenario.isEmpty())
+    if (QDir::isAbsolutePath(scenario))
+        arguments << scenario;
+    else if (!scenario.isEmpty())
         arguments << QStringLiteral(SV_TESTDATA_DIR "/") + scenario;
     m_host.start(QStringLiteral(SV_BIN_DIR "/sv-standin"), arguments);
     QVERIFY(m_host.waitForStarted(10000));
@@ -223,14 +269,14 @@ void TestCapture::chartScriptCapturedTwice()
     const QDateTime created = field(id, QStringLiteral("Created")).toDateTime();
     QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 120);
 
-    // Metrics: parentheses read as 0, "N/A" and missing captions stay null, counts as integers.
+    // Metrics: money in parentheses is negative, "N/A" and missing captions stay null, counts as integers.
     QCOMPARE(field(id, QStringLiteral("NetProfit")).toDouble(), 1234.5);
     QCOMPARE(field(id, QStringLiteral("NetProfitPct")).toDouble(), 1.23);
     QVERIFY(field(id, QStringLiteral("AnnualizedGainPct")).isNull());
     QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), 3);
     QCOMPARE(field(id, QStringLiteral("Winning")).toInt(), 2);
     QCOMPARE(field(id, QStringLiteral("Losing")).toInt(), 1);
-    QCOMPARE(field(id, QStringLiteral("MaxDrawdown")).toDouble(), 0.0);
+    QCOMPARE(field(id, QStringLiteral("MaxDrawdown")).toDouble(), -512.25);
     QVERIFY(field(id, QStringLiteral("ProfitFactor")).isNull());
     QVERIFY(field(id, QStringLiteral("UlcerIndex")).isNull());
 
@@ -410,6 +456,129 @@ void TestCapture::shortHostLine()
     QVERIFY(storedIds().isEmpty());
     QVERIFY(!m_form->CapturingReport);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A host that misbehaves as a new user's might: each capture stores the right row or none, says
+// what happened, and never holds the window's event loop.
+void TestCapture::misbehavingHost_data()
+{
+    QTest::addColumn<QByteArray>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("stored");
+
+    const QString performanceTimeout = QStringLiteral("Performance - Timeout while Performance data transfer.");
+    QTest::newRow("late_copy") << QByteArray("CopyDelay=1500") << QString() << true;
+    QTest::newRow("copy_after_the_timeout") << QByteArray("CopyDelay=7000") << performanceTimeout << false;
+    // The other program's text has the performance header: only its owner tells it apart.
+    QTest::newRow("foreign_program_writes_the_clipboard")
+        << QByteArray("ForeignCopy=Performance\nCopyDelay=3000") << QString() << true;
+    QTest::newRow("owner_never_answers") << QByteArray("SilentOwner=Performance:8000") << performanceTimeout << false;
+    QTest::newRow("short_hang") << QByteArray("Hang=1:600") << QString() << true;
+    QTest::newRow("hang_at_script_step") << QByteArray("Hang=5:20000")
+                                         << QStringLiteral("Script - Timeout while Script transfer.") << false;
+    QTest::newRow("money_in_parentheses") << QByteArray("NegativeMoney=Parentheses") << QString() << true;
+    QTest::newRow("empty_last_line") << QByteArray("EmptyLastLine=true") << QString() << true;
+}
+
+void TestCapture::misbehavingHost()
+{
+    QFETCH(QByteArray, window);
+    QFETCH(QString, box);
+    QFETCH(bool, stored);
+    startHostWith("[Host]\nWindows=other, chart\nActive=chart\n[other]\nScript=Other\n[chart]\nScript=Wobbly\n" +
+                  window + "\n");
+    openForm();
+    const qint64 stall = addMeasuringStalls();
+    QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
+    QCOMPARE(m_boxes, box.isEmpty() ? QStringList() : QStringList{box});
+    QVERIFY(!m_form->CapturingReport);
+    const QList<qint64> ids = storedIds();
+    QCOMPARE(ids.size(), stored ? 1 : 0);
+    if (!stored) {
+        QCOMPARE(logCount(QStringLiteral("Save report is completed")), 0);
+        return;
+    }
+    const qint64 id = ids.first();
+    QCOMPARE(field(id, QStringLiteral("Script")).toString(), QStringLiteral("Wobbly"));
+    QVERIFY(!field(id, QStringLiteral("PerfBlob")).toByteArray().contains("Foreign"));
+    if (window.contains("ForeignCopy"))
+        QVERIFY(logCount(QStringLiteral("Clipboard changed, not by the host's copy")) >= 1);
+    QVERIFY(!field(id, QStringLiteral("NetProfit")).isNull());
+    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    QVERIFY(!trades.isEmpty());
+    QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), trades.size());
+    // Losses stay losses, whichever way the host writes them.
+    QVERIFY(std::any_of(trades.begin(), trades.end(), [](const auto& t) { return t.netProfit < 0; }));
+    QVERIFY(field(id, QStringLiteral("MaxDrawdown")).toDouble() < 0);
+    QVERIFY(!field(id, QStringLiteral("ScriptBlob")).toByteArray().isEmpty());
+    QVERIFY(!store::decodeChartScriptEquity(field(id, QStringLiteral("EquityBlob")).toByteArray()).isEmpty());
+}
+
+// A host stopped before Add is noticed in the search for its window.
+void TestCapture::stoppedHost()
+{
+    startHost(QStringLiteral("capture-chart"));
+    openForm();
+    QCOMPARE(::kill(pid_t(m_host.processId()), SIGSTOP), 0);
+    const qint64 stall = addMeasuringStalls();
+    QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Wealth-Lab Developer/Pro is not running.")});
+    QVERIFY(storedIds().isEmpty());
+}
+
+// Window servers that answer, but too slowly or with too many windows: the search for the host
+// ends within its budget as if the host were not running.
+void TestCapture::slowOrCrowdedDesktop_data()
+{
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<int>("replyMs");
+    QTest::newRow("slow_replies") << 50 << 900;
+    QTest::newRow("countless_windows") << 100000 << 0;
+}
+
+void TestCapture::slowOrCrowdedDesktop()
+{
+    QFETCH(int, windows);
+    QFETCH(int, replyMs);
+    ServerThread server(m_desktop.path(), [&](capture::HostProcess& p) {
+        for (int i = 0; i < windows; ++i) {
+            const capture::WindowHandle w = p.createWindow(0, QStringLiteral("TfrmMain"));
+            p.setTextSource(w, [replyMs] {
+                QThread::msleep(ulong(replyMs));
+                return QStringLiteral("Another program");
+            });
+        }
+        p.createWindow(0, QStringLiteral("TfrmMain"), QStringLiteral("Wealth-Lab Developer 3.0"));
+    });
+    QVERIFY(server.startServer());
+    openForm();
+    const qint64 stall = addMeasuringStalls();
+    QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Wealth-Lab Developer/Pro is not running.")});
+    QVERIFY(storedIds().isEmpty());
+}
+
+// Closing the window while a capture waits ends it quietly: nothing stored, nothing shown.
+void TestCapture::abortedCapture()
+{
+    startHostWith("[Host]\nWindows=chart\n[chart]\nCopyDelay=3000\n");
+    openForm();
+    capture::TReportCapture* capture = m_form->reportCapture();
+    QTimer::singleShot(1000, m_form.get(), [capture] {
+        QVERIFY(capture->isCapturing());
+        capture->abort();
+    });
+    const qint64 stall = addMeasuringStalls();
+    QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(storedIds().isEmpty());
+    QVERIFY(!capture->isCapturing());
+    QCOMPARE(logCount(QStringLiteral("Save report is cancelled")), 1);
+    // An abort outside a capture changes nothing: the next Add runs to its end.
+    capture->abort();
+    add();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+    QCOMPARE(storedIds().size(), 1);
 }
 
 int main(int argc, char* argv[])

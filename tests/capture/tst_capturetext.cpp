@@ -64,6 +64,8 @@ private Q_SLOTS:
     void simulatorEquityWithTime();
     void shortLinesAreErrors_data();
     void shortLinesAreErrors();
+    void emptyLastLinesHoldNoRow_data();
+    void emptyLastLinesHoldNoRow();
     void note_data();
     void note();
     void standinTextsRoundTrip_data();
@@ -120,7 +122,14 @@ void TestCaptureText::numberRule_data() {
     QTest::addColumn<double>("value");
 
     const FormatSnapshot us = usSnapshot();
-    QTest::newRow("dollar_in_parentheses") << us << QStringLiteral("($1,234.56)") << true << 0.0;
+    // Negative money as Windows writes it by default.
+    QTest::newRow("dollar_in_parentheses") << us << QStringLiteral("($1,234.56)") << true << -1234.56;
+    QTest::newRow("parentheses_without_dollar") << us << QStringLiteral("(1,234.56)") << true << -1234.56;
+    QTest::newRow("percent_in_parentheses") << us << QStringLiteral("(2.5%)") << true << -2.5;
+    QTest::newRow("zero_in_parentheses") << us << QStringLiteral("($0.00)") << true << 0.0;
+    QTest::newRow("sign_in_parentheses") << us << QStringLiteral("(-$5.00)") << true << 0.0;
+    QTest::newRow("open_parenthesis_only") << us << QStringLiteral("($5.00") << true << 0.0;
+    QTest::newRow("empty_parentheses") << us << QStringLiteral("()") << true << 0.0;
     QTest::newRow("negative_dollars") << us << QStringLiteral("-$1,234.50") << true << -1234.5;
     QTest::newRow("percent") << us << QStringLiteral("12.34%") << true << 12.34;
     QTest::newRow("na") << us << QStringLiteral("N/A") << false << 0.0;
@@ -271,7 +280,7 @@ void TestCaptureText::performance() {
                                         "Trade Summary\r\n");
     const PerformanceMetrics m = parsePerformance(text, rules);
     // Captions match without regard to case; the first matching line counts.
-    QCOMPARE(m.values[0], std::optional<double>(0.0));
+    QCOMPARE(m.values[0], std::optional<double>(-1234.56));
     QCOMPARE(m.values[1], std::optional<double>(-1234.5));
     QCOMPARE(m.values[2], std::nullopt); // missing
     QCOMPARE(m.values[3], std::nullopt); // N/A
@@ -349,6 +358,28 @@ void TestCaptureText::shortLinesAreErrors() {
     } catch (const HostTextError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(message), e.what());
     }
+}
+
+void TestCaptureText::emptyLastLinesHoldNoRow_data() {
+    QTest::addColumn<QString>("end");
+    QTest::newRow("one_empty_line") << QStringLiteral("\r\n\r\n");
+    QTest::newRow("two_empty_lines") << QStringLiteral("\r\n\r\n\r\n");
+    QTest::newRow("lf_only") << QStringLiteral("\n\n");
+    QTest::newRow("no_break") << QString();
+}
+
+void TestCaptureText::emptyLastLinesHoldNoRow() {
+    QFETCH(QString, end);
+    const HostTextRules rules(usSnapshot(), QLocale::c(), 2025);
+    const QString trade = QStringLiteral(
+        "Long\tMSFT\t100\t1/2/2003\t10.00\t1/9/2003\t11.00\t10.00%\t$100.00\t5\t$20.00\tIn\tOut\t$100.00\t1.00%\t2.00%");
+    QCOMPARE(parseTrades(QStringLiteral("header\r\n") + trade + end, rules).size(), 1);
+    const QString equity = QStringLiteral("h\r\n1/2/2003\t$1.00\t$2.00") + end;
+    const QString price = QStringLiteral("h\r\n1/2/2003\t0:00\t1\t1\t3") + end;
+    const QList<store::TChartScriptEquityRecord> bars = parseChartScriptEquity(equity, price, rules);
+    QCOMPARE(bars.size(), 1);
+    QCOMPARE(bars[0].close, 3.0f);
+    QCOMPARE(parseSimulatorEquity(QStringLiteral("Date\r\n1/2/2003\t1\t2\t3\t4\t5\t6") + end, rules).size(), 1);
 }
 
 void TestCaptureText::note_data() {

@@ -1,8 +1,8 @@
-#include "capture/desktopfolder.h"
+#include "capture/desktop/desktopfolder.h"
 #include "capture/hostaccess.h"
-#include "capture/hostmessages.h"
-#include "capture/remotedesktop.h"
-#include "capture/wireprotocol.h"
+#include "capture/desktop/hostmessages.h"
+#include "capture/desktop/remotedesktop.h"
+#include "capture/desktop/wireprotocol.h"
 #include "serverthread.h"
 
 #include <QLocalSocket>
@@ -227,22 +227,27 @@ void TestRemoteDesktop::hungServerTimesOut() {
     HostAccess access(desktop);
     QCOMPARE(access.FindHostWindow(), main);
 
+    // The caller's loop keeps turning while a call waits.
+    int waits = 0;
+    desktop.setWaitHook([&waits] { ++waits; });
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(desktop.sendMessage(main, 0x8002, 0, 0), qint64(0));
     QVERIFY(hanging);
+    QVERIFY(waits > 0);
+    QVERIFY(desktop.stoppedAnswering(server.processId()));
+    // Missed once, the server is not waited on again: every later call and post fails at once.
+    const qint64 firstMiss = timer.elapsed();
     QCOMPARE(desktop.windowText(main, 256), QString());
     QCOMPARE(access.FindHostWindow(), WindowHandle(0));
-    // Posts to a server that reads nothing fail once its socket is full, instead of blocking.
-    bool refused = false;
-    for (int i = 0; i < 200000 && !refused; ++i)
-        refused = !desktop.postMessage(main, WM_KEYDOWN, VK_DOWN, 0);
-    QVERIFY(refused);
-    QVERIFY2(timer.elapsed() < 30 * kTimeout, "calls to a hung server must end with their timeout");
+    QVERIFY(!desktop.postMessage(main, WM_KEYDOWN, VK_DOWN, 0));
+    QVERIFY2(timer.elapsed() - firstMiss < kTimeout / 2, "a stopped server must not be waited on again");
 
-    // Once the server answers again, a new connection works.
+    // Once the server answers again and is forgiven, a new connection works.
     release.release();
     QTRY_VERIFY(!hanging);
+    QCOMPARE(desktop.windowText(main, 256), QString());
+    desktop.forgiveStoppedPrograms();
     QTRY_COMPARE(desktop.windowText(main, 256), QStringLiteral("Wealth-Lab"));
 }
 

@@ -58,6 +58,9 @@ private Q_SLOTS:
     void deterministic();
     void scenarioFolder();
     void scenarioRefusesOutsidePaths();
+    void readmeExampleScenario();
+    void misbehaviourKeys();
+    void moneyInParentheses();
 };
 
 void TestStandinTexts::money_data() {
@@ -267,6 +270,74 @@ void TestStandinTexts::scenarioRefusesOutsidePaths() {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, HostSetup::fromFolder(dir.path()));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              HostSetup::fromFolder(dir.filePath(QStringLiteral("missing"))));
+}
+
+namespace {
+
+// Writes a scenario.ini into the folder.
+void writeScenario(const QTemporaryDir& dir, const QByteArray& text) {
+    QFile ini(dir.filePath(QStringLiteral("scenario.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+} // namespace
+
+// The README's example, copied as it stands, is a scenario that reads as it says.
+void TestStandinTexts::readmeExampleScenario() {
+    QFile readme(QStringLiteral(SV_TESTDATA_DIR "/../../../standin/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
+    qsizetype i = lines.indexOf(QStringLiteral("    [Host]"));
+    QVERIFY(i >= 0);
+    QByteArray example;
+    for (; i < lines.size() && (lines[i].startsWith(QStringLiteral("    ")) || lines[i].isEmpty()); ++i)
+        example += lines[i].mid(4).toUtf8() + '\n';
+    QTemporaryDir dir;
+    writeScenario(dir, example);
+    const HostSetup setup = HostSetup::fromFolder(dir.path());
+    QCOMPARE(setup.caption, QStringLiteral("Wealth-Lab Developer 3.0"));
+    QCOMPARE(setup.children.size(), 2);
+    QCOMPARE(setup.active, 1);
+    const ChildSetup& sim = setup.children[0];
+    QCOMPARE(sim.kind, ChildKind::Simulator);
+    QCOMPARE(sim.effectiveCaption(), QStringLiteral("$imulator - Breakout"));
+    QCOMPARE(sim.lazyTabs, (QStringList{QStringLiteral("Period"), QStringLiteral("Scale")}));
+    QCOMPARE(sim.equity.kind, CopySource::Kind::Nothing);
+    const ChildSetup& chart = setup.children[1];
+    QCOMPARE(chart.effectiveCaption(), QStringLiteral("ChartScript - Channel Breakout [MSFT]"));
+    QCOMPARE(chart.positionSize, QStringLiteral("$10K Dollar"));
+    QVERIFY(chart.misbehaviour.negativeMoneyInParentheses);
+}
+
+void TestStandinTexts::misbehaviourKeys() {
+    QTemporaryDir dir;
+    writeScenario(dir, "[Host]\nWindows=a, b\nActive=b\n[a]\nCopyDelay=1500\nHang=5:20000\n"
+                       "ForeignCopy=Trades\nSilentOwner=Performance:8000\nEmptyLastLine=true\n[b]\nHang=x:5\n");
+    const HostSetup setup = HostSetup::fromFolder(dir.path());
+    QCOMPARE(setup.active, 1);
+    const Misbehaviour& m = setup.children[0].misbehaviour;
+    QCOMPARE(m.copyDelayMs, 1500);
+    QCOMPARE(m.hangTab, 5);
+    QCOMPARE(m.hangMs, 20000);
+    QCOMPARE(m.foreignCopy, QStringLiteral("Trades"));
+    QCOMPARE(m.silentOwner, QStringLiteral("Performance"));
+    QCOMPARE(m.silentMs, 8000);
+    QVERIFY(m.emptyLastLine);
+    QVERIFY(!m.negativeMoneyInParentheses);
+    // A hang without a tab number hangs nowhere.
+    QCOMPARE(setup.children[1].misbehaviour.hangTab, -1);
+
+    writeScenario(dir, "[Host]\nWindows=a\nActive=c\n[a]\n");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, HostSetup::fromFolder(dir.path()));
+}
+
+void TestStandinTexts::moneyInParentheses() {
+    HostFormat f;
+    f.negativeMoneyInParentheses = true;
+    QCOMPARE(f.money(-1234.56), QStringLiteral("($1,234.56)"));
+    QCOMPARE(f.money(1234.56), QStringLiteral("$1,234.56"));
+    QCOMPARE(f.money(-0.004), QStringLiteral("$0.00"));
 }
 
 QTEST_GUILESS_MAIN(TestStandinTexts)

@@ -1,7 +1,7 @@
-#include "capture/remotedesktop.h"
+#include "capture/desktop/remotedesktop.h"
 
-#include "capture/desktopfolder.h"
-#include "capture/hostmessages.h"
+#include "capture/desktop/desktopfolder.h"
+#include "capture/desktop/hostmessages.h"
 #include "common/tracelog.h"
 
 #include <QDir>
@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,22 +28,25 @@ qint64 nowMs() {
         .count();
 }
 
-// Waits for `events` on `fd` until the deadline; false on timeout or error.
-bool waitFor(int fd, short events, qint64 deadline) {
+// Waits for `events` on `fd` until the deadline, in short slices with `idle` between them; false on
+// timeout or error.
+bool waitFor(int fd, short events, qint64 deadline, const std::function<void()>& idle) {
+    constexpr qint64 kSliceMs = 10;
     for (;;) {
         const qint64 left = deadline - nowMs();
         if (left <= 0)
             return false;
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, int(std::min<qint64>(left, 60000)));
+        const int r = ::poll(&p, 1, int(std::min(left, kSliceMs)));
         if (r > 0)
             return (p.revents & (events | POLLHUP | POLLERR)) != 0;
         if (r < 0 && errno != EINTR)
             return false;
+        idle();
     }
 }
 
-bool writeAll(int fd, const QByteArray& data, qint64 deadline) {
+bool writeAll(int fd, const QByteArray& data, qint64 deadline, const std::function<void()>& idle) {
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n =
@@ -54,7 +58,7 @@ bool writeAll(int fd, const QByteArray& data, qint64 deadline) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLOUT, deadline))
+            if (!waitFor(fd, POLLOUT, deadline, idle))
                 return false;
             continue;
         }
@@ -65,11 +69,12 @@ bool writeAll(int fd, const QByteArray& data, qint64 deadline) {
 
 // The next whole frame from the server, or nothing when the deadline passes, the connection ends
 // or the bytes are no frames.
-std::optional<wire::Frame> receiveFrame(int fd, wire::FrameReader& reader, qint64 deadline) {
+std::optional<wire::Frame> receiveFrame(int fd, wire::FrameReader& reader, qint64 deadline,
+                                        const std::function<void()>& idle) {
     for (;;) {
         if (auto frame = reader.next())
             return frame;
-        if (reader.failed() || !waitFor(fd, POLLIN, deadline))
+        if (reader.failed() || !waitFor(fd, POLLIN, deadline, idle))
             return std::nullopt;
         char buffer[64 * 1024];
         const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
@@ -124,7 +129,7 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
         return nullptr;
     if (const auto it = m_connections.find(id); it != m_connections.end())
         return &it->second;
-    if (!folderIsSafe())
+    if (m_stopped.count(id) != 0 || !folderIsSafe())
         return nullptr;
 
     const QByteArray path = QFile::encodeName(serverSocketPath(m_folder, id));
@@ -147,8 +152,9 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
 
     // The server must say who it is before anything else is asked.
     c.serial = 1;
-    if (writeAll(fd, wire::encodeFrame(c.serial, quint8(Op::Hello), {}), deadline)) {
-        if (const auto frame = receiveFrame(fd, c.reader, deadline)) {
+    const auto idle = [this] { keepWaiting(); };
+    if (writeAll(fd, wire::encodeFrame(c.serial, quint8(Op::Hello), {}), deadline, idle)) {
+        if (const auto frame = receiveFrame(fd, c.reader, deadline, idle)) {
             wire::Reader r(frame->body);
             const ProcessId said = r.u32();
             const quint32 version = r.u32();
@@ -158,24 +164,47 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
         }
     }
     drop(id);
+    noteMissedAnswer(id, deadline);
     return nullptr;
 }
 
+void RemoteDesktop::noteMissedAnswer(ProcessId id, qint64 deadline) {
+    if (nowMs() >= deadline)
+        m_stopped.insert(id);
+}
+
+bool RemoteDesktop::stoppedAnswering(ProcessId process) const {
+    return m_stopped.count(process) != 0;
+}
+
+void RemoteDesktop::forgiveStoppedPrograms() {
+    m_stopped.clear();
+}
+
+quint32 RemoteDesktop::systemProcessId(ProcessId process) const {
+    // The server's peer credentials were checked against this when it was connected.
+    return process % wire::kPidSpan;
+}
+
 std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteArray& body) {
+    keepWaiting();
     const qint64 deadline = nowMs() + m_timeoutMs;
     Connection* c = connection(id, deadline);
     if (!c)
         return std::nullopt;
     const quint32 serial = ++c->serial;
-    if (!writeAll(c->fd, wire::encodeFrame(serial, quint8(op), body), deadline)) {
+    const auto idle = [this] { keepWaiting(); };
+    if (!writeAll(c->fd, wire::encodeFrame(serial, quint8(op), body), deadline, idle)) {
         drop(id);
+        noteMissedAnswer(id, deadline);
         return std::nullopt;
     }
-    const std::optional<wire::Frame> frame = receiveFrame(c->fd, c->reader, deadline);
+    const std::optional<wire::Frame> frame = receiveFrame(c->fd, c->reader, deadline, idle);
     // Only the answer to this request may come: anything else is a broken server. Timed out or
     // broken, the connection goes, so that a late answer is never taken for the next one.
     if (!frame || frame->serial != serial || frame->code > quint8(wire::Status::Malformed)) {
         drop(id);
+        noteMissedAnswer(id, deadline);
         return std::nullopt;
     }
     if (frame->code != quint8(wire::Status::Ok))
@@ -184,12 +213,16 @@ std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteAr
 }
 
 bool RemoteDesktop::post(ProcessId id, const QByteArray& body) {
-    const qint64 deadline = nowMs() + m_timeoutMs;
-    Connection* c = connection(id, deadline);
+    Connection* c = connection(id, nowMs() + m_timeoutMs);
     if (!c)
         return false;
-    if (!writeAll(c->fd, wire::encodeFrame(++c->serial, quint8(Op::Post), body), deadline)) {
+    // A post waits for the socket only a moment: a server that leaves it full that long reads
+    // nothing and has stopped.
+    const auto idle = [this] { keepWaiting(); };
+    const QByteArray frame = wire::encodeFrame(++c->serial, quint8(Op::Post), body);
+    if (!writeAll(c->fd, frame, nowMs() + kPostWaitMs, idle)) {
         drop(id);
+        m_stopped.insert(id);
         return false;
     }
     return true;

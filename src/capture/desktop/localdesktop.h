@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/hostdesktop.h"
-#include "capture/hostprocess.h"
+#include "capture/desktop/hostdesktop.h"
+#include "capture/desktop/hostprocess.h"
 
 #include <QList>
 
@@ -28,6 +28,7 @@ public:
     [[nodiscard]] WindowHandle nextSibling(WindowHandle window) override;
     bool postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) override;
     [[nodiscard]] ProcessId windowProcessId(WindowHandle window) override;
+    [[nodiscard]] quint32 systemProcessId(ProcessId process) const override;
     [[nodiscard]] ProcessHandle openProcess(quint32 access, ProcessId processId) override;
     bool closeProcess(ProcessHandle process) override;
     [[nodiscard]] RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,

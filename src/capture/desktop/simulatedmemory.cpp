@@ -1,6 +1,6 @@
-#include "capture/simulatedmemory.h"
+#include "capture/desktop/simulatedmemory.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 
 #include <cstring>
 

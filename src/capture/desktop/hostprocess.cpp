@@ -1,6 +1,6 @@
-#include "capture/hostprocess.h"
+#include "capture/desktop/hostprocess.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

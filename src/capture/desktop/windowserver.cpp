@@ -1,9 +1,9 @@
-#include "capture/windowserver.h"
+#include "capture/desktop/windowserver.h"
 
-#include "capture/desktopfolder.h"
-#include "capture/hostmessages.h"
-#include "capture/simulatedmemory.h"
-#include "capture/wireprotocol.h"
+#include "capture/desktop/desktopfolder.h"
+#include "capture/desktop/hostmessages.h"
+#include "capture/desktop/simulatedmemory.h"
+#include "capture/desktop/wireprotocol.h"
 #include "common/tracelog.h"
 
 #include <QFile>

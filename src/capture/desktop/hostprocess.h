@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/hostdesktop.h"
-#include "capture/simulatedmemory.h"
+#include "capture/desktop/hostdesktop.h"
+#include "capture/desktop/simulatedmemory.h"
 
 #include <QList>
 #include <QString>

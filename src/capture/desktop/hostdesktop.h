@@ -56,6 +56,21 @@ public:
     virtual bool postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) = 0;
 
     [[nodiscard]] virtual ProcessId windowProcessId(WindowHandle window) = 0;
+    // The system's id of the process behind program `process` (for telling whether it owns the
+    // clipboard); 0 when unknown.
+    [[nodiscard]] virtual quint32 systemProcessId(ProcessId process) const = 0;
+
+    // A program that missed an answer once is not waited on again until forgiven: every later call
+    // to it fails at once, so a hung program costs one reply timeout and not one per call.
+    [[nodiscard]] virtual bool stoppedAnswering(ProcessId process) const {
+        Q_UNUSED(process);
+        return false;
+    }
+    virtual void forgiveStoppedPrograms() {}
+
+    // Called every few milliseconds while a call waits for its answer, so that the caller's event
+    // loop keeps turning; never re-entered. Empty: calls just wait.
+    void setWaitHook(std::function<void()> hook) { m_waitHook = std::move(hook); }
     [[nodiscard]] virtual ProcessHandle openProcess(quint32 access, ProcessId processId) = 0;
     virtual bool closeProcess(ProcessHandle process) = 0;
     [[nodiscard]] virtual RemoteAddress allocateMemory(ProcessHandle process, quint32 size,
@@ -66,8 +81,16 @@ public:
     virtual bool readMemory(ProcessHandle process, RemoteAddress address, std::span<char> buffer) = 0;
 
 protected:
+    // Runs the wait hook unless it ran less than `intervalMs` ago or is running now.
+    void keepWaiting(qint64 intervalMs = 10);
+
     virtual qint64 send(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam,
                         std::span<char> localBuffer) = 0;
+
+private:
+    std::function<void()> m_waitHook;
+    bool m_inWaitHook = false;
+    qint64 m_lastWaitHookMs = 0;
 };
 
 // `text` as UTF-8 of at most `maxBytes` bytes, cut at a character boundary.

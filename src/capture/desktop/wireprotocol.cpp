@@ -1,4 +1,4 @@
-#include "capture/wireprotocol.h"
+#include "capture/desktop/wireprotocol.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

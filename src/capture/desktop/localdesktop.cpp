@@ -1,6 +1,8 @@
-#include "capture/localdesktop.h"
+#include "capture/desktop/localdesktop.h"
 
-#include "capture/hostmessages.h"
+#include "capture/desktop/hostmessages.h"
+
+#include <unistd.h>
 
 namespace sv::capture {
 
@@ -83,6 +85,14 @@ bool LocalDesktop::postMessage(WindowHandle window, quint32 message, quint64 wPa
 ProcessId LocalDesktop::windowProcessId(WindowHandle window) {
     const HostProcess* p = owner(window);
     return p ? p->id() : 0;
+}
+
+quint32 LocalDesktop::systemProcessId(ProcessId process) const {
+    // Every program of this desktop lives in this process.
+    for (const HostProcess* p : m_processes)
+        if (process != 0 && p->id() == process)
+            return quint32(::getpid());
+    return 0;
 }
 
 ProcessHandle LocalDesktop::openProcess(quint32 access, ProcessId processId) {

@@ -1,4 +1,4 @@
-#include "capture/desktopfolder.h"
+#include "capture/desktop/desktopfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "capture/hostdesktop.h"
-#include "capture/wireprotocol.h"
+#include "capture/desktop/hostdesktop.h"
+#include "capture/desktop/wireprotocol.h"
 
 #include <QList>
 #include <QString>
 
 #include <map>
+#include <set>
 
 namespace sv::capture {
 
@@ -37,6 +38,9 @@ public:
     [[nodiscard]] WindowHandle nextSibling(WindowHandle window) override;
     bool postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) override;
     [[nodiscard]] ProcessId windowProcessId(WindowHandle window) override;
+    [[nodiscard]] quint32 systemProcessId(ProcessId process) const override;
+    [[nodiscard]] bool stoppedAnswering(ProcessId process) const override;
+    void forgiveStoppedPrograms() override;
     [[nodiscard]] ProcessHandle openProcess(quint32 access, ProcessId processId) override;
     bool closeProcess(ProcessHandle process) override;
     [[nodiscard]] RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
@@ -57,6 +61,7 @@ private:
         quint32 serial = 0;
         wire::FrameReader reader;
     };
+    static constexpr qint64 kPostWaitMs = 100;
     struct Opened {
         ProcessId process = 0;
         quint32 access = 0;
@@ -69,6 +74,8 @@ private:
     // The ids named by the sockets in the folder, in name order; empty for an unsafe folder.
     QList<ProcessId> socketIds();
     void drop(ProcessId id);
+    // A call to `id` failed; when its deadline had passed, the program stopped answering.
+    void noteMissedAnswer(ProcessId id, qint64 deadline);
     [[nodiscard]] bool folderIsSafe();
     std::optional<QList<WindowHandle>> handleList(ProcessId id, wire::Op op, const QByteArray& body);
     std::optional<QString> text(ProcessId id, wire::Op op, WindowHandle window, int bufferSize);
@@ -79,6 +86,7 @@ private:
     int m_timeoutMs;
     std::map<ProcessId, Connection> m_connections;
     std::map<ProcessHandle, Opened> m_opened;
+    std::set<ProcessId> m_stopped;
     ProcessHandle m_nextProcessHandle = 0x200;
     bool m_warnedUnsafe = false;
 };

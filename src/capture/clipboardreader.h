@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+namespace sv::capture {
+
+// What one read of the system clipboard found.
+struct ClipboardCopy {
+    // The system process that owns the clipboard; 0 when there is no owner or it cannot be told.
+    quint32 owner = 0;
+    // True when the text was handed over; false when the owner is another process than the one
+    // asked for (the text is then not read), did not answer in time, or changed during the read.
+    bool read = false;
+    QString text;
+};
+
+// Reads the system clipboard without blocking its caller: a read runs on a thread of its own and
+// gives up at its deadline, so an owner that never answers costs nothing but that time.
+class ClipboardReader {
+public:
+    virtual ~ClipboardReader() = default;
+
+    // Starts a read of the clipboard's text, taken only from system process `expectedOwner`. A read
+    // still running is left to finish on its own.
+    virtual void start(quint32 expectedOwner, qint64 timeoutMs) = 0;
+    // The started read's result once it has finished (only once); nullopt while it runs.
+    [[nodiscard]] virtual std::optional<ClipboardCopy> take() = 0;
+};
+
+// The reader of this platform's clipboard: on X11 the owner is found through the X-Resource
+// extension; elsewhere the owner cannot be told and the text is read through Qt.
+[[nodiscard]] std::unique_ptr<ClipboardReader> makeSystemClipboardReader();
+
+} // namespace sv::capture

@@ -1,0 +1,19 @@
+#include "capture/desktop/hostdesktop.h"
+
+#include <QDeadlineTimer>
+
+namespace sv::capture {
+
+void HostDesktop::keepWaiting(qint64 intervalMs) {
+    if (!m_waitHook || m_inWaitHook)
+        return;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (now - m_lastWaitHookMs < intervalMs)
+        return;
+    m_inWaitHook = true;
+    m_waitHook();
+    m_inWaitHook = false;
+    m_lastWaitHookMs = QDeadlineTimer::current().deadline();
+}
+
+} // namespace sv::capture
