@@ -75,6 +75,7 @@ private Q_SLOTS:
     void slowOrCrowdedDesktop_data();
     void slowOrCrowdedDesktop();
     void abortedCapture();
+    void databaseStaysWhileACaptureWaits();
 
 private:
     void startHost(const QString& scenario);
@@ -564,9 +565,10 @@ void TestCapture::abortedCapture()
     startHostWith("[Host]\nWindows=chart\n[chart]\nCopyDelay=3000\n");
     openForm();
     capture::TReportCapture* capture = m_form->reportCapture();
-    QTimer::singleShot(1000, m_form.get(), [capture] {
+    // The user closes the window while the host has not copied yet.
+    QTimer::singleShot(1000, m_form.get(), [this, capture] {
         QVERIFY(capture->isCapturing());
-        capture->abort();
+        m_form->close();
     });
     const qint64 stall = addMeasuringStalls();
     QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
@@ -578,6 +580,30 @@ void TestCapture::abortedCapture()
     capture->abort();
     add();
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+    QCOMPARE(storedIds().size(), 1);
+}
+
+// The database a capture writes into can neither be swapped nor deleted while the capture waits.
+void TestCapture::databaseStaysWhileACaptureWaits()
+{
+    store::Database(m_folder->path(QStringLiteral("db")))
+        .createTable(QStringLiteral("u"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
+    startHostWith("[Host]\nWindows=chart\n[chart]\nCopyDelay=1500\n");
+    openForm();
+    QComboBox* chooser = m_form->databases()->chooser();
+    QString status;
+    QTimer::singleShot(700, m_form.get(), [&] {
+        QVERIFY(m_form->reportCapture()->isCapturing());
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("u")));
+        QCOMPARE(chooser->currentText(), QStringLiteral("t"));
+        action(sv::options::Command::ADatabase_Delete)->trigger();
+        status = m_form->status()->panelText(TStatusBar::Message);
+    });
+    add();
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
+    QCOMPARE(status, QStringLiteral("A report is being added; the database cannot change now"));
+    QCOMPARE(m_form->CurrentTableName(), QStringLiteral("t"));
+    QVERIFY(QFile::exists(m_folder->path(QStringLiteral("db/t.sqlite"))));
     QCOMPARE(storedIds().size(), 1);
 }
 
