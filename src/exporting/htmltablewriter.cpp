@@ -17,8 +17,6 @@ const QLatin1StringView kFonts("Arial,Helvetica");
 // Escaped cell text; a web or mail address becomes a link.
 QString cellHtml(const QString& text)
 {
-    if (text.isEmpty())
-        return QStringLiteral("&nbsp;");
     const QString escaped = text.toHtmlEscaped();
     const bool link = !text.contains(QLatin1Char(' ')) &&
                       (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
