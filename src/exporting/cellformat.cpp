@@ -23,8 +23,10 @@ ExportCell integerCell(qint64 value) { return {CellKind::Integer, QString::numbe
 
 ExportCell numberCell(double value, int decimals, QChar decimalSeparator)
 {
+    static constexpr double kScales[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const int places = qBound(0, decimals, 15);
-    const double scale = std::pow(10.0, places);
+    const double scale = kScales[places];
     double shown = std::round(value * scale) / scale;
     if (!std::isfinite(shown))
         shown = value;

@@ -6,10 +6,9 @@ namespace sv::exporting {
 
 namespace {
 
-// Page white, table RGB(207,255,255), odd rows white, header RGB(153,102,51) with white text.
+// Page white, table RGB(207,255,255), odd rows white (below), header RGB(153,102,51) with white text.
 const QLatin1StringView kPageColor("#FFFFFF");
 const QLatin1StringView kTableColor("#CFFFFF");
-const QLatin1StringView kOddRowColor("#FFFFFF");
 const QLatin1StringView kHeaderColor("#996633");
 const QLatin1StringView kHeaderTextColor("#FFFFFF");
 const QLatin1StringView kFonts("Arial,Helvetica");
@@ -53,8 +52,8 @@ void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOp
     std::vector<ExportCell> cells;
     while (walker.next(cells)) {
         // The first data row is odd and white; even rows keep the table's colour.
-        line = walker.index() % 2 == 0 ? QStringLiteral("<tr bgcolor=\"") + kOddRowColor + QStringLiteral("\">")
-                                       : QStringLiteral("<tr>");
+        line.truncate(0); // keeps the capacity
+        line += walker.index() % 2 == 0 ? QLatin1String("<tr bgcolor=\"#FFFFFF\">") : QLatin1String("<tr>");
         for (int c = 0; c < columns; ++c) {
             line += rows.rightAligned(c) ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
             line += cellHtml(cells[size_t(c)].text);

@@ -58,7 +58,8 @@ void writeRtfTable(const RowSource& rows, QIODevice& device, const ExportProgres
     RowWalker walker(rows, progress);
     std::vector<ExportCell> cells;
     while (walker.next(cells)) {
-        line = walker.index() % 2 == 0 ? oddRow : evenRow;
+        line.truncate(0); // keeps the capacity
+        line += walker.index() % 2 == 0 ? oddRow : evenRow;
         for (int c = 0; c < columns; ++c) {
             line += rows.rightAligned(c) ? QLatin1String("\\pard\\intbl\\qr\\cf") : QLatin1String("\\pard\\intbl\\ql\\cf");
             line += QString::number(kBlack);

@@ -26,9 +26,11 @@ bool RowWalker::next(std::vector<ExportCell>& cells)
 
 QString delimitedField(const QString& text, QChar delimiter)
 {
-    const bool quote = text.contains(delimiter) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-                       text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
+    bool quote = !text.isEmpty() && (text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '));
+    for (qsizetype i = 0; i < text.size() && !quote; ++i) {
+        const QChar c = text[i];
+        quote = c == delimiter || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    }
     if (!quote)
         return text;
     QString quoted = text;

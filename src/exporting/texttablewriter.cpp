@@ -24,7 +24,7 @@ void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimit
     RowWalker walker(rows, progress);
     std::vector<ExportCell> cells;
     while (walker.next(cells)) {
-        line.clear();
+        line.truncate(0); // keeps the capacity
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += delimiter;
@@ -53,18 +53,25 @@ void writeFixedTextTable(const RowSource& rows, QIODevice& device, const ExportP
 
     OutputBuffer out(device);
     QString line;
+    // A tab or line break inside a cell would break the columns: it becomes a space.
     auto addCell = [&](int c, const QString& text) {
         if (c > 0)
             line += QLatin1Char(' ');
-        const qsizetype width = widths[size_t(c)];
-        line += rows.rightAligned(c) ? text.rightJustified(width) : text.leftJustified(width);
+        const qsizetype padding = widths[size_t(c)] - text.size();
+        const bool right = rows.rightAligned(c);
+        if (right && padding > 0)
+            line.resize(line.size() + padding, QLatin1Char(' '));
+        for (const QChar ch : text)
+            line += ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n') ? QLatin1Char(' ') : ch;
+        if (!right && padding > 0)
+            line.resize(line.size() + padding, QLatin1Char(' '));
     };
     auto endLine = [&] {
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
         line += kLineEnd;
         out.append(line);
-        line.clear();
+        line.truncate(0);
     };
     for (int c = 0; c < columns; ++c)
         addCell(c, rows.columnTitle(c));
@@ -72,11 +79,7 @@ void writeFixedTextTable(const RowSource& rows, QIODevice& device, const ExportP
     RowWalker walker(rows, progress);
     while (walker.next(cells)) {
         for (int c = 0; c < columns; ++c) {
-            // A line break inside a cell would break the columns.
-            QString text = cells[size_t(c)].text;
-            text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            addCell(c, text);
+            addCell(c, cells[size_t(c)].text);
         }
         endLine();
     }
