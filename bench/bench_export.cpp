@@ -20,8 +20,7 @@ using namespace sv::exporting;
 namespace {
 
 // N reports over 40 scripts and 25 symbols, both kinds, with figures of every sign.
-void fillTree(sv::browse::TReportTreeModel& model, int n)
-{
+void fillTree(sv::browse::TReportTreeModel& model, int n) {
     QRandomGenerator random(7);
     sv::browse::TReportTreeModel::Builder builder;
     std::array<double, sv::store::kMetricCount> metrics{};
@@ -30,7 +29,8 @@ void fillTree(sv::browse::TReportTreeModel& model, int n)
     for (int kind = 0; kind < 2 && made < n; ++kind)
         for (int script = 0; made < n && script < 40; ++script)
             for (int symbol = 0; made < n && symbol < 25; ++symbol)
-                for (int test = 1; made < n && (test <= perGroup || (kind == 1 && script == 39 && symbol == 24));
+                for (int test = 1;
+                     made < n && (test <= perGroup || (kind == 1 && script == 39 && symbol == 24));
                      ++test, ++made) {
                     for (auto& m : metrics)
                         m = random.bounded(2'000'000) / 100.0 - 10'000;
@@ -42,8 +42,7 @@ void fillTree(sv::browse::TReportTreeModel& model, int n)
     model.reset(std::move(builder));
 }
 
-QByteArray tradesBlob(int n)
-{
+QByteArray tradesBlob(int n) {
     QRandomGenerator random(11);
     QList<sv::store::TTradeRecord> trades;
     for (int i = 0; i < n; ++i) {
@@ -63,8 +62,7 @@ QByteArray tradesBlob(int n)
     return sv::store::encodeTrades(trades);
 }
 
-void timeFormats(const RowSource& rows, const QString& folder, const char* what)
-{
+void timeFormats(const RowSource& rows, const QString& folder, const char* what) {
     for (const ExportFormat format : kExportFormats) {
         const QString path = folder + QStringLiteral("/bench.") + tableExtension(format);
         const double ms = bestMs(3, [&] {
@@ -77,8 +75,7 @@ void timeFormats(const RowSource& rows, const QString& folder, const char* what)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100'000;
     QTemporaryDir dir;
@@ -86,7 +83,8 @@ int main(int argc, char** argv)
     sv::browse::TReportTreeModel tree;
     fillTree(tree, n);
     const ReportTreeRows reportRows(tree);
-    std::printf("%d reports, %lld rows with the group rows\n", n, static_cast<long long>(reportRows.rowCount()));
+    std::printf("%d reports, %lld rows with the group rows\n", n,
+                static_cast<long long>(reportRows.rowCount()));
     timeFormats(reportRows, dir.path(), "reports");
 
     sv::browse::TTradesModel trades;

@@ -7,8 +7,7 @@
 
 namespace sv::exporting {
 
-QString exportDateText(double oleDate)
-{
+QString exportDateText(double oleDate) {
     const QDateTime dt = store::fromOleDate(oleDate);
     if (oleDate == 0 || !dt.isValid())
         return {};
@@ -17,12 +16,15 @@ QString exportDateText(double oleDate)
     return dt.toString(QLatin1String(kExportDateTimeFormat));
 }
 
-ExportCell textCell(const QString& text) { return {CellKind::Text, text, 0, 0}; }
+ExportCell textCell(const QString& text) {
+    return {CellKind::Text, text, 0, 0};
+}
 
-ExportCell integerCell(qint64 value) { return {CellKind::Integer, QString::number(value), double(value), 0}; }
+ExportCell integerCell(qint64 value) {
+    return {CellKind::Integer, QString::number(value), double(value), 0};
+}
 
-ExportCell numberCell(double value, int decimals, QChar decimalSeparator)
-{
+ExportCell numberCell(double value, int decimals, QChar decimalSeparator) {
     static constexpr double kScales[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const int places = qBound(0, decimals, 15);
@@ -33,8 +35,7 @@ ExportCell numberCell(double value, int decimals, QChar decimalSeparator)
     return {CellKind::Number, formatFixed(value, places, decimalSeparator), shown, places};
 }
 
-ExportCell dateTimeCell(double oleDate)
-{
+ExportCell dateTimeCell(double oleDate) {
     const QString text = exportDateText(oleDate);
     if (text.isEmpty())
         return textCell({});

@@ -8,8 +8,7 @@ namespace sv::exporting {
 
 namespace {
 
-QString quoted(const QString& text)
-{
+QString quoted(const QString& text) {
     if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('"')))
         return text;
     QString inner = text;
@@ -17,8 +16,7 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-int depthOf(QModelIndex index)
-{
+int depthOf(QModelIndex index) {
     int depth = 0;
     for (index = index.parent(); index.isValid(); index = index.parent())
         ++depth;
@@ -27,8 +25,7 @@ int depthOf(QModelIndex index)
 
 } // namespace
 
-QList<QModelIndex> allRows(const QAbstractItemModel& model)
-{
+QList<QModelIndex> allRows(const QAbstractItemModel& model) {
     QList<QModelIndex> rows;
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         const int count = model.rowCount(parent);
@@ -44,8 +41,7 @@ QList<QModelIndex> allRows(const QAbstractItemModel& model)
 }
 
 QString tableText(const QAbstractItemModel& model, const QList<int>& columns, const QList<QModelIndex>& rows,
-                  int treeColumn)
-{
+                  int treeColumn) {
     std::vector<int> depths;
     depths.reserve(size_t(rows.size()));
     int deepest = 0;

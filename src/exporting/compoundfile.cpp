@@ -15,14 +15,15 @@ constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kFatSector = 0xFFFFFFFD;
 constexpr quint32 kDifatSector = 0xFFFFFFFC;
 constexpr quint32 kNoStream = 0xFFFFFFFF;
-constexpr qint64 kHeaderDifat = 109;        // FAT sector ids held in the header
+constexpr qint64 kHeaderDifat = 109;          // FAT sector ids held in the header
 constexpr qint64 kIdsPerSector = kSector / 4; // FAT entries per sector
 constexpr qint64 kMiniStreamCutoff = 4096;
 
-qint64 sectorsFor(qint64 bytes) { return (bytes + kSector - 1) / kSector; }
+qint64 sectorsFor(qint64 bytes) {
+    return (bytes + kSector - 1) / kSector;
+}
 
-QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint32 start, quint64 size)
-{
+QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint32 start, quint64 size) {
     QByteArray entry;
     entry.reserve(128);
     const QString cut = name.left(31);
@@ -31,7 +32,7 @@ QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint
     entry.append(64 - entry.size(), '\0');
     appendLE<quint16>(entry, cut.isEmpty() ? 0 : quint16((cut.size() + 1) * 2));
     entry.append(char(type));
-    entry.append(char(1)); // black
+    entry.append(char(1));               // black
     appendLE<quint32>(entry, kNoStream); // left sibling
     appendLE<quint32>(entry, kNoStream); // right sibling
     appendLE<quint32>(entry, child);
@@ -41,16 +42,14 @@ QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint
     return entry;
 }
 
-void put(QIODevice& device, const QByteArray& bytes)
-{
+void put(QIODevice& device, const QByteArray& bytes) {
     if (device.write(bytes) != bytes.size())
         throw ExportError(QStringLiteral("Write error: ") + device.errorString());
 }
 
 } // namespace
 
-void writeCompoundFile(QIODevice& device, const QString& streamName, const QByteArray& stream)
-{
+void writeCompoundFile(QIODevice& device, const QString& streamName, const QByteArray& stream) {
     const qint64 streamSize = qMax<qint64>(stream.size(), kMiniStreamCutoff);
     const qint64 streamSectors = sectorsFor(streamSize);
     const qint64 dirSectors = 1;

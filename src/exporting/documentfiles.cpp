@@ -10,25 +10,26 @@
 
 namespace sv::exporting {
 
-QString exportFolder() { return programFile(QStringLiteral("export/")); }
+QString exportFolder() {
+    return programFile(QStringLiteral("export/"));
+}
 
-QString tempFolder() { return programFile(QStringLiteral("temp/")); }
+QString tempFolder() {
+    return programFile(QStringLiteral("temp/"));
+}
 
-void ensureFolder(const QString& path)
-{
+void ensureFolder(const QString& path) {
     if (!QDir().mkpath(path))
         throw ExportError(QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(path)));
 }
 
-void emptyTempFolder()
-{
+void emptyTempFolder() {
     QDir temp(tempFolder());
     for (const QString& file : temp.entryList(QDir::Files | QDir::Hidden | QDir::System))
         temp.remove(file);
 }
 
-void writeBitmap(const QImage& image, QIODevice& device)
-{
+void writeBitmap(const QImage& image, QIODevice& device) {
     QImage opaque(image.size(), QImage::Format_RGB32);
     opaque.fill(Qt::white);
     {

@@ -4,8 +4,7 @@
 
 namespace sv::exporting {
 
-std::array<ExportActionState, 8> exportActionStates(browse::Page page)
-{
+std::array<ExportActionState, 8> exportActionStates(browse::Page page) {
     const bool tables = !exportsScript(page);
     const bool chart = page == browse::Page::Profit;
     return {{{"AExport_XLS", tables},
@@ -18,8 +17,7 @@ std::array<ExportActionState, 8> exportActionStates(browse::Page page)
              {"AExport_Bmp", chart}}};
 }
 
-void UpdateExportActions(browse::Page page, const std::function<QAction*(const char*)>& action)
-{
+void UpdateExportActions(browse::Page page, const std::function<QAction*(const char*)>& action) {
     for (const ExportActionState& state : exportActionStates(page)) {
         if (QAction* a = action(state.name))
             a->setEnabled(state.enabled);

@@ -22,8 +22,7 @@ struct ExportActionState {
 void UpdateExportActions(browse::Page page, const std::function<QAction*(const char*)>& action);
 
 // On the Script and Comparison pages, "*.txt", "*.rtf" and "*.html" export the script editor.
-[[nodiscard]] constexpr bool exportsScript(browse::Page page)
-{
+[[nodiscard]] constexpr bool exportsScript(browse::Page page) {
     return page == browse::Page::Script || page == browse::Page::Comparison;
 }
 

@@ -21,8 +21,7 @@
 
 namespace sv::exporting {
 
-ExportCommands::ExportCommands(QWidget* window) : QObject(window), m_window(window)
-{
+ExportCommands::ExportCommands(QWidget* window) : QObject(window), m_window(window) {
     askFileName = [this](const QString& title, const QString& folder, const QString& filter) {
         return QFileDialog::getSaveFileName(m_window, title, folder, filter);
     };
@@ -37,20 +36,20 @@ ExportCommands::ExportCommands(QWidget* window) : QObject(window), m_window(wind
     };
 }
 
-QString ExportCommands::targetFile(const QString& filter, const std::function<QString(const QString&)>& fromChosen,
-                                   const QString& viewExtension)
-{
+QString ExportCommands::targetFile(const QString& filter,
+                                   const std::function<QString(const QString&)>& fromChosen,
+                                   const QString& viewExtension) {
     if (m_mode == ExportMode::View) {
         ensureFolder(tempFolder());
         return viewFileName(tempFolder(), tickCount(), viewExtension);
     }
     ensureFolder(exportFolder());
-    const QString chosen = askFileName(QStringLiteral("Save document"), exportFolder(), toDialogFilter(filter));
+    const QString chosen =
+        askFileName(QStringLiteral("Save document"), exportFolder(), toDialogFilter(filter));
     return chosen.isEmpty() ? QString() : fromChosen(chosen);
 }
 
-QString ExportCommands::writeAndShow(const QString& path, const std::function<void(QIODevice&)>& write)
-{
+QString ExportCommands::writeAndShow(const QString& path, const std::function<void(QIODevice&)>& write) {
     {
         const WaitCursor wait;
         writeFileAtomically(path, write);
@@ -60,8 +59,7 @@ QString ExportCommands::writeAndShow(const QString& path, const std::function<vo
     return path;
 }
 
-QString ExportCommands::exportTable(const RowSource& rows, ExportFormat format)
-{
+QString ExportCommands::exportTable(const RowSource& rows, ExportFormat format) {
     const QString path = targetFile(
         tableFilter(format), [format](const QString& chosen) { return tableFileName(chosen, format); },
         QLatin1Char('.') + tableExtension(format));
@@ -93,8 +91,7 @@ QString ExportCommands::exportTable(const RowSource& rows, ExportFormat format)
     }
 }
 
-QString ExportCommands::exportText(const QStringList& lines)
-{
+QString ExportCommands::exportText(const QStringList& lines) {
     const QString path = targetFile(
         documentFilter(DocumentFormat::Text),
         [](const QString& chosen) { return documentFileName(chosen, DocumentFormat::Text); },
@@ -105,8 +102,8 @@ QString ExportCommands::exportText(const QStringList& lines)
 }
 
 QString ExportCommands::exportScript(const QStringList& lines, DocumentFormat format,
-                                     const highlight::HighlightAttributes& attributes, const ScriptExportStyle& style)
-{
+                                     const highlight::HighlightAttributes& attributes,
+                                     const ScriptExportStyle& style) {
     if (format != DocumentFormat::Rtf && format != DocumentFormat::Html)
         return exportText(lines);
     const QString path = targetFile(
@@ -122,8 +119,7 @@ QString ExportCommands::exportScript(const QStringList& lines, DocumentFormat fo
     });
 }
 
-QString ExportCommands::exportChart(const QImage& image)
-{
+QString ExportCommands::exportChart(const QImage& image) {
     const QString path = targetFile(
         documentFilter(DocumentFormat::Bitmap),
         [](const QString& chosen) { return documentFileName(chosen, DocumentFormat::Bitmap); },
@@ -133,8 +129,7 @@ QString ExportCommands::exportChart(const QImage& image)
     return writeAndShow(path, [&](QIODevice& device) { writeBitmap(image, device); });
 }
 
-QString ExportCommands::viewText(const QTreeView& view, bool selectedOnly)
-{
+QString ExportCommands::viewText(const QTreeView& view, bool selectedOnly) {
     const QAbstractItemModel* model = view.model();
     if (!model)
         return {};
@@ -158,8 +153,7 @@ QString ExportCommands::viewText(const QTreeView& view, bool selectedOnly)
     return tableText(*model, columns, rows, 0);
 }
 
-void ExportCommands::copyRows(const QTreeView& view, bool selectedOnly)
-{
+void ExportCommands::copyRows(const QTreeView& view, bool selectedOnly) {
     QGuiApplication::clipboard()->setText(viewText(view, selectedOnly));
 }
 

@@ -44,8 +44,8 @@ public:
     // stopped the export.
     QString exportTable(const RowSource& rows, ExportFormat format);
     QString exportText(const QStringList& lines);
-    QString exportScript(const QStringList& lines, DocumentFormat format, const highlight::HighlightAttributes& attributes,
-                         const ScriptExportStyle& style);
+    QString exportScript(const QStringList& lines, DocumentFormat format,
+                         const highlight::HighlightAttributes& attributes, const ScriptExportStyle& style);
     QString exportChart(const QImage& image);
 
     // "Copy All To Clipboard" and "Copy Selected To Clipboard" of a tree or table view.
@@ -54,7 +54,8 @@ public:
 
 private:
     // The target file of a table or document export; empty when the dialog was cancelled.
-    [[nodiscard]] QString targetFile(const QString& filter, const std::function<QString(const QString&)>& fromChosen,
+    [[nodiscard]] QString targetFile(const QString& filter,
+                                     const std::function<QString(const QString&)>& fromChosen,
                                      const QString& viewExtension);
     QString writeAndShow(const QString& path, const std::function<void(QIODevice&)>& write);
 

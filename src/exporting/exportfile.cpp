@@ -6,8 +6,7 @@
 
 namespace sv::exporting {
 
-void OutputBuffer::flush()
-{
+void OutputBuffer::flush() {
     if (m_buffer.isEmpty())
         return;
     if (m_device.write(m_buffer) != m_buffer.size())
@@ -15,8 +14,7 @@ void OutputBuffer::flush()
     m_buffer.clear();
 }
 
-void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write)
-{
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QSaveFile file(path);
     // A folder that forbids renaming in place cannot take a temporary file either.
@@ -27,7 +25,8 @@ void writeFileAtomically(const QString& path, const std::function<void(QIODevice
         write(file);
     } catch (const ExportError& error) {
         file.cancelWriting();
-        throw ExportError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, QString::fromStdString(error.what())));
+        throw ExportError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(shown, QString::fromStdString(error.what())));
     } catch (...) {
         file.cancelWriting();
         throw;

@@ -29,15 +29,23 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    void append(const QString& text) { m_buffer += text.toUtf8(); spill(); }
-    void append(QLatin1StringView text) { m_buffer += QByteArrayView(text.data(), text.size()); spill(); }
-    void appendBytes(QByteArrayView bytes) { m_buffer += bytes; spill(); }
+    void append(const QString& text) {
+        m_buffer += text.toUtf8();
+        spill();
+    }
+    void append(QLatin1StringView text) {
+        m_buffer += QByteArrayView(text.data(), text.size());
+        spill();
+    }
+    void appendBytes(QByteArrayView bytes) {
+        m_buffer += bytes;
+        spill();
+    }
     // Writes what is buffered; call at the end.
     void flush();
 
 private:
-    void spill()
-    {
+    void spill() {
         if (m_buffer.size() >= kChunk)
             flush();
     }

@@ -25,29 +25,34 @@ constexpr std::array<FormatInfo, 7> kTableFormats{{
 
 constexpr std::array<const char*, 4> kDocumentExtensions{".txt", ".rtf", ".html", ".bmp"};
 
-const FormatInfo& info(ExportFormat format) { return kTableFormats[size_t(format)]; }
+const FormatInfo& info(ExportFormat format) {
+    return kTableFormats[size_t(format)];
+}
 
-QString barFilter(const char* pattern)
-{
+QString barFilter(const char* pattern) {
     const QString p = QLatin1String(pattern);
     return p + QLatin1Char('|') + p + QStringLiteral("|All files| *.*");
 }
 
 } // namespace
 
-QString tableExtension(ExportFormat format) { return QLatin1String(info(format).extension); }
+QString tableExtension(ExportFormat format) {
+    return QLatin1String(info(format).extension);
+}
 
-QString tableFilter(ExportFormat format) { return barFilter(info(format).pattern); }
+QString tableFilter(ExportFormat format) {
+    return barFilter(info(format).pattern);
+}
 
-QString documentExtension(DocumentFormat format) { return QLatin1String(kDocumentExtensions[size_t(format)]); }
+QString documentExtension(DocumentFormat format) {
+    return QLatin1String(kDocumentExtensions[size_t(format)]);
+}
 
-QString documentFilter(DocumentFormat format)
-{
+QString documentFilter(DocumentFormat format) {
     return barFilter(qPrintable(QLatin1Char('*') + documentExtension(format)));
 }
 
-QString toDialogFilter(const QString& barFilter)
-{
+QString toDialogFilter(const QString& barFilter) {
     const QStringList fields = barFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
@@ -55,8 +60,7 @@ QString toDialogFilter(const QString& barFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-bool formatFromName(const QString& name, ExportFormat& format)
-{
+bool formatFromName(const QString& name, ExportFormat& format) {
     for (const ExportFormat f : kExportFormats) {
         if (name.compare(QLatin1String(info(f).name), Qt::CaseInsensitive) == 0) {
             format = f;
@@ -66,8 +70,7 @@ bool formatFromName(const QString& name, ExportFormat& format)
     return false;
 }
 
-QString tableFileName(const QString& chosen, ExportFormat format)
-{
+QString tableFileName(const QString& chosen, ExportFormat format) {
     // The extension is whatever follows the last dot of the name part, as the component cut it.
     const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = chosen.lastIndexOf(QLatin1Char('.'));
@@ -75,10 +78,11 @@ QString tableFileName(const QString& chosen, ExportFormat format)
     return stem + QLatin1Char('.') + tableExtension(format);
 }
 
-QString documentFileName(const QString& chosen, DocumentFormat format) { return chosen + documentExtension(format); }
+QString documentFileName(const QString& chosen, DocumentFormat format) {
+    return chosen + documentExtension(format);
+}
 
-QString viewFileName(const QString& folder, qint64 tick, const QString& extension)
-{
+QString viewFileName(const QString& folder, qint64 tick, const QString& extension) {
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');

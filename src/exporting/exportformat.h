@@ -8,10 +8,9 @@ namespace sv::exporting {
 
 // Table export formats; the values are the format numbers the commands and settings use.
 enum class ExportFormat : int { Html = 0, Excel = 1, Word = 2, Text = 3, Csv = 4, Tab = 5, Rtf = 6 };
-inline constexpr std::array<ExportFormat, 7> kExportFormats{ExportFormat::Html, ExportFormat::Excel,
-                                                            ExportFormat::Word, ExportFormat::Text,
-                                                            ExportFormat::Csv,  ExportFormat::Tab,
-                                                            ExportFormat::Rtf};
+inline constexpr std::array<ExportFormat, 7> kExportFormats{
+    ExportFormat::Html, ExportFormat::Excel, ExportFormat::Word, ExportFormat::Text,
+    ExportFormat::Csv,  ExportFormat::Tab,   ExportFormat::Rtf};
 
 // Script, note and chart exports.
 enum class DocumentFormat : int { Text, Rtf, Html, Bitmap };

@@ -14,8 +14,7 @@ const QLatin1StringView kHeaderTextColor("#FFFFFF");
 const QLatin1StringView kFonts("Arial,Helvetica");
 
 // Escaped cell text; a web or mail address becomes a link.
-QString cellHtml(const QString& text)
-{
+QString cellHtml(const QString& text) {
     const QString escaped = text.toHtmlEscaped();
     const bool link = !text.contains(QLatin1Char(' ')) &&
                       (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
@@ -29,12 +28,11 @@ QString cellHtml(const QString& text)
 } // namespace
 
 void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOptions& options,
-                    const ExportProgress& progress)
-{
+                    const ExportProgress& progress) {
     OutputBuffer out(device);
     const QString title = rows.title().toHtmlEscaped();
-    out.append(QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>") + title +
-               QStringLiteral("</title>\r\n</head>\r\n"));
+    out.append(QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>") +
+               title + QStringLiteral("</title>\r\n</head>\r\n"));
     out.append(QStringLiteral("<body bgcolor=\"%1\" style=\"font-family: %2\">\r\n<h2>%3</h2>\r\n")
                    .arg(kPageColor, kFonts, title));
     out.append(QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" bgcolor=\"%1\" "

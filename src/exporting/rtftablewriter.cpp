@@ -15,8 +15,7 @@ constexpr int kTableColor = 3;  // RGB(207,255,255), even rows
 constexpr int kHeaderColor = 4; // RGB(153,102,51)
 
 // The row definition: bordered cells of one background, 1400 twips each.
-QString rowDefinition(int columns, int background, bool header)
-{
+QString rowDefinition(int columns, int background, bool header) {
     QString row = QStringLiteral("\\trowd\\trgaph40\\trleft0");
     if (header)
         row += QLatin1String("\\trhdr");
@@ -30,17 +29,17 @@ QString rowDefinition(int columns, int background, bool header)
 
 } // namespace
 
-void writeRtfTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress)
-{
+void writeRtfTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress) {
     OutputBuffer out(device);
-    out.append(QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n"
-                              "{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\r\n"
-                              "{\\colortbl;") +
-               rtfColor(0, 0, 0) + rtfColor(255, 255, 255) + rtfColor(207, 255, 255) + rtfColor(153, 102, 51) +
-               QStringLiteral("}\r\n{\\info{\\title ") + rtfEscape(rows.title()) +
-               QStringLiteral("}}\r\n"
-                              "\\paperw16838\\paperh11906\\landscape\\margl461\\margr562\\margt101\\margb101\r\n"
-                              "\\pard\\plain\\f0\\fs16\r\n"));
+    out.append(
+        QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n"
+                       "{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\r\n"
+                       "{\\colortbl;") +
+        rtfColor(0, 0, 0) + rtfColor(255, 255, 255) + rtfColor(207, 255, 255) + rtfColor(153, 102, 51) +
+        QStringLiteral("}\r\n{\\info{\\title ") + rtfEscape(rows.title()) +
+        QStringLiteral("}}\r\n"
+                       "\\paperw16838\\paperh11906\\landscape\\margl461\\margr562\\margt101\\margb101\r\n"
+                       "\\pard\\plain\\f0\\fs16\r\n"));
 
     const int columns = rows.columnCount();
     QString line = rowDefinition(columns, kHeaderColor, true);
@@ -61,7 +60,8 @@ void writeRtfTable(const RowSource& rows, QIODevice& device, const ExportProgres
         line.truncate(0); // keeps the capacity
         line += walker.index() % 2 == 0 ? oddRow : evenRow;
         for (int c = 0; c < columns; ++c) {
-            line += rows.rightAligned(c) ? QLatin1String("\\pard\\intbl\\qr\\cf") : QLatin1String("\\pard\\intbl\\ql\\cf");
+            line += rows.rightAligned(c) ? QLatin1String("\\pard\\intbl\\qr\\cf")
+                                         : QLatin1String("\\pard\\intbl\\ql\\cf");
             line += QString::number(kBlack);
             line += QLatin1Char(' ');
             appendRtfEscaped(line, cells[size_t(c)].text);

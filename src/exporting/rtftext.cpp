@@ -2,8 +2,7 @@
 
 namespace sv::exporting {
 
-void appendRtfEscaped(QString& out, QStringView text)
-{
+void appendRtfEscaped(QString& out, QStringView text) {
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         switch (u) {
@@ -35,16 +34,14 @@ void appendRtfEscaped(QString& out, QStringView text)
     }
 }
 
-QString rtfEscape(QStringView text)
-{
+QString rtfEscape(QStringView text) {
     QString out;
     out.reserve(text.size());
     appendRtfEscaped(out, text);
     return out;
 }
 
-QString rtfColor(int red, int green, int blue)
-{
+QString rtfColor(int red, int green, int blue) {
     return QStringLiteral("\\red%1\\green%2\\blue%3;").arg(red).arg(green).arg(blue);
 }
 

@@ -15,8 +15,7 @@ using highlight::HighlightAttributes;
 using highlight::Range;
 using highlight::StyledRun;
 
-QColor colorOf(const Attribute* attribute, const QColor& fallback)
-{
+QColor colorOf(const Attribute* attribute, const QColor& fallback) {
     if (!attribute || !attribute->foreground)
         return fallback;
     const highlight::Rgb rgb = *attribute->foreground;
@@ -24,8 +23,8 @@ QColor colorOf(const Attribute* attribute, const QColor& fallback)
 }
 
 // Walks the lines with the range carried from line to line, as the editor colours them.
-template <class F> void forEachStyledLine(const QStringList& lines, const HighlightAttributes& attributes, F onLine)
-{
+template <class F>
+void forEachStyledLine(const QStringList& lines, const HighlightAttributes& attributes, F onLine) {
     std::vector<StyledRun> runs;
     Range range = Range::rsUnknown;
     for (const QString& line : lines) {
@@ -36,17 +35,15 @@ template <class F> void forEachStyledLine(const QStringList& lines, const Highli
 
 } // namespace
 
-void writeLinesText(const QStringList& lines, QIODevice& device)
-{
+void writeLinesText(const QStringList& lines, QIODevice& device) {
     OutputBuffer out(device);
     for (const QString& line : lines)
         out.append(line + QLatin1String("\r\n"));
     out.flush();
 }
 
-void writeScriptRtf(const QStringList& lines, const HighlightAttributes& attributes, const ScriptExportStyle& style,
-                    QIODevice& device)
-{
+void writeScriptRtf(const QStringList& lines, const HighlightAttributes& attributes,
+                    const ScriptExportStyle& style, QIODevice& device) {
     // Colour table: 1 the text colour, 2 the background, then each attribute colour as it appears.
     QList<QColor> colors{style.text, style.background};
     auto colorIndex = [&](const QColor& color) {
@@ -79,8 +76,9 @@ void writeScriptRtf(const QStringList& lines, const HighlightAttributes& attribu
         body += QLatin1String("\\par\r\n");
     });
 
-    QString head = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl{\\f0\\fmodern\\fcharset0 ") +
-                   rtfEscape(style.fontName) + QStringLiteral(";}}\r\n{\\colortbl;");
+    QString head =
+        QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl{\\f0\\fmodern\\fcharset0 ") +
+        rtfEscape(style.fontName) + QStringLiteral(";}}\r\n{\\colortbl;");
     for (const QColor& c : colors)
         head += rtfColor(c.red(), c.green(), c.blue());
     head += QStringLiteral("}\r\n{\\info{\\title ") + rtfEscape(style.title) + QStringLiteral("}}\r\n");
@@ -94,13 +92,13 @@ void writeScriptRtf(const QStringList& lines, const HighlightAttributes& attribu
     out.flush();
 }
 
-void writeScriptHtml(const QStringList& lines, const HighlightAttributes& attributes, const ScriptExportStyle& style,
-                     QIODevice& device)
-{
+void writeScriptHtml(const QStringList& lines, const HighlightAttributes& attributes,
+                     const ScriptExportStyle& style, QIODevice& device) {
     OutputBuffer out(device);
-    out.append(QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>%1</title>\r\n"
-                              "</head>\r\n<body style=\"background-color: %2\">\r\n"
-                              "<pre style=\"font-family: '%3', monospace; font-size: %4px; color: %5\">")
+    out.append(QStringLiteral(
+                   "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>%1</title>\r\n"
+                   "</head>\r\n<body style=\"background-color: %2\">\r\n"
+                   "<pre style=\"font-family: '%3', monospace; font-size: %4px; color: %5\">")
                    .arg(style.title.toHtmlEscaped(), style.background.name(QColor::HexRgb),
                         style.fontName.toHtmlEscaped(), QString::number(style.fontPixels),
                         style.text.name(QColor::HexRgb)));
@@ -111,7 +109,8 @@ void writeScriptHtml(const QStringList& lines, const HighlightAttributes& attrib
             const Attribute* a = run.attribute;
             QString css;
             if (a && a->foreground)
-                css += QStringLiteral("color: ") + colorOf(a, style.text).name(QColor::HexRgb) + QLatin1String("; ");
+                css += QStringLiteral("color: ") + colorOf(a, style.text).name(QColor::HexRgb) +
+                       QLatin1String("; ");
             if (a && a->style.bold)
                 css += QLatin1String("font-weight: bold; ");
             if (a && a->style.italic)

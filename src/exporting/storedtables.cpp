@@ -25,8 +25,7 @@ struct StoredTable::Models {
 
 namespace {
 
-void readTree(store::ReportTable& table, browse::TReportTreeModel& tree)
-{
+void readTree(store::ReportTable& table, browse::TReportTreeModel& tree) {
     QStringList fields{QStringLiteral("Id"), QStringLiteral("Un1"), QStringLiteral("Script"),
                        QStringLiteral("SymbolName"), QStringLiteral("Test")};
     for (const store::Metric& metric : store::kMetrics)
@@ -36,16 +35,15 @@ void readTree(store::ReportTable& table, browse::TReportTreeModel& tree)
     table.scan(fields, store::ReportTable::Order::Tree, [&](const store::Statement& s) {
         for (int m = 0; m < store::kMetricCount; ++m)
             metrics[size_t(m)] = s.columnDouble(5 + m);
-        builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)), s.columnInt(0),
-                    metrics);
+        builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)),
+                    s.columnInt(0), metrics);
     });
     tree.reset(std::move(builder));
 }
 
 } // namespace
 
-bool tableKindFromName(const QString& name, TableKind& kind)
-{
+bool tableKindFromName(const QString& name, TableKind& kind) {
     static const std::pair<const char*, TableKind> kNames[] = {{"reports", TableKind::Reports},
                                                                {"performance", TableKind::Performance},
                                                                {"trades", TableKind::Trades},
@@ -59,9 +57,9 @@ bool tableKindFromName(const QString& name, TableKind& kind)
     return false;
 }
 
-StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 reportId, const TableNumbers& numbers)
-    : m_models(std::make_unique<Models>())
-{
+StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 reportId,
+                         const TableNumbers& numbers)
+    : m_models(std::make_unique<Models>()) {
     const QFileInfo file(databaseFile);
     if (!file.isFile() || file.suffix() != QLatin1String("sqlite"))
         throw ExportError(QStringLiteral("No database file \"%1\".").arg(databaseFile));
@@ -79,9 +77,9 @@ StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 rep
         return;
     }
 
-    const auto values = table.read(reportId, {QStringLiteral("Un1"), QStringLiteral("PosSizing"),
-                                              QStringLiteral("PerfBlob"), QStringLiteral("TradesBlob"),
-                                              QStringLiteral("EquityBlob")});
+    const auto values =
+        table.read(reportId, {QStringLiteral("Un1"), QStringLiteral("PosSizing"), QStringLiteral("PerfBlob"),
+                              QStringLiteral("TradesBlob"), QStringLiteral("EquityBlob")});
     if (!values)
         throw ExportError(QStringLiteral("No report with Id %1 in \"%2\".").arg(reportId).arg(databaseFile));
     const bool simulator = store::isSimulatorKind(values->at(0).second);
@@ -111,7 +109,8 @@ StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 rep
         settings.floatDecimals = numbers.equityFloat;
         m_models->equity.applySettings(settings);
         m_models->equity.setLocale(locale);
-        m_models->equity.setRows(browse::readEquity(values->at(4).second.toByteArray(), request).rows, simulator);
+        m_models->equity.setRows(browse::readEquity(values->at(4).second.toByteArray(), request).rows,
+                                 simulator);
         m_rows = std::make_unique<EquityRows>(m_models->equity);
         return;
     }

@@ -14,20 +14,19 @@
 
 namespace {
 
-int fail(const QString& message, int status)
-{
+int fail(const QString& message, int status) {
     std::fprintf(stderr, "sv-export: %s\n", qPrintable(message));
     return status;
 }
 
-const char* const kUsage = "usage: sv-export DB_FILE TABLE FORMAT OUT [REPORT_ID]\n"
-                           "  TABLE   reports, performance, trades or equity (the last three need REPORT_ID)\n"
-                           "  FORMAT  html, xls, doc, txt, csv, tab or rtf\n";
+const char* const kUsage =
+    "usage: sv-export DB_FILE TABLE FORMAT OUT [REPORT_ID]\n"
+    "  TABLE   reports, performance, trades or equity (the last three need REPORT_ID)\n"
+    "  FORMAT  html, xls, doc, txt, csv, tab or rtf\n";
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     using namespace sv::exporting;
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);

@@ -16,23 +16,22 @@ using store::MetricFormat;
 // ---- reports tree -----------------------------------------------------------------------------
 
 ReportTreeRows::ReportTreeRows(const browse::TReportTreeModel& model, QString title)
-    : m_model(model), m_title(std::move(title))
-{
+    : m_model(model), m_title(std::move(title)) {
     const QList<QModelIndex> rows = allRows(model);
     m_nodes.reserve(size_t(rows.size()));
     for (const QModelIndex& index : rows)
         m_nodes.push_back(model.node(index));
 }
 
-int ReportTreeRows::columnCount() const { return browse::TReportTreeModel::kColumnCount; }
+int ReportTreeRows::columnCount() const {
+    return browse::TReportTreeModel::kColumnCount;
+}
 
-QString ReportTreeRows::columnTitle(int column) const
-{
+QString ReportTreeRows::columnTitle(int column) const {
     return m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
-void ReportTreeRows::readRow(qint64 row, std::vector<ExportCell>& cells) const
-{
+void ReportTreeRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     const browse::ReportNode& node = *m_nodes[size_t(row)];
     const browse::ReportTreeSettings& s = m_model.settings();
     cells[0] = textCell(node.nameView().toString());
@@ -54,19 +53,22 @@ void ReportTreeRows::readRow(qint64 row, std::vector<ExportCell>& cells) const
 
 // ---- performance ------------------------------------------------------------------------------
 
-PerfRows::PerfRows(const browse::TPerfModel& model, QString title) : m_model(model), m_title(std::move(title)) {}
+PerfRows::PerfRows(const browse::TPerfModel& model, QString title)
+    : m_model(model), m_title(std::move(title)) {}
 
-int PerfRows::columnCount() const { return browse::TPerfNode::kColumns; }
+int PerfRows::columnCount() const {
+    return browse::TPerfNode::kColumns;
+}
 
-QString PerfRows::columnTitle(int column) const
-{
+QString PerfRows::columnTitle(int column) const {
     return m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
-qint64 PerfRows::rowCount() const { return m_model.rowCount(); }
+qint64 PerfRows::rowCount() const {
+    return m_model.rowCount();
+}
 
-void PerfRows::readRow(qint64 row, std::vector<ExportCell>& cells) const
-{
+void PerfRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     const browse::TPerfNode& node = m_model.row(int(row));
     for (size_t c = 0; c < node.cells.size(); ++c)
         cells[c] = textCell(node.cells[c]);
@@ -74,25 +76,28 @@ void PerfRows::readRow(qint64 row, std::vector<ExportCell>& cells) const
 
 // ---- trades -----------------------------------------------------------------------------------
 
-TradesRows::TradesRows(const browse::TTradesModel& model, QString title) : m_model(model), m_title(std::move(title))
-{
+TradesRows::TradesRows(const browse::TTradesModel& model, QString title)
+    : m_model(model), m_title(std::move(title)) {}
+
+int TradesRows::columnCount() const {
+    return browse::kTradeColumnCount;
 }
 
-int TradesRows::columnCount() const { return browse::kTradeColumnCount; }
+QString TradesRows::columnTitle(int column) const {
+    return browse::TTradesModel::columnTitle(column);
+}
 
-QString TradesRows::columnTitle(int column) const { return browse::TTradesModel::columnTitle(column); }
-
-bool TradesRows::rightAligned(int column) const
-{
+bool TradesRows::rightAligned(int column) const {
     const auto c = TradeColumn(column);
     return c != TradeColumn::Position && c != TradeColumn::Symbol && c != TradeColumn::EntrySignal &&
            c != TradeColumn::ExitSignal;
 }
 
-qint64 TradesRows::rowCount() const { return m_model.rowCount(); }
+qint64 TradesRows::rowCount() const {
+    return m_model.rowCount();
+}
 
-void TradesRows::readRow(qint64 row, std::vector<ExportCell>& cells) const
-{
+void TradesRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     const browse::TTradeNode& t = m_model.node(int(row));
     const QChar point = m_model.decimalPoint();
     const int money = m_model.settings().floatDecimals;
@@ -119,18 +124,22 @@ void TradesRows::readRow(qint64 row, std::vector<ExportCell>& cells) const
 
 // ---- equity -----------------------------------------------------------------------------------
 
-EquityRows::EquityRows(const browse::TEquityModel& model, QString title) : m_model(model), m_title(std::move(title))
-{
+EquityRows::EquityRows(const browse::TEquityModel& model, QString title)
+    : m_model(model), m_title(std::move(title)) {}
+
+int EquityRows::columnCount() const {
+    return browse::kEquityColumnCount;
 }
 
-int EquityRows::columnCount() const { return browse::kEquityColumnCount; }
+QString EquityRows::columnTitle(int column) const {
+    return browse::TEquityModel::columnTitle(column);
+}
 
-QString EquityRows::columnTitle(int column) const { return browse::TEquityModel::columnTitle(column); }
+qint64 EquityRows::rowCount() const {
+    return m_model.rowCount();
+}
 
-qint64 EquityRows::rowCount() const { return m_model.rowCount(); }
-
-void EquityRows::readRow(qint64 row, std::vector<ExportCell>& cells) const
-{
+void EquityRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     const browse::TEquityNode& e = m_model.node(int(row));
     const QChar point = m_model.decimalPoint();
     const int decimals = m_model.settings().floatDecimals;

@@ -5,12 +5,9 @@
 namespace sv::exporting {
 
 RowWalker::RowWalker(const RowSource& rows, const ExportProgress& progress)
-    : m_rows(rows), m_progress(progress), m_count(rows.rowCount())
-{
-}
+    : m_rows(rows), m_progress(progress), m_count(rows.rowCount()) {}
 
-bool RowWalker::next(std::vector<ExportCell>& cells)
-{
+bool RowWalker::next(std::vector<ExportCell>& cells) {
     constexpr qint64 kReportEvery = 512;
     if (m_progress && m_row % kReportEvery == 0 && !m_progress(m_row, m_count))
         throw ExportCancelled();
@@ -24,8 +21,7 @@ bool RowWalker::next(std::vector<ExportCell>& cells)
     return true;
 }
 
-QString delimitedField(const QString& text, QChar delimiter)
-{
+QString delimitedField(const QString& text, QChar delimiter) {
     bool quote = !text.isEmpty() && (text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '));
     for (qsizetype i = 0; i < text.size() && !quote; ++i) {
         const QChar c = text[i];
@@ -38,9 +34,8 @@ QString delimitedField(const QString& text, QChar delimiter)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-void writeTable(ExportFormat format, const RowSource& rows, QIODevice& device, const TableWriteOptions& options,
-                const ExportProgress& progress)
-{
+void writeTable(ExportFormat format, const RowSource& rows, QIODevice& device,
+                const TableWriteOptions& options, const ExportProgress& progress) {
     switch (format) {
     case ExportFormat::Html:
         writeHtmlTable(rows, device, options, progress);

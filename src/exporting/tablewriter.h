@@ -15,15 +15,16 @@ struct TableWriteOptions {
 
 // Writes the whole table in one format. Throws ExportError on a failed write and ExportCancelled
 // when `progress` says stop.
-void writeTable(ExportFormat format, const RowSource& rows, QIODevice& device, const TableWriteOptions& options = {},
-                const ExportProgress& progress = {});
+void writeTable(ExportFormat format, const RowSource& rows, QIODevice& device,
+                const TableWriteOptions& options = {}, const ExportProgress& progress = {});
 
 // The writers behind writeTable, one per file layout.
 void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOptions& options,
                     const ExportProgress& progress);
 void writeRtfTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress);
 void writeFixedTextTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress);
-void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimiter, const ExportProgress& progress);
+void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimiter,
+                         const ExportProgress& progress);
 void writeXlsTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress);
 
 // Walks the rows of a source in order, reporting progress every few rows.

@@ -10,8 +10,8 @@ const QLatin1StringView kLineEnd("\r\n");
 
 } // namespace
 
-void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimiter, const ExportProgress& progress)
-{
+void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimiter,
+                         const ExportProgress& progress) {
     OutputBuffer out(device);
     const int columns = rows.columnCount();
     QString line;
@@ -36,8 +36,7 @@ void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimit
     out.flush();
 }
 
-void writeFixedTextTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress)
-{
+void writeFixedTextTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress) {
     // Columns as wide as their widest text, figures on the right; one pass to measure, one to write.
     const int columns = rows.columnCount();
     std::vector<qsizetype> widths(size_t(columns), 0);
@@ -62,7 +61,9 @@ void writeFixedTextTable(const RowSource& rows, QIODevice& device, const ExportP
         if (right && padding > 0)
             line.resize(line.size() + padding, QLatin1Char(' '));
         for (const QChar ch : text)
-            line += ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n') ? QLatin1Char(' ') : ch;
+            line += ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')
+                        ? QLatin1Char(' ')
+                        : ch;
         if (!right && padding > 0)
             line.resize(line.size() + padding, QLatin1Char(' '));
     };

@@ -47,21 +47,19 @@ constexpr int kMaxRowsPerSheet = 65536;
 constexpr int kMaxTextLength = 32767;
 constexpr quint16 kFontHeight = 200; // twips: 10 points
 constexpr quint16 kColumnWidth = 20 * 256;
-constexpr double kMargin = 0.3; // inches
+constexpr double kMargin = 0.3;    // inches
 constexpr quint8 kBorderColor = 8; // black in the default palette
 constexpr int kStyleXfs = 15;
 constexpr quint16 kFirstCustomFormat = 164;
 
-void record(QByteArray& out, quint16 type, const QByteArray& payload)
-{
+void record(QByteArray& out, quint16 type, const QByteArray& payload) {
     appendLE<quint16>(out, type);
     appendLE<quint16>(out, quint16(payload.size()));
     out += payload;
 }
 
 // XLUnicodeString with a 16-bit length, stored as UTF-16.
-void appendUnicodeString(QByteArray& out, const QString& text)
-{
+void appendUnicodeString(QByteArray& out, const QString& text) {
     appendLE<quint16>(out, quint16(text.size()));
     out.append(char(1));
     for (const QChar c : text)
@@ -69,16 +67,14 @@ void appendUnicodeString(QByteArray& out, const QString& text)
 }
 
 // ShortXLUnicodeString: 8-bit length.
-void appendShortUnicodeString(QByteArray& out, const QString& text)
-{
+void appendShortUnicodeString(QByteArray& out, const QString& text) {
     out.append(char(quint8(text.size())));
     out.append(char(1));
     for (const QChar c : text)
         appendLE<quint16>(out, c.unicode());
 }
 
-QByteArray bof(quint16 kind)
-{
+QByteArray bof(quint16 kind) {
     QByteArray p;
     appendLE<quint16>(p, 0x0600); // BIFF8
     appendLE<quint16>(p, kind);
@@ -89,8 +85,7 @@ QByteArray bof(quint16 kind)
     return p;
 }
 
-QByteArray fontRecord(bool bold)
-{
+QByteArray fontRecord(bool bold) {
     QByteArray p;
     appendLE<quint16>(p, kFontHeight);
     appendLE<quint16>(p, 0);      // no italic or strikeout
@@ -111,14 +106,13 @@ struct CellStyle {
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 
-size_t qHash(const CellStyle& s, size_t seed = 0)
-{
-    return ::qHash((quint32(s.font) << 17) ^ (quint32(s.format) << 2) ^ (s.right ? 2u : 0u) ^ (s.bordered ? 1u : 0u),
+size_t qHash(const CellStyle& s, size_t seed = 0) {
+    return ::qHash((quint32(s.font) << 17) ^ (quint32(s.format) << 2) ^ (s.right ? 2u : 0u) ^
+                       (s.bordered ? 1u : 0u),
                    seed);
 }
 
-QByteArray xfRecord(const CellStyle& style, bool styleXf)
-{
+QByteArray xfRecord(const CellStyle& style, bool styleXf) {
     QByteArray p;
     appendLE<quint16>(p, style.font);
     appendLE<quint16>(p, style.format);
@@ -148,16 +142,14 @@ public:
     [[nodiscard]] qsizetype recordStart() const { return m_start; }
     QByteArray& bytes() { return m_out; }
 
-    void next()
-    {
+    void next() {
         finish();
         start(CONTINUE);
     }
     void finish() { patchLE<quint16>(m_out, m_start + 2, quint16(m_out.size() - m_start - 4)); }
 
 private:
-    void start(quint16 type)
-    {
+    void start(quint16 type) {
         m_start = m_out.size();
         appendLE<quint16>(m_out, type);
         appendLE<quint16>(m_out, 0);
@@ -171,8 +163,7 @@ class WorkbookBuilder {
 public:
     explicit WorkbookBuilder(const RowSource& rows) : m_rows(rows) {}
 
-    QByteArray build(const ExportProgress& progress)
-    {
+    QByteArray build(const ExportProgress& progress) {
         const int columns = qMin(m_rows.columnCount(), 256);
         m_headerXf = xfFor({1, 0, false, true});
         for (int c = 0; c < columns; ++c)
@@ -198,8 +189,7 @@ public:
     }
 
 private:
-    quint16 xfFor(const CellStyle& style)
-    {
+    quint16 xfFor(const CellStyle& style) {
         const auto found = m_xfIndex.constFind(style);
         if (found != m_xfIndex.cend())
             return *found;
@@ -209,8 +199,7 @@ private:
         return index;
     }
 
-    quint16 formatFor(const QString& code)
-    {
+    quint16 formatFor(const QString& code) {
         const auto found = m_formatIndex.constFind(code);
         if (found != m_formatIndex.cend())
             return *found;
@@ -220,8 +209,7 @@ private:
         return index;
     }
 
-    quint32 stringIndex(const QString& text)
-    {
+    quint32 stringIndex(const QString& text) {
         ++m_stringRefs;
         const auto found = m_stringIndex.constFind(text);
         if (found != m_stringIndex.cend())
@@ -232,10 +220,10 @@ private:
         return index;
     }
 
-    quint16 numberXf(const ExportCell& cell)
-    {
-        const int kind = cell.kind == CellKind::DateTime ? (std::floor(cell.value) == cell.value ? 100 : 101)
-                                                         : (cell.kind == CellKind::Integer ? 0 : cell.decimals);
+    quint16 numberXf(const ExportCell& cell) {
+        const int kind = cell.kind == CellKind::DateTime
+                             ? (std::floor(cell.value) == cell.value ? 100 : 101)
+                             : (cell.kind == CellKind::Integer ? 0 : cell.decimals);
         if (kind < int(m_numberXf.size()) && m_numberXf[size_t(kind)] != 0)
             return m_numberXf[size_t(kind)];
         QString code;
@@ -254,15 +242,13 @@ private:
         return xf;
     }
 
-    void cellHeader(QByteArray& p, int row, int column, quint16 xf)
-    {
+    void cellHeader(QByteArray& p, int row, int column, quint16 xf) {
         appendLE<quint16>(p, quint16(row));
         appendLE<quint16>(p, quint16(column));
         appendLE<quint16>(p, xf);
     }
 
-    void writeText(int row, int column, const QString& text, quint16 xf)
-    {
+    void writeText(int row, int column, const QString& text, quint16 xf) {
         QByteArray p;
         cellHeader(p, row, column, xf);
         if (text.isEmpty()) {
@@ -273,8 +259,7 @@ private:
         record(m_sheets, LABELSST, p);
     }
 
-    void writeCell(int row, int column, const ExportCell& cell)
-    {
+    void writeCell(int row, int column, const ExportCell& cell) {
         if (!cell.isNumeric() || !std::isfinite(cell.value)) {
             writeText(row, column, cell.text, m_textXf[size_t(column)]);
             return;
@@ -285,8 +270,7 @@ private:
         record(m_sheets, NUMBER, p);
     }
 
-    void startSheet(int columns)
-    {
+    void startSheet(int columns) {
         m_sheetStarts.push_back(m_sheets.size());
         record(m_sheets, BOF, bof(0x0010));
         record(m_sheets, HEADER, {});
@@ -321,8 +305,7 @@ private:
             writeText(0, c, m_rows.columnTitle(c), m_headerXf);
     }
 
-    void endSheet(int rowsInSheet, int columns)
-    {
+    void endSheet(int rowsInSheet, int columns) {
         const qsizetype at = m_dimensionsAt.back() + 4;
         patchLE<quint32>(m_sheets, at, 0);
         patchLE<quint32>(m_sheets, at + 4, quint32(rowsInSheet));
@@ -340,8 +323,7 @@ private:
         record(m_sheets, EOF_, {});
     }
 
-    [[nodiscard]] QString sheetName(size_t index) const
-    {
+    [[nodiscard]] QString sheetName(size_t index) const {
         QString name = m_rows.title();
         for (const QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
             name.remove(bad);
@@ -353,8 +335,7 @@ private:
         return name.left(31 - suffix.size()) + suffix;
     }
 
-    QByteArray globals()
-    {
+    QByteArray globals() {
         QByteArray g;
         record(g, BOF, bof(0x0005));
         QByteArray codepage;
@@ -409,8 +390,7 @@ private:
 
     // SST with CONTINUE records: a string's header never splits; its characters may, and the
     // continuation repeats the option byte. EXTSST points at every dsst-th string.
-    void appendSharedStrings(QByteArray& g)
-    {
+    void appendSharedStrings(QByteArray& g) {
         const qsizetype count = qsizetype(m_strings.size());
         const qsizetype perBucket = qMax<qsizetype>(8, (count + 127) / 128);
         struct Bucket {
@@ -474,8 +454,7 @@ private:
 
 } // namespace
 
-void writeXlsTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress)
-{
+void writeXlsTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress) {
     WorkbookBuilder builder(rows);
     writeCompoundFile(device, QStringLiteral("Workbook"), builder.build(progress));
 }

@@ -29,8 +29,7 @@ namespace {
 // Rows that take a while to read, so an export lasts long enough to see the event loop turn.
 class SlowRows : public ListRows {
 public:
-    void readRow(qint64 row, std::vector<ExportCell>& cells) const override
-    {
+    void readRow(qint64 row, std::vector<ExportCell>& cells) const override {
         if (row % 500 == 0)
             QThread::msleep(4);
         cells = {integerCell(row), textCell(QStringLiteral("r"))};
@@ -38,16 +37,14 @@ public:
     [[nodiscard]] qint64 rowCount() const override { return 20'000; }
 };
 
-SlowRows slowRows()
-{
+SlowRows slowRows() {
     SlowRows rows;
     rows.titles = {QStringLiteral("N"), QStringLiteral("T")};
     rows.right = {true, false};
     return rows;
 }
 
-QByteArray contentOf(const QString& path)
-{
+QByteArray contentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -68,8 +65,7 @@ class TestExportCommands : public QObject {
 private Q_SLOTS:
     void initTestCase() { qputenv("STRATOVAULT_HOME", m_home.path().toUtf8()); }
 
-    void init()
-    {
+    void init() {
         delete m_commands;
         m_commands = new ExportCommands(&m_window);
         m_asked.clear();
@@ -83,20 +79,22 @@ private Q_SLOTS:
         m_commands->tickCount = [this] { return m_tick; };
     }
 
-    void fileModeTableNames_data()
-    {
+    void fileModeTableNames_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("excel from tab name") << int(ExportFormat::Excel) << "report.tab" << "report.XLS"
+        QTest::newRow("excel from tab name") << int(ExportFormat::Excel) << "report.tab"
+                                             << "report.XLS"
                                              << "*.xls (*.xls);;All files (*.*)";
-        QTest::newRow("tab without extension") << int(ExportFormat::Tab) << "report" << "report.TXT"
+        QTest::newRow("tab without extension") << int(ExportFormat::Tab) << "report"
+                                               << "report.TXT"
                                                << "*.tab (*.tab);;All files (*.*)";
-        QTest::newRow("word") << int(ExportFormat::Word) << "r.doc" << "r.DOC" << "*.doc (*.doc);;All files (*.*)";
+        QTest::newRow("word") << int(ExportFormat::Word) << "r.doc"
+                              << "r.DOC"
+                              << "*.doc (*.doc);;All files (*.*)";
     }
-    void fileModeTableNames()
-    {
+    void fileModeTableNames() {
         QFETCH(int, format);
         QFETCH(QString, typed);
         QFETCH(QString, written);
@@ -112,8 +110,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{written});
     }
 
-    void cancelledDialogWritesNothing()
-    {
+    void cancelledDialogWritesNothing() {
         const QStringList before = QDir(exportFolder()).entryList(QDir::Files);
         QCOMPARE(m_commands->exportTable(fixtureRows(), ExportFormat::Html), QString());
         QCOMPARE(m_commands->exportText({QStringLiteral("x")}), QString());
@@ -121,8 +118,7 @@ private Q_SLOTS:
         QVERIFY(m_opened.isEmpty());
     }
 
-    void viewModeWritesIntoTempAndOpens()
-    {
+    void viewModeWritesIntoTempAndOpens() {
         m_commands->setMode(ExportMode::View);
         m_tick = 777;
         const QString table = m_commands->exportTable(fixtureRows(), ExportFormat::Csv);
@@ -144,20 +140,21 @@ private Q_SLOTS:
         QVERIFY(QDir(tempFolder()).entryList(QDir::Files).isEmpty());
     }
 
-    void scriptExportNames_data()
-    {
+    void scriptExportNames_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("html twice") << int(DocumentFormat::Html) << "report.html" << "report.html.html"
-                                    << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("html") << int(DocumentFormat::Html) << "report" << "report.html" << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("rtf") << int(DocumentFormat::Rtf) << "s" << "s.rtf" << QByteArray("{\\rtf1");
-        QTest::newRow("text") << int(DocumentFormat::Text) << "s" << "s.txt" << QByteArray("begin\r\n");
+        QTest::newRow("html twice") << int(DocumentFormat::Html) << "report.html"
+                                    << "report.html.html" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("html") << int(DocumentFormat::Html) << "report"
+                              << "report.html" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("rtf") << int(DocumentFormat::Rtf) << "s"
+                             << "s.rtf" << QByteArray("{\\rtf1");
+        QTest::newRow("text") << int(DocumentFormat::Text) << "s"
+                              << "s.txt" << QByteArray("begin\r\n");
     }
-    void scriptExportNames()
-    {
+    void scriptExportNames() {
         QFETCH(int, format);
         QFETCH(QString, typed);
         QFETCH(QString, written);
@@ -171,8 +168,7 @@ private Q_SLOTS:
         QVERIFY(contentOf(path).startsWith(start));
     }
 
-    void writeErrorIsThrownAndLeavesNoFile()
-    {
+    void writeErrorIsThrownAndLeavesNoFile() {
         QTemporaryDir target;
         QFile blocker(target.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -183,8 +179,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void longExportKeepsTheEventLoopTurning()
-    {
+    void longExportKeepsTheEventLoopTurning() {
         QTemporaryDir target;
         m_answer = target.filePath(QStringLiteral("long"));
         int ticks = 0;
@@ -197,8 +192,7 @@ private Q_SLOTS:
         QVERIFY(contentOf(path).contains("<td align=\"right\">19999</td>"));
     }
 
-    void cancellingTheProgressLeavesNoFile()
-    {
+    void cancellingTheProgressLeavesNoFile() {
         QTemporaryDir target;
         m_answer = target.filePath(QStringLiteral("stopped"));
         QTimer timer;
@@ -220,8 +214,7 @@ private Q_SLOTS:
         QVERIFY(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    void exportActionsByPage_data()
-    {
+    void exportActionsByPage_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("enabled");
         const QStringList formats{"AExport_XLS", "AExport_CSV", "AExport_TXT", "AExport_TAB",
@@ -233,12 +226,11 @@ private Q_SLOTS:
         QTest::newRow("script") << int(Page::Script) << script;
         QTest::newRow("comparison") << int(Page::Comparison) << script;
     }
-    void exportActionsByPage()
-    {
+    void exportActionsByPage() {
         QFETCH(int, page);
         QFETCH(QStringList, enabled);
-        const QStringList all{"AExport_XLS", "AExport_CSV", "AExport_TXT", "AExport_TAB", "AExport_DOC",
-                              "AExport_RTF", "AExport_HTML", "AExport_Bmp"};
+        const QStringList all{"AExport_XLS", "AExport_CSV", "AExport_TXT",  "AExport_TAB",
+                              "AExport_DOC", "AExport_RTF", "AExport_HTML", "AExport_Bmp"};
         QHash<QString, QAction*> actions;
         for (const QString& name : all) {
             actions.insert(name, new QAction(name, this));
@@ -250,19 +242,21 @@ private Q_SLOTS:
         qDeleteAll(actions);
     }
 
-    void clipboardCopies()
-    {
+    void clipboardCopies() {
         // A tree like the reports tree: a group, two children, one of them with a child.
         QStandardItemModel model;
-        model.setHorizontalHeaderLabels({QStringLiteral("Script"), QStringLiteral("Net \"Profit\""),
-                                         QStringLiteral("Hidden")});
+        model.setHorizontalHeaderLabels(
+            {QStringLiteral("Script"), QStringLiteral("Net \"Profit\""), QStringLiteral("Hidden")});
         QList<QStandardItem*> group{new QStandardItem(QStringLiteral("ChartScript")), new QStandardItem(),
                                     new QStandardItem(QStringLiteral("h0"))};
         QList<QStandardItem*> child{new QStandardItem(QStringLiteral("Tab\there")),
-                                    new QStandardItem(QStringLiteral("1.5")), new QStandardItem(QStringLiteral("h1"))};
-        QList<QStandardItem*> leaf{new QStandardItem(QStringLiteral("7")), new QStandardItem(QStringLiteral("-2.0")),
+                                    new QStandardItem(QStringLiteral("1.5")),
+                                    new QStandardItem(QStringLiteral("h1"))};
+        QList<QStandardItem*> leaf{new QStandardItem(QStringLiteral("7")),
+                                   new QStandardItem(QStringLiteral("-2.0")),
                                    new QStandardItem(QStringLiteral("h2"))};
-        QList<QStandardItem*> second{new QStandardItem(QStringLiteral("B")), new QStandardItem(QStringLiteral("3")),
+        QList<QStandardItem*> second{new QStandardItem(QStringLiteral("B")),
+                                     new QStandardItem(QStringLiteral("3")),
                                      new QStandardItem(QStringLiteral("h3"))};
         child[0]->appendRow(leaf);
         group[0]->appendRow(child);
@@ -291,10 +285,9 @@ private Q_SLOTS:
         view.selectionModel()->select(model.indexFromItem(second[0]),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         ExportCommands::copyRows(view, true);
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("\"Net \"\"Profit\"\"\"\tScript\t\t\r\n"
-                                "-2.0\t\t\t7\r\n"
-                                "3\t\tB\t\r\n"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"Net \"\"Profit\"\"\"\tScript\t\t\r\n"
+                                                                   "-2.0\t\t\t7\r\n"
+                                                                   "3\t\tB\t\r\n"));
     }
 
     void cleanupTestCase() { delete m_commands; }

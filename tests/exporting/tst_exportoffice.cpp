@@ -20,8 +20,7 @@ using namespace sv::exporting;
 namespace {
 
 // The rows of a CSV text (Calc's quoting: fields in double quotes, inner quotes doubled).
-QList<QStringList> parseCsv(const QString& text)
-{
+QList<QStringList> parseCsv(const QString& text) {
     QList<QStringList> rows;
     QStringList row;
     QString field;
@@ -56,8 +55,7 @@ QList<QStringList> parseCsv(const QString& text)
     return rows;
 }
 
-QString readUtf8(const QString& path)
-{
+QString readUtf8(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -76,16 +74,14 @@ class TestExportOffice : public QObject {
     QString m_soffice;
     ListRows m_rows = fixtureRows();
 
-    QString exported(ExportFormat format, const QString& name)
-    {
+    QString exported(ExportFormat format, const QString& name) {
         const QString path = m_dir.filePath(name);
         writeFileAtomically(path, [&](QIODevice& device) { writeTable(format, m_rows, device); });
         return path;
     }
 
     // One LibreOffice conversion with a private profile; returns the converted file.
-    QString convert(const QString& file, const QString& target, const QStringList& extra = {})
-    {
+    QString convert(const QString& file, const QString& target, const QStringList& extra = {}) {
         const QString out = m_dir.filePath(QStringLiteral("out-") + QFileInfo(file).fileName());
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -98,8 +94,8 @@ class TestExportOffice : public QObject {
                                                  m_dir.filePath(QStringLiteral("profile")),
                                              QStringLiteral("--headless"), QStringLiteral("--norestore")} +
                                      extra +
-                                     QStringList{QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), out,
-                                                 file});
+                                     QStringList{QStringLiteral("--convert-to"), target,
+                                                 QStringLiteral("--outdir"), out, file});
         if (!process.waitForFinished(240'000)) {
             process.kill();
             qWarning("LibreOffice did not finish");
@@ -114,8 +110,7 @@ class TestExportOffice : public QObject {
     }
 
     // The table as Writer's text export shows a table: one line per cell.
-    [[nodiscard]] QStringList cellLines() const
-    {
+    [[nodiscard]] QStringList cellLines() const {
         QStringList lines = m_rows.titles;
         for (const auto& row : m_rows.rows)
             for (const ExportCell& cell : row)
@@ -124,15 +119,13 @@ class TestExportOffice : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         QVERIFY2(!m_soffice.isEmpty(), "LibreOffice is missing: run scripts/deps.sh");
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("home"))));
     }
 
-    void excelOpensInCalc()
-    {
+    void excelOpensInCalc() {
         const QString csv = convert(exported(ExportFormat::Excel, QStringLiteral("table.XLS")),
                                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"));
         QVERIFY(!csv.isEmpty());
@@ -148,8 +141,7 @@ private Q_SLOTS:
         }
     }
 
-    void excelReadByXlrd()
-    {
+    void excelReadByXlrd() {
         const QString xls = exported(ExportFormat::Excel, QStringLiteral("xlrd.XLS"));
         const char* script = R"(
 import json, sys, xlrd
@@ -172,7 +164,8 @@ for r in range(sheet.nrows):
 print(json.dumps({"name": sheet.name, "rows": rows}))
 )";
         QProcess process;
-        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), xls});
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"), QString::fromLatin1(script), xls});
         QVERIFY(process.waitForFinished(60'000));
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
         const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
@@ -196,18 +189,17 @@ print(json.dumps({"name": sheet.name, "rows": rows}))
         QCOMPARE(cell(2, 4)[1].toString(), QStringLiteral("say \"hi\""));
     }
 
-    void wordAndRtfOpenInWriter_data()
-    {
+    void wordAndRtfOpenInWriter_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("name");
         QTest::newRow("word") << int(ExportFormat::Word) << "table.DOC";
         QTest::newRow("rtf") << int(ExportFormat::Rtf) << "table.RTF";
     }
-    void wordAndRtfOpenInWriter()
-    {
+    void wordAndRtfOpenInWriter() {
         QFETCH(int, format);
         QFETCH(QString, name);
-        const QString text = convert(exported(ExportFormat(format), name), QStringLiteral("txt:Text (encoded):UTF8"));
+        const QString text =
+            convert(exported(ExportFormat(format), name), QStringLiteral("txt:Text (encoded):UTF8"));
         QVERIFY(!text.isEmpty());
         QStringList lines = readUtf8(text).split(QLatin1Char('\n'));
         for (QString& line : lines)
@@ -220,8 +212,7 @@ print(json.dumps({"name": sheet.name, "rows": rows}))
         QCOMPARE(lines, expected);
     }
 
-    void htmlOpensInCalc()
-    {
+    void htmlOpensInCalc() {
         const QString csv = convert(exported(ExportFormat::Html, QStringLiteral("table.HTML")),
                                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                                     {QStringLiteral("--infilter=HTML (StarCalc)")});

@@ -22,23 +22,21 @@ using sv::store::TTradeRecord;
 
 namespace {
 
-std::vector<ExportCell> rowOf(const RowSource& rows, qint64 r)
-{
+std::vector<ExportCell> rowOf(const RowSource& rows, qint64 r) {
     std::vector<ExportCell> cells(size_t(rows.columnCount()));
     rows.readRow(r, cells);
     return cells;
 }
 
-QStringList textsOf(const std::vector<ExportCell>& cells)
-{
+QStringList textsOf(const std::vector<ExportCell>& cells) {
     QStringList texts;
     for (const ExportCell& c : cells)
         texts << c.text;
     return texts;
 }
 
-ReportRow report(bool simulator, const char* script, const char* symbol, int test, qint64 id, double netProfit)
-{
+ReportRow report(bool simulator, const char* script, const char* symbol, int test, qint64 id,
+                 double netProfit) {
     ReportRow row;
     row.simulator = simulator;
     row.script = QString::fromLatin1(script);
@@ -52,8 +50,7 @@ ReportRow report(bool simulator, const char* script, const char* symbol, int tes
     return row;
 }
 
-TTradeRecord trade(const char* symbol, float netProfit, double exitDate)
-{
+TTradeRecord trade(const char* symbol, float netProfit, double exitDate) {
     TTradeRecord t;
     t.position.set(u"Long");
     t.symbol.set(QString::fromLatin1(symbol));
@@ -78,16 +75,14 @@ class TestExportTables : public QObject {
     QString m_database;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         const sv::store::Database folder(m_dir.path());
-        sv::store::writeFixtureDatabase(folder, QStringLiteral("fx"), QStringLiteral(SV_RESOURCES_DIR "/dictionary"),
-                                        40, 7);
+        sv::store::writeFixtureDatabase(folder, QStringLiteral("fx"),
+                                        QStringLiteral(SV_RESOURCES_DIR "/dictionary"), 40, 7);
         m_database = folder.tablePath(QStringLiteral("fx"));
     }
 
-    void reportTreeRowsInTreeOrderWithGroups()
-    {
+    void reportTreeRowsInTreeOrderWithGroups() {
         sv::browse::TReportTreeModel model;
         sv::browse::TReportTreeModel::Builder builder;
         builder.add(report(false, "Alpha", "AAPL", 1, 11, 1000.0));
@@ -104,7 +99,8 @@ private Q_SLOTS:
         QStringList names;
         for (qint64 r = 0; r < rows.rowCount(); ++r)
             names << rowOf(rows, r)[0].text;
-        QCOMPARE(names, (QStringList{"ChartScript", "Alpha", "AAPL", "2", "1", "Simulator", "Beta", "", "1"}));
+        QCOMPARE(names,
+                 (QStringList{"ChartScript", "Alpha", "AAPL", "2", "1", "Simulator", "Beta", "", "1"}));
 
         const auto group = rowOf(rows, 1);
         QCOMPARE(group[1].text, QStringLiteral("0.000"));
@@ -119,12 +115,11 @@ private Q_SLOTS:
         QCOMPARE(rowOf(rows, 8)[1].text, QStringLiteral("-5.000"));
     }
 
-    void perfRows()
-    {
+    void perfRows() {
         sv::browse::TPerfModel model;
-        model.setRows(sv::store::encodeTextBlob({QStringLiteral("h1\th2\th3\th4\th5"),
-                                                 QStringLiteral("Net Profit\t$1,000.00\t$900.00\t$100.00\tN/A"),
-                                                 QString()}));
+        model.setRows(sv::store::encodeTextBlob(
+            {QStringLiteral("h1\th2\th3\th4\th5"),
+             QStringLiteral("Net Profit\t$1,000.00\t$900.00\t$100.00\tN/A"), QString()}));
         const PerfRows rows(model);
         QCOMPARE(rows.rowCount(), 2);
         QCOMPARE(rows.columnTitle(1), QStringLiteral("Long + Short"));
@@ -134,8 +129,7 @@ private Q_SLOTS:
         QCOMPARE(rowOf(rows, 0)[1].kind, CellKind::Text);
     }
 
-    void tradesRowsFollowTheSortedTable()
-    {
+    void tradesRowsFollowTheSortedTable() {
         sv::browse::TTradesModel model;
         model.setLocale(QLocale::c());
         model.setTrades(sv::store::encodeTrades({trade("AAA", -20.5f, 45003.5), trade("BBB", 310.25f, 0)}));
@@ -143,7 +137,8 @@ private Q_SLOTS:
         const TradesRows rows(model);
         QCOMPARE(rows.columnCount(), 16);
         QCOMPARE(rows.columnTitle(15), QStringLiteral("MFE %"));
-        QVERIFY(!rows.rightAligned(0) && !rows.rightAligned(11) && rows.rightAligned(2) && rows.rightAligned(13));
+        QVERIFY(!rows.rightAligned(0) && !rows.rightAligned(11) && rows.rightAligned(2) &&
+                rows.rightAligned(13));
 
         const auto open = rowOf(rows, 0);
         QCOMPARE(open[1].text, QStringLiteral("BBB"));
@@ -165,14 +160,12 @@ private Q_SLOTS:
         QCOMPARE(closed[8].value, -20.5);
     }
 
-    void equityRowsForEveryKind_data()
-    {
+    void equityRowsForEveryKind_data() {
         QTest::addColumn<bool>("simulator");
         QTest::newRow("chartscript") << false;
         QTest::newRow("simulator") << true;
     }
-    void equityRowsForEveryKind()
-    {
+    void equityRowsForEveryKind() {
         QFETCH(bool, simulator);
         sv::browse::TEquityModel model;
         model.setLocale(QLocale::c());
@@ -193,13 +186,14 @@ private Q_SLOTS:
         const QStringList texts = textsOf(rowOf(rows, 0));
         // Cells the table leaves empty are exported as their value: 0 where it was never set.
         if (simulator)
-            QCOMPARE(texts, (QStringList{"15/03/2023", "0.000", "12.500", "1000.000", "3.000", "700.000", "-300.000"}));
+            QCOMPARE(texts, (QStringList{"15/03/2023", "0.000", "12.500", "1000.000", "3.000", "700.000",
+                                         "-300.000"}));
         else
-            QCOMPARE(texts, (QStringList{"15/03/2023", "101.250", "12.500", "1000.000", "3.000", "0.000", "0.000"}));
+            QCOMPARE(texts,
+                     (QStringList{"15/03/2023", "101.250", "12.500", "1000.000", "3.000", "0.000", "0.000"}));
     }
 
-    void storedTables()
-    {
+    void storedTables() {
         const StoredTable reports(m_database, TableKind::Reports, 0, {});
         sv::store::ReportTable table(sv::store::Database(m_dir.path()), QStringLiteral("fx"));
         QCOMPARE(reports.rows().title(), QStringLiteral("fx"));
@@ -218,8 +212,7 @@ private Q_SLOTS:
         QVERIFY(equity.rows().rowCount() > 10);
     }
 
-    void storedTableErrors()
-    {
+    void storedTableErrors() {
         QVERIFY_THROWS_EXCEPTION(ExportError, StoredTable(m_database, TableKind::Trades, 999'999, {}));
         QVERIFY_THROWS_EXCEPTION(ExportError, StoredTable(m_dir.filePath(QStringLiteral("none.sqlite")),
                                                           TableKind::Reports, 0, {}));
@@ -230,8 +223,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, StoredTable(junk.fileName(), TableKind::Reports, 0, {}));
     }
 
-    void command_data()
-    {
+    void command_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
@@ -247,8 +239,7 @@ private Q_SLOTS:
         QTest::newRow("unwritable out") << QStringList{"DB", "reports", "csv", "BADOUT"} << 1 << "out.csv";
         QTest::newRow("too few arguments") << QStringList{"DB", "reports"} << 2 << "usage";
     }
-    void command()
-    {
+    void command() {
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, message);

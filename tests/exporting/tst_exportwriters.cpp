@@ -20,8 +20,7 @@ using namespace sv::exporting;
 
 namespace {
 
-QByteArray written(ExportFormat format, const RowSource& rows, const ExportProgress& progress = {})
-{
+QByteArray written(ExportFormat format, const RowSource& rows, const ExportProgress& progress = {}) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     TableWriteOptions options;
@@ -30,11 +29,12 @@ QByteArray written(ExportFormat format, const RowSource& rows, const ExportProgr
     return buffer.data();
 }
 
-QString text(ExportFormat format, const RowSource& rows) { return QString::fromUtf8(written(format, rows)); }
+QString text(ExportFormat format, const RowSource& rows) {
+    return QString::fromUtf8(written(format, rows));
+}
 
 // A table of n rows, two columns: a running number and a text that differs per row.
-ListRows longRows(int n)
-{
+ListRows longRows(int n) {
     ListRows t;
     t.titles = {QStringLiteral("N"), QStringLiteral("Text")};
     t.right = {true, false};
@@ -50,29 +50,27 @@ class TestExportWriters : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tableFileNames_data()
-    {
+    void tableFileNames_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("expected");
         QTest::newRow("excel replaces tab") << "/x/report.tab" << int(ExportFormat::Excel) << "/x/report.XLS";
         QTest::newRow("tab without extension") << "/x/report" << int(ExportFormat::Tab) << "/x/report.TXT";
-        QTest::newRow("dot in folder only") << "/x/v1.2/report" << int(ExportFormat::Csv) << "/x/v1.2/report.CSV";
+        QTest::newRow("dot in folder only")
+            << "/x/v1.2/report" << int(ExportFormat::Csv) << "/x/v1.2/report.CSV";
         QTest::newRow("html") << "/x/a.b.c" << int(ExportFormat::Html) << "/x/a.b.HTML";
         QTest::newRow("word") << "/x/r.doc" << int(ExportFormat::Word) << "/x/r.DOC";
         QTest::newRow("text") << "/x/r" << int(ExportFormat::Text) << "/x/r.TXT";
         QTest::newRow("rtf") << "/x/r.txt" << int(ExportFormat::Rtf) << "/x/r.RTF";
     }
-    void tableFileNames()
-    {
+    void tableFileNames() {
         QFETCH(QString, chosen);
         QFETCH(int, format);
         QFETCH(QString, expected);
         QCOMPARE(tableFileName(chosen, ExportFormat(format)), expected);
     }
 
-    void documentFileNames_data()
-    {
+    void documentFileNames_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("expected");
@@ -81,38 +79,37 @@ private Q_SLOTS:
         QTest::newRow("rtf") << "/x/s.txt" << int(DocumentFormat::Rtf) << "/x/s.txt.rtf";
         QTest::newRow("bitmap") << "/x/chart" << int(DocumentFormat::Bitmap) << "/x/chart.bmp";
     }
-    void documentFileNames()
-    {
+    void documentFileNames() {
         QFETCH(QString, chosen);
         QFETCH(int, format);
         QFETCH(QString, expected);
         QCOMPARE(documentFileName(chosen, DocumentFormat(format)), expected);
     }
 
-    void filters()
-    {
+    void filters() {
         QCOMPARE(tableFilter(ExportFormat::Tab), QStringLiteral("*.tab|*.tab|All files| *.*"));
         QCOMPARE(tableFilter(ExportFormat::Excel), QStringLiteral("*.xls|*.xls|All files| *.*"));
         QCOMPARE(documentFilter(DocumentFormat::Bitmap), QStringLiteral("*.bmp|*.bmp|All files| *.*"));
-        QCOMPARE(toDialogFilter(tableFilter(ExportFormat::Html)), QStringLiteral("*.html (*.html);;All files (*.*)"));
+        QCOMPARE(toDialogFilter(tableFilter(ExportFormat::Html)),
+                 QStringLiteral("*.html (*.html);;All files (*.*)"));
         ExportFormat f = ExportFormat::Html;
         QVERIFY(formatFromName(QStringLiteral("tab"), f));
         QCOMPARE(f, ExportFormat::Tab);
         QVERIFY(!formatFromName(QStringLiteral("pdf"), f));
     }
 
-    void viewFileNameSkipsUsedNames()
-    {
+    void viewFileNameSkipsUsedNames() {
         QTemporaryDir dir;
-        QCOMPARE(viewFileName(dir.path(), 500, QStringLiteral(".rtf")), dir.filePath(QStringLiteral("SB500.rtf")));
+        QCOMPARE(viewFileName(dir.path(), 500, QStringLiteral(".rtf")),
+                 dir.filePath(QStringLiteral("SB500.rtf")));
         QFile used(dir.filePath(QStringLiteral("SB500.XLS")));
         QVERIFY(used.open(QIODevice::WriteOnly));
         used.close();
-        QCOMPARE(viewFileName(dir.path(), 500, QStringLiteral(".XLS")), dir.filePath(QStringLiteral("SB501.XLS")));
+        QCOMPARE(viewFileName(dir.path(), 500, QStringLiteral(".XLS")),
+                 dir.filePath(QStringLiteral("SB501.XLS")));
     }
 
-    void dateTexts_data()
-    {
+    void dateTexts_data() {
         QTest::addColumn<double>("date");
         QTest::addColumn<QString>("expected");
         QTest::newRow("midnight") << 45000.0 << "15/03/2023";
@@ -120,29 +117,27 @@ private Q_SLOTS:
         QTest::newRow("morning") << 45000.25 << "6:00 15/03/2023";
         QTest::newRow("none") << 0.0 << "";
     }
-    void dateTexts()
-    {
+    void dateTexts() {
         QFETCH(double, date);
         QFETCH(QString, expected);
         QCOMPARE(exportDateText(date), expected);
     }
 
-    void numberCellsKeepTheShownValue()
-    {
+    void numberCellsKeepTheShownValue() {
         const ExportCell cell = numberCell(1234.5678f, 2, QLatin1Char(','));
         QCOMPARE(cell.text, QStringLiteral("1234,57"));
         QCOMPARE(cell.value, 1234.57);
         QCOMPARE(cell.decimals, 2);
     }
 
-    void htmlEscapesAndStyles()
-    {
+    void htmlEscapesAndStyles() {
         const QString html = text(ExportFormat::Html, fixtureRows());
         QVERIFY(html.contains(QStringLiteral("<td>&lt;&amp;&quot;&gt;</td>")));
         QVERIFY(!html.contains(QStringLiteral("<&\">")));
         QVERIFY(html.contains(QStringLiteral("<title>Fixture &lt;&amp;&quot;&gt;</title>")));
         QVERIFY(html.contains(QStringLiteral("<td>Zürich €</td>")));
-        QVERIFY(html.contains(QStringLiteral("<tr bgcolor=\"#996633\"><th><font color=\"#FFFFFF\"><b>Name</b></font></th>")));
+        QVERIFY(html.contains(
+            QStringLiteral("<tr bgcolor=\"#996633\"><th><font color=\"#FFFFFF\"><b>Name</b></font></th>")));
         QVERIFY(html.contains(QStringLiteral("bgcolor=\"#CFFFFF\"")));
         QVERIFY(html.contains(QStringLiteral("Arial,Helvetica")));
         QVERIFY(html.contains(QStringLiteral("<td align=\"right\">1234.500</td>")));
@@ -155,32 +150,33 @@ private Q_SLOTS:
         QVERIFY(rows[3].startsWith(QStringLiteral("<tr bgcolor=\"#FFFFFF\">")));
     }
 
-    void rtfEscapes_data()
-    {
+    void rtfEscapes_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "abc 1" << "abc 1";
-        QTest::newRow("specials") << "a\\b{c}" << "a\\\\b\\{c\\}";
-        QTest::newRow("latin") << "Zürich" << "Z\\u252?rich";
-        QTest::newRow("euro") << "€" << "\\u8364?";
+        QTest::newRow("plain") << "abc 1"
+                               << "abc 1";
+        QTest::newRow("specials") << "a\\b{c}"
+                                  << "a\\\\b\\{c\\}";
+        QTest::newRow("latin") << "Zürich"
+                               << "Z\\u252?rich";
+        QTest::newRow("euro") << "€"
+                              << "\\u8364?";
         QTest::newRow("high unit is negative") << QString(QChar(0xFFFD)) << "\\u-3?";
-        QTest::newRow("tab and break") << "a\tb\r\nc" << "a\\tab b\\line c";
+        QTest::newRow("tab and break") << "a\tb\r\nc"
+                                       << "a\\tab b\\line c";
     }
-    void rtfEscapes()
-    {
+    void rtfEscapes() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(rtfEscape(text), expected);
     }
 
-    void rtfTableLayout_data()
-    {
+    void rtfTableLayout_data() {
         QTest::addColumn<int>("format");
         QTest::newRow("rtf") << int(ExportFormat::Rtf);
         QTest::newRow("word") << int(ExportFormat::Word);
     }
-    void rtfTableLayout()
-    {
+    void rtfTableLayout() {
         QFETCH(int, format);
         const QByteArray rtf = written(ExportFormat(format), fixtureRows());
         for (const char c : rtf)
@@ -210,8 +206,7 @@ private Q_SLOTS:
         QCOMPARE(depth, 0);
     }
 
-    void delimited_data()
-    {
+    void delimited_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("expected");
         QTest::newRow("csv") << int(ExportFormat::Csv)
@@ -225,33 +220,35 @@ private Q_SLOTS:
                                 "Zürich €\t-7\t-0.13\t12:00 15/03/2023\t\"say \"\"hi\"\"\"\r\n"
                                 "back\\slash {x}\t0\t0.000\t\t\r\n";
     }
-    void delimited()
-    {
+    void delimited() {
         QFETCH(int, format);
         QFETCH(QString, expected);
         QCOMPARE(text(ExportFormat(format), fixtureRows()), expected);
     }
 
-    void delimitedFields_data()
-    {
+    void delimitedFields_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("csv");
-        QTest::newRow("plain") << "abc" << "abc";
-        QTest::newRow("comma") << "a,b" << "\"a,b\"";
-        QTest::newRow("quote") << "a\"b" << "\"a\"\"b\"";
-        QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
-        QTest::newRow("leading space") << " a" << "\" a\"";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "abc"
+                               << "abc";
+        QTest::newRow("comma") << "a,b"
+                               << "\"a,b\"";
+        QTest::newRow("quote") << "a\"b"
+                               << "\"a\"\"b\"";
+        QTest::newRow("line break") << "a\nb"
+                                    << "\"a\nb\"";
+        QTest::newRow("leading space") << " a"
+                                       << "\" a\"";
+        QTest::newRow("empty") << ""
+                               << "";
     }
-    void delimitedFields()
-    {
+    void delimitedFields() {
         QFETCH(QString, field);
         QFETCH(QString, csv);
         QCOMPARE(delimitedField(field, QLatin1Char(',')), csv);
     }
 
-    void fixedText()
-    {
+    void fixedText() {
         const QStringList lines = text(ExportFormat::Text, fixtureRows()).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 5); // header, three rows, the empty part after the last CR LF
         QCOMPARE(lines[0], QStringLiteral("Name           Count   Profit             Date Note"));
@@ -260,8 +257,7 @@ private Q_SLOTS:
         QCOMPARE(lines[3], QStringLiteral("back\\slash {x}     0    0.000"));
     }
 
-    void xlsCellsReadBack()
-    {
+    void xlsCellsReadBack() {
         const XlsBook book = xlsreader::read(written(ExportFormat::Excel, fixtureRows()));
         QCOMPARE(book.sheets.size(), 1);
         const XlsSheet& sheet = book.sheets[0];
@@ -291,8 +287,7 @@ private Q_SLOTS:
         QCOMPARE(book.sstTotal, 5 + 2 + 2 + 1); // every text cell, blanks aside
     }
 
-    void xlsSharedStringsContinue()
-    {
+    void xlsSharedStringsContinue() {
         // About 10,000 distinct strings overflow the first SST record many times over.
         const ListRows rows = longRows(10'000);
         const XlsBook book = xlsreader::read(written(ExportFormat::Excel, rows));
@@ -302,8 +297,7 @@ private Q_SLOTS:
             QCOMPARE(sheet.cells.value({r, 1}).text, QStringLiteral("row %1 ü").arg(r - 1));
     }
 
-    void xlsLongTablesGoOnInFurtherSheets()
-    {
+    void xlsLongTablesGoOnInFurtherSheets() {
         const ListRows rows = longRows(70'000);
         const XlsBook book = xlsreader::read(written(ExportFormat::Excel, rows));
         QCOMPARE(book.sheets.size(), 2);
@@ -315,14 +309,12 @@ private Q_SLOTS:
         QCOMPARE(book.sheets[1].cells.value({70'000 - 65'535, 0}).value, 69'999.0);
     }
 
-    void emptyTableHasItsHeader_data()
-    {
+    void emptyTableHasItsHeader_data() {
         QTest::addColumn<int>("format");
         for (const ExportFormat f : kExportFormats)
             QTest::newRow(qPrintable(tableExtension(f) + QString::number(int(f)))) << int(f);
     }
-    void emptyTableHasItsHeader()
-    {
+    void emptyTableHasItsHeader() {
         QFETCH(int, format);
         ListRows rows = fixtureRows();
         rows.rows.clear();
@@ -336,11 +328,11 @@ private Q_SLOTS:
         }
     }
 
-    void progressCanStop()
-    {
+    void progressCanStop() {
         const ListRows rows = longRows(5'000);
         qint64 last = -1;
-        QVERIFY_THROWS_EXCEPTION(ExportCancelled, written(ExportFormat::Csv, rows, [&](qint64 done, qint64 total) {
+        QVERIFY_THROWS_EXCEPTION(ExportCancelled,
+                                 written(ExportFormat::Csv, rows, [&](qint64 done, qint64 total) {
                                      [&] { QCOMPARE(total, 5'000); }();
                                      last = done;
                                      return done < 1'000;
@@ -348,8 +340,7 @@ private Q_SLOTS:
         QVERIFY(last >= 1'000 && last < 5'000);
     }
 
-    void atomicWriteLeavesNothingOnError()
-    {
+    void atomicWriteLeavesNothingOnError() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.CSV"));
         QFile old(path);
@@ -371,14 +362,12 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(fresh));
     }
 
-    void atomicWriteIntoUnwritablePlace_data()
-    {
+    void atomicWriteIntoUnwritablePlace_data() {
         QTest::addColumn<bool>("readOnlyFolder");
         QTest::newRow("read-only folder") << true;
         QTest::newRow("folder is a file") << false;
     }
-    void atomicWriteIntoUnwritablePlace()
-    {
+    void atomicWriteIntoUnwritablePlace() {
         QFETCH(bool, readOnlyFolder);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("locked"));
@@ -406,8 +395,7 @@ private Q_SLOTS:
             QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    void writeToFullDevice()
-    {
+    void writeToFullDevice() {
         // /dev/full fails every write, as a full disk does.
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full");
@@ -416,16 +404,14 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ExportError, writeTable(ExportFormat::Csv, longRows(100'000), full));
     }
 
-    void scriptText()
-    {
+    void scriptText() {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         writeLinesText({QStringLiteral("a"), QString(), QStringLiteral("ü")}, buffer);
         QCOMPARE(buffer.data(), QByteArray("a\r\n\r\n\xC3\xBC\r\n"));
     }
 
-    void scriptRtfAndHtmlFollowTheHighlighter()
-    {
+    void scriptRtfAndHtmlFollowTheHighlighter() {
         sv::highlight::HighlightAttributes attributes;
         sv::highlight::HighlightStyle style;
         style.keywords = {{0x12, 0x34, 0x56}, {.bold = true, .italic = false, .underline = true}};
@@ -446,7 +432,8 @@ private Q_SLOTS:
         QVERIFY(r.contains(QStringLiteral("\\fs20")));
         QVERIFY(r.contains(QStringLiteral("{\\title Stratovault}")));
         const qsizetype table = r.indexOf(QStringLiteral("{\\colortbl;")) + 11;
-        const QStringList colors = r.mid(table, r.indexOf(QLatin1Char('}'), table) - table).split(QLatin1Char(';'));
+        const QStringList colors =
+            r.mid(table, r.indexOf(QLatin1Char('}'), table) - table).split(QLatin1Char(';'));
         const qsizetype keyColor = colors.indexOf(QStringLiteral("\\red18\\green52\\blue86")) + 1;
         QVERIFY(keyColor > 0);
         QVERIFY(r.contains(QStringLiteral("{\\cf%1\\b\\ul var}").arg(keyColor)));
@@ -462,15 +449,15 @@ private Q_SLOTS:
         QVERIFY(h.contains(QStringLiteral("<title>Stratovault</title>")));
         QVERIFY(h.contains(QStringLiteral("background-color: #ffffe0")));
         QVERIFY(h.contains(QStringLiteral("font-size: 13px")));
-        QVERIFY(h.contains(
-            QStringLiteral("<span style=\"color: #123456; font-weight: bold; text-decoration: underline;\">var</span>")));
-        QVERIFY(h.contains(QStringLiteral("<span style=\"color: #008000; font-style: italic;\">still }</span>")));
+        QVERIFY(h.contains(QStringLiteral(
+            "<span style=\"color: #123456; font-weight: bold; text-decoration: underline;\">var</span>")));
+        QVERIFY(
+            h.contains(QStringLiteral("<span style=\"color: #008000; font-style: italic;\">still }</span>")));
         QVERIFY(h.contains(QStringLiteral("'&lt;a&amp;b&gt;\\{}'")));
         QVERIFY(!h.contains(QStringLiteral("<a&b>")));
     }
 
-    void bitmapOnWhite()
-    {
+    void bitmapOnWhite() {
         QImage image(40, 20, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         image.setPixelColor(3, 4, Qt::red);

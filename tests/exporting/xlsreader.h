@@ -33,7 +33,7 @@ struct XlsSheet {
 struct XlsBook {
     QList<XlsSheet> sheets;
     QStringList strings;
-    QList<bool> fontBold; // by font index as cells name it (4 skipped)
+    QList<bool> fontBold;       // by font index as cells name it (4 skipped)
     QList<QPair<int, int>> xfs; // font, format
     QHash<int, QString> formats;
     int sstTotal = 0;
@@ -44,23 +44,20 @@ struct XlsBook {
 
 namespace xlsreader {
 
-template <class T> T le(const QByteArray& b, qsizetype at)
-{
+template <class T> T le(const QByteArray& b, qsizetype at) {
     if (at < 0 || at + qsizetype(sizeof(T)) > b.size())
         throw std::runtime_error("read past the end");
     return qFromLittleEndian<T>(b.constData() + at);
 }
 
-inline double leDouble(const QByteArray& b, qsizetype at)
-{
+inline double leDouble(const QByteArray& b, qsizetype at) {
     const quint64 raw = le<quint64>(b, at);
     double v;
     std::memcpy(&v, &raw, sizeof v);
     return v;
 }
 
-inline QByteArray workbookStream(const QByteArray& file)
-{
+inline QByteArray workbookStream(const QByteArray& file) {
     if (!file.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
         throw std::runtime_error("not a compound file");
     const qsizetype sector = qsizetype(1) << le<quint16>(file, 30);
@@ -106,8 +103,7 @@ inline QByteArray workbookStream(const QByteArray& file)
 }
 
 // Reads the characters of a string that may continue in the next segment (a new option byte there).
-inline QString readChars(const QList<QByteArray>& segments, int& seg, qsizetype& pos, int count, bool wide)
-{
+inline QString readChars(const QList<QByteArray>& segments, int& seg, qsizetype& pos, int count, bool wide) {
     QString out;
     while (count > 0) {
         if (pos >= segments[seg].size()) {
@@ -129,8 +125,7 @@ inline QString readChars(const QList<QByteArray>& segments, int& seg, qsizetype&
     return out;
 }
 
-inline QString unicodeString(const QByteArray& p, qsizetype at, bool shortLength)
-{
+inline QString unicodeString(const QByteArray& p, qsizetype at, bool shortLength) {
     const int count = shortLength ? uchar(p[at]) : le<quint16>(p, at);
     const qsizetype flagsAt = at + (shortLength ? 1 : 2);
     const bool wide = p[flagsAt] & 1;
@@ -140,8 +135,7 @@ inline QString unicodeString(const QByteArray& p, qsizetype at, bool shortLength
     return readChars(one, seg, pos, count, wide);
 }
 
-inline XlsBook read(const QByteArray& file)
-{
+inline XlsBook read(const QByteArray& file) {
     const QByteArray stream = workbookStream(file);
     XlsBook book;
     QList<QByteArray> sst;
