@@ -29,9 +29,8 @@ const FormatInfo& info(ExportFormat format) {
     return kTableFormats[size_t(format)];
 }
 
-QString barFilter(const char* pattern) {
-    const QString p = QLatin1String(pattern);
-    return p + QLatin1Char('|') + p + QStringLiteral("|All files| *.*");
+QString barFilter(const QString& pattern) {
+    return pattern + QLatin1Char('|') + pattern + QStringLiteral("|All files| *.*");
 }
 
 } // namespace
@@ -49,7 +48,7 @@ QString documentExtension(DocumentFormat format) {
 }
 
 QString documentFilter(DocumentFormat format) {
-    return barFilter(qPrintable(QLatin1Char('*') + documentExtension(format)));
+    return barFilter(QLatin1Char('*') + documentExtension(format));
 }
 
 QString toDialogFilter(const QString& barFilter) {
