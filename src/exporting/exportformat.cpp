@@ -40,7 +40,7 @@ QString tableExtension(ExportFormat format) {
 }
 
 QString tableFilter(ExportFormat format) {
-    return barFilter(info(format).pattern);
+    return barFilter(QLatin1String(info(format).pattern));
 }
 
 QString documentExtension(DocumentFormat format) {
