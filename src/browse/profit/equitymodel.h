@@ -36,6 +36,7 @@ public:
     void applySettings(const EquityViewSettings& settings);
     [[nodiscard]] const EquityViewSettings& settings() const { return m_settings; }
     void setLocale(const QLocale& locale);
+    [[nodiscard]] QChar decimalPoint() const { return m_texts.decimalPoint(); }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;

@@ -64,6 +64,7 @@ public:
     [[nodiscard]] const TradesViewSettings& settings() const { return m_settings; }
     // Date and decimal-separator conventions; the system locale unless set.
     void setLocale(const QLocale& locale);
+    [[nodiscard]] QChar decimalPoint() const { return m_texts.decimalPoint(); }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,0 +1,160 @@
+#include "exporting/exportcommands.h"
+
+#include "common/waitcursor.h"
+#include "exporting/clipboardtext.h"
+#include "exporting/documentfiles.h"
+#include "exporting/exportfile.h"
+#include "exporting/tablewriter.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QProgressDialog>
+#include <QTreeView>
+#include <QUrl>
+
+namespace sv::exporting {
+
+ExportCommands::ExportCommands(QWidget* window) : QObject(window), m_window(window) {
+    askFileName = [this](const QString& title, const QString& folder, const QString& filter) {
+        return QFileDialog::getSaveFileName(m_window, title, folder, filter);
+    };
+    openFile = [](const QString& path) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            throw ExportError(QStringLiteral("No program opens \"%1\".").arg(path));
+    };
+    tickCount = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer.msecsSinceReference();
+    };
+}
+
+QString ExportCommands::targetFile(const QString& filter,
+                                   const std::function<QString(const QString&)>& fromChosen,
+                                   const QString& viewExtension) {
+    if (m_mode == ExportMode::View) {
+        ensureFolder(tempFolder());
+        return viewFileName(tempFolder(), tickCount(), viewExtension);
+    }
+    ensureFolder(exportFolder());
+    const QString chosen =
+        askFileName(QStringLiteral("Save document"), exportFolder(), toDialogFilter(filter));
+    return chosen.isEmpty() ? QString() : fromChosen(chosen);
+}
+
+QString ExportCommands::writeAndShow(const QString& path, const std::function<void(QIODevice&)>& write) {
+    {
+        const WaitCursor wait;
+        writeFileAtomically(path, write);
+    }
+    if (m_mode == ExportMode::View)
+        openFile(path);
+    return path;
+}
+
+QString ExportCommands::exportTable(const RowSource& rows, ExportFormat format) {
+    const QString path = targetFile(
+        tableFilter(format), [format](const QString& chosen) { return tableFileName(chosen, format); },
+        QLatin1Char('.') + tableExtension(format));
+    if (path.isEmpty())
+        return {};
+
+    // Progress in a window-modal box: the window keeps painting, but takes no second command.
+    constexpr int kSteps = 1000;
+    QProgressDialog progress(QStringLiteral("Processing..."), QStringLiteral("&Cancel"), 0, kSteps, m_window);
+    progress.setWindowTitle(QStringLiteral("Exporting..."));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const ExportProgress report = [&](qint64 done, qint64 total) {
+        if (sinceEvents.elapsed() >= 30) {
+            progress.setValue(total > 0 ? int(done * kSteps / total) : kSteps);
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return !progress.wasCanceled();
+    };
+    try {
+        return writeAndShow(path, [&](QIODevice& device) { writeTable(format, rows, device, {}, report); });
+    } catch (const ExportCancelled&) {
+        return {};
+    }
+}
+
+QString ExportCommands::exportText(const QStringList& lines) {
+    const QString path = targetFile(
+        documentFilter(DocumentFormat::Text),
+        [](const QString& chosen) { return documentFileName(chosen, DocumentFormat::Text); },
+        documentExtension(DocumentFormat::Text));
+    if (path.isEmpty())
+        return {};
+    return writeAndShow(path, [&](QIODevice& device) { writeLinesText(lines, device); });
+}
+
+QString ExportCommands::exportScript(const QStringList& lines, DocumentFormat format,
+                                     const highlight::HighlightAttributes& attributes,
+                                     const ScriptExportStyle& style) {
+    if (format != DocumentFormat::Rtf && format != DocumentFormat::Html)
+        return exportText(lines);
+    const QString path = targetFile(
+        documentFilter(format), [format](const QString& chosen) { return documentFileName(chosen, format); },
+        documentExtension(format));
+    if (path.isEmpty())
+        return {};
+    return writeAndShow(path, [&](QIODevice& device) {
+        if (format == DocumentFormat::Rtf)
+            writeScriptRtf(lines, attributes, style, device);
+        else
+            writeScriptHtml(lines, attributes, style, device);
+    });
+}
+
+QString ExportCommands::exportChart(const QImage& image) {
+    const QString path = targetFile(
+        documentFilter(DocumentFormat::Bitmap),
+        [](const QString& chosen) { return documentFileName(chosen, DocumentFormat::Bitmap); },
+        documentExtension(DocumentFormat::Bitmap));
+    if (path.isEmpty())
+        return {};
+    return writeAndShow(path, [&](QIODevice& device) { writeBitmap(image, device); });
+}
+
+QString ExportCommands::viewText(const QTreeView& view, bool selectedOnly) {
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return {};
+    const QHeaderView* header = view.header();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            columns.append(logical);
+    }
+    QList<QModelIndex> rows = allRows(*model);
+    if (selectedOnly) {
+        const QItemSelectionModel* selection = view.selectionModel();
+        QList<QModelIndex> selected;
+        for (const QModelIndex& row : rows) {
+            if (selection && selection->isRowSelected(row.row(), row.parent()))
+                selected.append(row);
+        }
+        rows = selected;
+    }
+    return tableText(*model, columns, rows, 0);
+}
+
+void ExportCommands::copyRows(const QTreeView& view, bool selectedOnly) {
+    QGuiApplication::clipboard()->setText(viewText(view, selectedOnly));
+}
+
+} // namespace sv::exporting

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace sv::exporting {
+
+// A file that could not be written; the message names the file and the reason.
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The user stopped the export in its progress window.
+class ExportCancelled : public std::runtime_error {
+public:
+    ExportCancelled() : std::runtime_error("Export cancelled") {}
+};
+
+// Buffered output to a device; a failed write throws ExportError.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(QIODevice& device) : m_device(device) {}
+    ~OutputBuffer() = default;
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    void append(const QString& text) {
+        m_buffer += text.toUtf8();
+        spill();
+    }
+    void append(QLatin1StringView text) {
+        m_buffer += QByteArrayView(text.data(), text.size());
+        spill();
+    }
+    void appendBytes(QByteArrayView bytes) {
+        m_buffer += bytes;
+        spill();
+    }
+    // Writes what is buffered; call at the end.
+    void flush();
+
+private:
+    void spill() {
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+    static constexpr qsizetype kChunk = 1 << 16;
+    QIODevice& m_device;
+    QByteArray m_buffer;
+};
+
+// Writes a file under its final name only when the whole content was written: the content goes
+// to a temporary file beside it, which is renamed at the end. On any error (or ExportCancelled)
+// nothing is left under `path` and an existing file there stays as it was.
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
+
+} // namespace sv::exporting

@@ -1,0 +1,68 @@
+#include "exporting/cellformat.h"
+#include "exporting/exportfile.h"
+#include "exporting/tablewriter.h"
+
+namespace sv::exporting {
+
+namespace {
+
+// Page white, table RGB(207,255,255), odd rows white (below), header RGB(153,102,51) with white text.
+const QLatin1StringView kPageColor("#FFFFFF");
+const QLatin1StringView kTableColor("#CFFFFF");
+const QLatin1StringView kHeaderColor("#996633");
+const QLatin1StringView kHeaderTextColor("#FFFFFF");
+const QLatin1StringView kFonts("Arial,Helvetica");
+
+// Escaped cell text; a web or mail address becomes a link.
+QString cellHtml(const QString& text) {
+    const QString escaped = text.toHtmlEscaped();
+    const bool link = !text.contains(QLatin1Char(' ')) &&
+                      (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                       text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+                       text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive));
+    if (!link)
+        return escaped;
+    return QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped);
+}
+
+} // namespace
+
+void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOptions& options,
+                    const ExportProgress& progress) {
+    OutputBuffer out(device);
+    const QString title = rows.title().toHtmlEscaped();
+    out.append(QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>") +
+               title + QStringLiteral("</title>\r\n</head>\r\n"));
+    out.append(QStringLiteral("<body bgcolor=\"%1\" style=\"font-family: %2\">\r\n<h2>%3</h2>\r\n")
+                   .arg(kPageColor, kFonts, title));
+    out.append(QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" bgcolor=\"%1\" "
+                              "style=\"border-collapse: collapse; font-family: %2\">\r\n")
+                   .arg(kTableColor, kFonts));
+
+    const int columns = rows.columnCount();
+    QString line = QStringLiteral("<tr bgcolor=\"%1\">").arg(kHeaderColor);
+    for (int c = 0; c < columns; ++c)
+        line += QStringLiteral("<th><font color=\"%1\"><b>%2</b></font></th>")
+                    .arg(kHeaderTextColor, rows.columnTitle(c).toHtmlEscaped());
+    out.append(line + QStringLiteral("</tr>\r\n"));
+
+    RowWalker walker(rows, progress);
+    std::vector<ExportCell> cells;
+    while (walker.next(cells)) {
+        // The first data row is odd and white; even rows keep the table's colour.
+        line.truncate(0); // keeps the capacity
+        line += walker.index() % 2 == 0 ? QLatin1String("<tr bgcolor=\"#FFFFFF\">") : QLatin1String("<tr>");
+        for (int c = 0; c < columns; ++c) {
+            line += rows.rightAligned(c) ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
+            line += cellHtml(cells[size_t(c)].text);
+            line += QLatin1String("</td>");
+        }
+        line += QLatin1String("</tr>\r\n");
+        out.append(line);
+    }
+    out.append(QStringLiteral("</table>\r\n<p>Created: %1</p>\r\n</body>\r\n</html>\r\n")
+                   .arg(options.created.toString(QLatin1String(kExportDateTimeFormat)).toHtmlEscaped()));
+    out.flush();
+}
+
+} // namespace sv::exporting

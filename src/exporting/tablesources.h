@@ -1,0 +1,90 @@
+#pragma once
+
+#include "exporting/rowsource.h"
+
+#include <QModelIndex>
+
+namespace sv::browse {
+class TEquityModel;
+class TPerfModel;
+class TReportTreeModel;
+class TTradesModel;
+struct ReportNode;
+} // namespace sv::browse
+
+namespace sv::exporting {
+
+// The export rows of the four tables, read from their models in the order the views show them.
+// The models must outlive the sources and stay unchanged while an export reads them.
+
+// The reports tree: every node, group rows included with the values their records hold.
+class ReportTreeRows : public RowSource {
+public:
+    explicit ReportTreeRows(const browse::TReportTreeModel& model, QString title = QStringLiteral("Reports"));
+
+    [[nodiscard]] QString title() const override { return m_title; }
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] QString columnTitle(int column) const override;
+    [[nodiscard]] bool rightAligned(int column) const override { return column > 0; }
+    [[nodiscard]] qint64 rowCount() const override { return qint64(m_nodes.size()); }
+    void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
+
+private:
+    const browse::TReportTreeModel& m_model;
+    QString m_title;
+    std::vector<const browse::ReportNode*> m_nodes;
+};
+
+// The performance table: its five texts.
+class PerfRows : public RowSource {
+public:
+    explicit PerfRows(const browse::TPerfModel& model, QString title = QStringLiteral("Performance"));
+
+    [[nodiscard]] QString title() const override { return m_title; }
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] QString columnTitle(int column) const override;
+    [[nodiscard]] bool rightAligned(int column) const override { return column > 0; }
+    [[nodiscard]] qint64 rowCount() const override;
+    void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
+
+private:
+    const browse::TPerfModel& m_model;
+    QString m_title;
+};
+
+// The trades table: counts as integers, dates as date-times, figures with the table's decimals.
+class TradesRows : public RowSource {
+public:
+    explicit TradesRows(const browse::TTradesModel& model, QString title = QStringLiteral("Trades"));
+
+    [[nodiscard]] QString title() const override { return m_title; }
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] QString columnTitle(int column) const override;
+    [[nodiscard]] bool rightAligned(int column) const override;
+    [[nodiscard]] qint64 rowCount() const override;
+    void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
+
+private:
+    const browse::TTradesModel& m_model;
+    QString m_title;
+};
+
+// The equity table: every column for every report kind, a field the table leaves empty as its
+// value (0 when it was never set).
+class EquityRows : public RowSource {
+public:
+    explicit EquityRows(const browse::TEquityModel& model, QString title = QStringLiteral("Equity"));
+
+    [[nodiscard]] QString title() const override { return m_title; }
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] QString columnTitle(int column) const override;
+    [[nodiscard]] bool rightAligned(int column) const override { return column > 0; }
+    [[nodiscard]] qint64 rowCount() const override;
+    void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
+
+private:
+    const browse::TEquityModel& m_model;
+    QString m_title;
+};
+
+} // namespace sv::exporting
