@@ -47,6 +47,9 @@ public:
     // nothing when nothing changed, the Id is -1 or the row is gone.
     void SaveReportEdits(const store::Database& database, const QString& tableName, qint64 reportId);
 
+    // The editor the popup menu was last opened on.
+    [[nodiscard]] QPlainTextEdit* popupTarget() const { return m_popupTarget; }
+
     // Lets another editor (the comparison editors) share the popup menu.
     void attachPopup(QPlainTextEdit* editor);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "browse/reportbrowser.h"
+#include "browse/reportpage.h"
+#include "options/commands.h"
 
 #include <array>
 #include <functional>
@@ -10,7 +11,7 @@ class QAction;
 namespace sv::exporting {
 
 struct ExportActionState {
-    const char* name;
+    options::Command command;
     bool enabled;
 };
 
@@ -18,8 +19,8 @@ struct ExportActionState {
 // the bitmap on Profit), only text, RTF and HTML on the Script and Comparison pages.
 [[nodiscard]] std::array<ExportActionState, 8> exportActionStates(browse::Page page);
 
-// UpdateExportActions: enables and disables the actions by their names.
-void UpdateExportActions(browse::Page page, const std::function<QAction*(const char*)>& action);
+// UpdateExportActions: enables and disables the commands' actions.
+void UpdateExportActions(browse::Page page, const std::function<QAction*(options::Command)>& action);
 
 // On the Script and Comparison pages, "*.txt", "*.rtf" and "*.html" export the script editor.
 [[nodiscard]] constexpr bool exportsScript(browse::Page page) {

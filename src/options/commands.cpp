@@ -36,6 +36,8 @@ constexpr CommandSpec kCommands[] = {
     {Command::AExportPopup_txt, "AExportPopup_txt", "*.txt", "", "", false, 0, false},
     {Command::AExportPopup_tab, "AExportPopup_tab", "*.tab", "", "", false, 0, false},
     {Command::AExportPopup_html, "AExportPopup_html", "*.html", "", "", false, 0, false},
+    {Command::AExportPopup_rtf, "AExportPopup_rtf", "*.rtf", "", "", false, 0, false},
+    {Command::AExportPopup_doc, "AExportPopup_doc", "*.doc", "", "", false, 0, false},
     {Command::AEditorTree_CopyAll, "AEditorTree_CopyAll", "Copy All To Clipboard", "", "", false, 0, false},
     {Command::AEditorReports_CopyAll, "AEditorReports_CopyAll", "Copy All To Clipboard", "", "", false, 0, false},
     {Command::AEditorTree_CopySelected, "AEditorTree_CopySelected", "Copy Selected To Clipboard", "", "", false, 0, false},

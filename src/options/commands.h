@@ -36,6 +36,8 @@ enum class Command {
     AExportPopup_txt,
     AExportPopup_tab,
     AExportPopup_html,
+    AExportPopup_rtf,
+    AExportPopup_doc,
     AEditorTree_CopyAll,
     AEditorReports_CopyAll,
     AEditorTree_CopySelected,

@@ -11,10 +11,12 @@
 #include "common/programfolder.h"
 #include "common/statusbar.h"
 #include "compare/comparisonpage.h"
+#include "exporting/documentfiles.h"
 #include "highlight/attributes.h"
 #include "highlight/tsynsamplesyn.h"
 #include "options/keysequence.h"
 #include "shell/aboutbox.h"
+#include "shell/exportbindings.h"
 #include "shell/mainwindowlayout.h"
 #include "shell/memorysampler.h"
 #include "shell/optionsmapping.h"
@@ -70,10 +72,8 @@ TFormMain::~TFormMain()
     m_databases = nullptr;
     m_database.reset();
 
-    // Empty the export scratch folder; files that cannot be deleted stay.
-    QDir temp(programFile(QStringLiteral("temp")));
-    for (const QString& file : temp.entryList(QDir::Files | QDir::Hidden))
-        temp.remove(file);
+    // Files that cannot be deleted stay.
+    exporting::emptyTempFolder();
 
     writeLog(QStringLiteral("Close application"));
     installTraceLog(nullptr);
@@ -137,7 +137,7 @@ void TFormMain::createBrowser()
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
         QMenu menu(this);
         m_actions.addTo(&menu, {Command::ASave_Execute, Command::AReport_Delete, separator,
-                                Command::AEditorTree_CopyAll, Command::AEditorTree_CopySelected, separator,
+                                Command::AEditorReports_CopyAll, Command::AEditorReports_CopySelected, separator,
                                 Command::AView_Expanded, Command::AView_Collapsed, separator});
         m_actions.addTo(menu.addMenu(QStringLiteral("Export")),
                         {Command::AExportPopup_xls, Command::AExportPopup_csv, Command::AExportPopup_txt,
@@ -207,6 +207,16 @@ void TFormMain::createComparisonPage()
     QAction* figures = m_actions[Command::AView_CompareFigures];
     figures->setEnabled(true);
     connect(figures, &QAction::toggled, m_comparison, &compare::ComparisonPage::setMetricsVisible);
+}
+
+void TFormMain::createExport()
+{
+    ExportSources sources{m_browser, m_scriptNote, m_treeTrades, m_profitPage, m_highlight,
+                          [this] { return m_layout->currentPage(); },
+                          [this] { return scriptEditorSettings(m_options).background; }};
+    m_export = new ExportBindings(m_actions, std::move(sources), this);
+    connect(m_layout, &MainWindowLayout::pageSelected, m_export, &ExportBindings::pageSelected);
+    m_export->pageSelected(m_layout->currentPage());
 }
 
 void TFormMain::createCapture()
@@ -321,6 +331,7 @@ void TFormMain::create()
     m_tray = new TrayIcon(*this, m_actions);
     setWindowIcon(TrayIcon::programIcon());
     createCapture();
+    createExport();
     writeLog(QStringLiteral("Initialization of the application is completed"));
     m_browser->reportMode = browse::ReportMode::NoReport;
     UpdateScriptTabs();

@@ -42,6 +42,7 @@ class TDatabaseController;
 
 namespace sv::shell {
 
+class ExportBindings;
 class MainWindowLayout;
 class TThAllocationMemory;
 class TrayIcon;
@@ -69,6 +70,7 @@ public:
     [[nodiscard]] TraceLog& traceLog() { return m_log; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
     [[nodiscard]] capture::TReportCapture* reportCapture() const { return m_capture; }
+    [[nodiscard]] ExportBindings* exportBindings() const { return m_export; }
     [[nodiscard]] QString CurrentTableName() const;
 
     // The reports tree and the loaded report (CurrentReportId, ReportMode, LoadingReport).
@@ -113,6 +115,7 @@ private:
     void createComparisonPage();
     void createTradesAndProfitPages();
     void createCapture();
+    void createExport();
 
     TraceLog m_log;
     FormatSnapshot m_format;
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<capture::RemoteDesktop> m_hostDesktop;
     std::unique_ptr<capture::HostAccess> m_hostAccess;
     capture::TReportCapture* m_capture = nullptr;
+    ExportBindings* m_export = nullptr;
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();
     options::KeyboardNames m_keyNames;

@@ -177,9 +177,13 @@ void MainWindowLayout::selectPage(int tabIndex)
 {
     // Pages follow the tabs by caption, whatever order the user dragged the tabs into.
     const QString caption = m_pageTabs->tabText(tabIndex);
-    for (const PageSpec& spec : kPages)
-        if (caption == QLatin1String(spec.caption))
+    for (const PageSpec& spec : kPages) {
+        if (caption == QLatin1String(spec.caption)) {
             m_pages->setCurrentWidget(m_pageWidgets[size_t(spec.page)]);
+            m_currentPage = spec.page;
+            Q_EMIT pageSelected(spec.page);
+        }
+    }
 }
 
 int MainWindowLayout::tabIndexOf(browse::Page page) const

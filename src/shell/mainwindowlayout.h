@@ -40,6 +40,11 @@ public:
 
     // The tab of a page wherever the user dragged it; -1 for none.
     [[nodiscard]] int tabIndexOf(browse::Page page) const;
+    // The page whose tab is selected.
+    [[nodiscard]] browse::Page currentPage() const { return m_currentPage; }
+
+Q_SIGNALS:
+    void pageSelected(browse::Page page);
 
 private:
     void buildToolbars(QMainWindow& window);
@@ -55,6 +60,7 @@ private:
     std::array<QWidget*, 5> m_pageWidgets{};
     QPlainTextEdit* m_editNote = nullptr;
     QWidget* m_panelNote = nullptr;
+    browse::Page m_currentPage = browse::Page::Performance;
 };
 
 } // namespace sv::shell

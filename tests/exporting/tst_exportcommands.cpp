@@ -236,7 +236,9 @@ private Q_SLOTS:
             actions.insert(name, new QAction(name, this));
             actions[name]->setEnabled(!enabled.contains(name)); // the opposite of what should come
         }
-        UpdateExportActions(Page(page), [&](const char* name) { return actions.value(QLatin1String(name)); });
+        UpdateExportActions(Page(page), [&](sv::options::Command command) {
+            return actions.value(QLatin1String(sv::options::commandSpec(command).name));
+        });
         for (const QString& name : all)
             QVERIFY2(actions[name]->isEnabled() == enabled.contains(name), qPrintable(name));
         qDeleteAll(actions);

@@ -11,6 +11,8 @@
 
 #include "browse/codeeditor.h"
 #include "compare/comparisonpage.h"
+#include "exporting/exportcommands.h"
+#include "shell/exportbindings.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QFileInfo>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 #include <QScopeGuard>
 
@@ -445,6 +448,34 @@ private Q_SLOTS:
         QCOMPARE(page->firstScriptLines(), (QStringList{"{ Alpha }", "var Bar: integer;"}));
         QCOMPARE(page->secondScriptLines(), (QStringList{"{ Beta }", "var Bar: integer;"}));
         QCOMPARE(counters(), oneModified);
+    }
+
+    // The Export menu follows the selected page: the page's table, or the script.
+    void exportFollowsThePage()
+    {
+        using sv::options::Command;
+        openForm();
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QTemporaryDir out;
+        QString asked;
+        exporting::ExportCommands& commands = m_form->exportBindings()->commands();
+        commands.askFileName = [&](const QString&, const QString&, const QString&) {
+            return asked = out.filePath(QStringLiteral("export"));
+        };
+        auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
+
+        m_form->actions()[Command::AExport_CSV]->trigger(); // the Performance page
+        QFile perf(asked + QStringLiteral(".CSV"));
+        QVERIFY2(perf.open(QIODevice::ReadOnly), qPrintable(perf.fileName()));
+        QVERIFY(perf.readAll().contains("Net Profit"));
+
+        tabs->setCurrentIndex(3); // Script
+        QVERIFY(!m_form->actions()[Command::AExport_CSV]->isEnabled());
+        QVERIFY(m_form->actions()[Command::AExport_TXT]->isEnabled());
+        m_form->actions()[Command::AExport_TXT]->trigger();
+        QFile script(asked + QStringLiteral(".txt"));
+        QVERIFY2(script.open(QIODevice::ReadOnly), qPrintable(script.fileName()));
+        QCOMPARE(script.readAll(), QByteArray("{ Alpha }\r\nvar Bar: integer;\r\n"));
     }
 
     void selectionDuringALoadIsLoadedAfterIt()
