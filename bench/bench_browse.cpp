@@ -1,7 +1,7 @@
 // Times the reports tree on a large database. Run by hand: build/<dir>/bench/bench_browse [N]
 #include "browse/reportbrowser.h"
 #include "common/statusbar.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/fixture.h"
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
-    sv::store::Database db(dir.path());
+    sv::store::DatabaseFolder db(dir.path());
     QElapsedTimer timer;
     timer.start();
     sv::store::writeFixtureDatabase(db, QStringLiteral("big"), QStringLiteral(SV_DICTIONARY), count, 42);
@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     report("plain SQLite scan of the tree columns", plainScan(db.tablePath(QStringLiteral("big"))));
 
     QComboBox chooser;
-    sv::TStatusBar status;
-    sv::store::TDatabaseController databases(db, QStringLiteral(SV_DICTIONARY), &chooser, nullptr);
+    sv::StatusBar status;
+    sv::store::DatabaseController databases(db, QStringLiteral(SV_DICTIONARY), &chooser, nullptr);
     QAction perf, trades, equity, equityTable, script;
     for (QAction* a : {&perf, &trades, &equity, &equityTable, &script}) {
         a->setCheckable(true);
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         void UpdateScriptTabs() override {}
         void restoreScriptTabs() override {}
     } tabs;
-    sv::browse::TReportBrowser browser(db, databases, status, tabs, {&perf, &trades, &equity, &equityTable, &script});
+    sv::browse::ReportBrowser browser(db, databases, status, tabs, {&perf, &trades, &equity, &equityTable, &script});
     databases.RefreshTableList();
     chooser.setCurrentIndex(0); // opens it: the schema check only, no tree yet
     const long before = peakResidentKilobytes();

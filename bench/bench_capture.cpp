@@ -4,7 +4,7 @@
 #include "benchtiming.h"
 #include "capture/capturedraft.h"
 #include "capture/hosttextrules.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/dictionary.h"
 #include "store/reporttable.h"
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                 kTrades, tradesMs, kBars, equityMs);
 
     QTemporaryDir dir;
-    store::Database db(dir.path());
+    store::DatabaseFolder db(dir.path());
     db.createTable(QStringLiteral("bench"), store::Dictionary::fromFile(QStringLiteral(SV_DICTIONARY)));
     store::ReportTable table(db, QStringLiteral("bench"));
     const double wholeMs = bestMs(5, [&] {

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     makePair(first, second, 10);
 
     TDiff engine;
-    TAlignment aligned;
+    Alignment aligned;
     const double alignMs = bestMs(5, [&] { aligned = compareScripts(engine, first, second); });
     std::printf("%d and %lld lines: %lld rows, added %d, modified %d, deleted %d\n", kLines,
                 qlonglong(second.size()), qlonglong(aligned.lines(Side::First).size()), aligned.added(),

@@ -20,9 +20,9 @@ using namespace sv::exporting;
 namespace {
 
 // N reports over 40 scripts and 25 symbols, both kinds, with figures of every sign.
-void fillTree(sv::browse::TReportTreeModel& model, int n) {
+void fillTree(sv::browse::ReportTreeModel& model, int n) {
     QRandomGenerator random(7);
-    sv::browse::TReportTreeModel::Builder builder;
+    sv::browse::ReportTreeModel::Builder builder;
     std::array<double, sv::store::kMetricCount> metrics{};
     const int perGroup = qMax(1, n / (2 * 40 * 25));
     int made = 0;
@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 100'000;
     QTemporaryDir dir;
 
-    sv::browse::TReportTreeModel tree;
+    sv::browse::ReportTreeModel tree;
     fillTree(tree, n);
     const ReportTreeRows reportRows(tree);
     std::printf("%d reports, %lld rows with the group rows\n", n,
                 static_cast<long long>(reportRows.rowCount()));
     timeFormats(reportRows, dir.path(), "reports");
 
-    sv::browse::TTradesModel trades;
+    sv::browse::TradesModel trades;
     trades.setTrades(tradesBlob(20'000));
     const TradesRows tradeRows(trades);
     timeFormats(tradeRows, dir.path(), "trades");

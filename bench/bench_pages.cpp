@@ -3,7 +3,7 @@
 // the chart at changing sizes.
 #include "benchtiming.h"
 #include "browse/profit/profitpage.h"
-#include "browse/trades/treetrades.h"
+#include "browse/trades/tradespage.h"
 #include "store/blobs.h"
 
 #include <QApplication>
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
-    auto* tree = new TreeTrades;
+    auto* tree = new TradesPage;
     auto* page = new ProfitPage;
     layout->addWidget(tree);
     layout->addWidget(page);
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     std::printf("both pages, load and paint:           %8.2f ms\n", loadBoth);
 
     // Repaints of the chart alone, and repaints at a new size (the reduction is redone).
-    TChart* chart = page->chart();
+    ProfitChart* chart = page->chart();
     const double paint = bestMs(20, [&] { chart->repaint(); });
     std::printf("chart repaint, 100,000 bars:          %8.2f ms\n", paint);
     const double image = bestMs(20, [&] { (void)chart->toImage(); });

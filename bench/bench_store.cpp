@@ -1,6 +1,6 @@
 // Times the report store on realistic volumes. Run by hand: build/<dir>/bench/bench_store
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/metrics.h"
 #include "store/reporttable.h"
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
 {
     const int reports = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
-    Database db(dir.path());
+    DatabaseFolder db(dir.path());
     QFile dictionaryFile(QStringLiteral(SV_DICTIONARY));
     if (!dictionaryFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", SV_DICTIONARY);

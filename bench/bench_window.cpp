@@ -3,7 +3,7 @@
 #include "shell/application.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/reporttable.h"
 
@@ -21,10 +21,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     QFile::copy(QStringLiteral(SV_DICTIONARY), home.filePath(QStringLiteral("dictionary")));
     qputenv("STRATOVAULT_HOME", home.path().toUtf8());
-    shell::TApplication app(argc, argv);
+    shell::Application app(argc, argv);
 
     {
-        store::Database db(home.filePath(QStringLiteral("db")));
+        store::DatabaseFolder db(home.filePath(QStringLiteral("db")));
         db.createTable(QStringLiteral("big"), store::Dictionary::fromFile(QStringLiteral(SV_DICTIONARY)));
         QList<store::TTradeRecord> trades(20000);
         for (int i = 0; i < trades.size(); ++i) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     chooser->setCurrentIndex(chooser->findText(QStringLiteral("big")));
     QCoreApplication::processEvents();
 
-    browse::TReportBrowser& browser = *form.browser();
+    browse::ReportBrowser& browser = *form.browser();
     QElapsedTimer timer;
     for (const bool withScript : {false, true}) {
         form.actions()[sv::options::Command::ALoadOpt_Script]->setChecked(withScript);

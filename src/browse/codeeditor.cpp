@@ -6,16 +6,16 @@
 
 namespace sv::browse {
 
-class TCodeEditor::Gutter : public QWidget {
+class CodeEditor::Gutter : public QWidget {
 public:
-    explicit Gutter(TCodeEditor* editor) : QWidget(editor), m_editor(editor) {}
+    explicit Gutter(CodeEditor* editor) : QWidget(editor), m_editor(editor) {}
     QSize sizeHint() const override { return {m_editor->gutterWidth(), 0}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override { m_editor->paintGutter(event); }
 
 private:
-    TCodeEditor* m_editor;
+    CodeEditor* m_editor;
 };
 
 QStringList textLines(const QString& text)
@@ -25,7 +25,7 @@ QStringList textLines(const QString& text)
     return text.split(QLatin1Char('\n'));
 }
 
-TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this))
+CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this))
 {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -34,7 +34,7 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(12);
     setFont(font);
-    connect(this, &QPlainTextEdit::blockCountChanged, this, &TCodeEditor::updateGutterWidth);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::updateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy != 0)
             m_gutter->scroll(0, dy);
@@ -44,15 +44,15 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new
     updateGutterWidth();
 }
 
-void TCodeEditor::setLines(const QStringList& lines)
+void CodeEditor::setLines(const QStringList& lines)
 {
     setPlainText(lines.join(QLatin1Char('\n')));
     document()->setModified(false);
 }
 
-QStringList TCodeEditor::lines() const { return textLines(toPlainText()); }
+QStringList CodeEditor::lines() const { return textLines(toPlainText()); }
 
-int TCodeEditor::gutterWidth() const
+int CodeEditor::gutterWidth() const
 {
     int digits = 1;
     for (int n = qMax(1, blockCount()); n >= 10; n /= 10)
@@ -60,16 +60,16 @@ int TCodeEditor::gutterWidth() const
     return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, digits);
 }
 
-void TCodeEditor::updateGutterWidth() { setViewportMargins(gutterWidth(), 0, 0, 0); }
+void CodeEditor::updateGutterWidth() { setViewportMargins(gutterWidth(), 0, 0, 0); }
 
-void TCodeEditor::resizeEvent(QResizeEvent* event)
+void CodeEditor::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
     const QRect contents = contentsRect();
     m_gutter->setGeometry(contents.left(), contents.top(), gutterWidth(), contents.height());
 }
 
-void TCodeEditor::paintGutter(QPaintEvent* event)
+void CodeEditor::paintGutter(QPaintEvent* event)
 {
     QPainter painter(m_gutter);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
@@ -87,9 +87,9 @@ void TCodeEditor::paintGutter(QPaintEvent* event)
     }
 }
 
-QString TCodeEditor::gutterText(int row) const { return QString::number(row + 1); }
+QString CodeEditor::gutterText(int row) const { return QString::number(row + 1); }
 
-void TCodeEditor::paintEvent(QPaintEvent* event)
+void CodeEditor::paintEvent(QPaintEvent* event)
 {
     if (!m_rowColors.isEmpty()) {
         // Row backgrounds first; the text is drawn over them by a painter of its own.
@@ -110,24 +110,24 @@ void TCodeEditor::paintEvent(QPaintEvent* event)
     QPlainTextEdit::paintEvent(event);
 }
 
-void TCodeEditor::setRowColors(const QHash<int, QColor>& colors)
+void CodeEditor::setRowColors(const QHash<int, QColor>& colors)
 {
     m_rowColors = colors;
     viewport()->update();
 }
 
-void TCodeEditor::setTopRow(int row) { verticalScrollBar()->setValue(row); }
+void CodeEditor::setTopRow(int row) { verticalScrollBar()->setValue(row); }
 
-int TCodeEditor::topRow() const { return verticalScrollBar()->value(); }
+int CodeEditor::topRow() const { return verticalScrollBar()->value(); }
 
-void TCodeEditor::setEditorBackground(const QColor& color)
+void CodeEditor::setEditorBackground(const QColor& color)
 {
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
     setPalette(p);
 }
 
-void TCodeEditor::setEditorFont(const QString& family, int pointSize)
+void CodeEditor::setEditorFont(const QString& family, int pointSize)
 {
     QFont font(family);
     font.setStyleHint(QFont::Monospace);

@@ -9,11 +9,11 @@ namespace sv::browse {
 
 // The script editor: a plain-text editor with a line-number gutter, per-row background colours and
 // a settable top row. Texts go in and out as lists of lines.
-class TCodeEditor : public QPlainTextEdit {
+class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    explicit TCodeEditor(QWidget* parent = nullptr);
+    explicit CodeEditor(QWidget* parent = nullptr);
 
     void setLines(const QStringList& lines);
     [[nodiscard]] QStringList lines() const;

@@ -21,9 +21,9 @@ QSet<QString> foldedSet(const QStringList& captions)
 
 } // namespace
 
-TPerfModel::TPerfModel(QObject* parent) : QAbstractTableModel(parent) {}
+PerformanceModel::PerformanceModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TPerfModel::setRows(const QByteArray& perfBlob)
+void PerformanceModel::setRows(const QByteArray& perfBlob)
 {
     const QList<QStringList> rows = store::decodePerfRows(perfBlob);
     beginResetModel();
@@ -39,14 +39,14 @@ void TPerfModel::setRows(const QByteArray& perfBlob)
     endResetModel();
 }
 
-void TPerfModel::clear()
+void PerformanceModel::clear()
 {
     beginResetModel();
     m_rows.clear();
     endResetModel();
 }
 
-void TPerfModel::setCaptionLists(const QStringList& bold, const QStringList& colored)
+void PerformanceModel::setCaptionLists(const QStringList& bold, const QStringList& colored)
 {
     beginResetModel();
     m_bold = foldedSet(bold);
@@ -54,18 +54,18 @@ void TPerfModel::setCaptionLists(const QStringList& bold, const QStringList& col
     endResetModel();
 }
 
-void TPerfModel::applySettings(const PerfSettings& settings)
+void PerformanceModel::applySettings(const PerfSettings& settings)
 {
     m_settings = settings;
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, TPerfNode::kColumns - 1));
 }
 
-int TPerfModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int PerformanceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int TPerfModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TPerfNode::kColumns; }
+int PerformanceModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TPerfNode::kColumns; }
 
-QVariant TPerfModel::data(const QModelIndex& index, int role) const
+QVariant PerformanceModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
@@ -97,7 +97,7 @@ QVariant TPerfModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant TPerfModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant PerformanceModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= TPerfNode::kColumns)
         return {};

@@ -22,14 +22,14 @@ struct PerfSettings {
 };
 
 // The host's performance table as captured: rows in blob order, never sorted, never parsed.
-class TPerfModel : public QAbstractTableModel {
+class PerformanceModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     static constexpr int kParameterWidth = 30;
     static constexpr int kValueWidth = 15;
 
-    explicit TPerfModel(QObject* parent = nullptr);
+    explicit PerformanceModel(QObject* parent = nullptr);
 
     void setRows(const QByteArray& perfBlob);
     void clear();

@@ -18,7 +18,7 @@ public:
     PerformancePage& operator=(const PerformancePage&) = delete;
 
     [[nodiscard]] ReportTableView* treePerf() const { return m_treePerf; }
-    [[nodiscard]] TPerfModel& perfModel() { return m_perfModel; }
+    [[nodiscard]] PerformanceModel& perfModel() { return m_perfModel; }
 
     [[nodiscard]] Page page() const override { return Page::Performance; }
     [[nodiscard]] QWidget* pageWidget() override { return m_treePerf; }
@@ -27,7 +27,7 @@ public:
     void clearPage(ClearKind kind) override;
 
 private:
-    TPerfModel m_perfModel;
+    PerformanceModel m_perfModel;
     QPointer<ReportTableView> m_treePerf;
 };
 

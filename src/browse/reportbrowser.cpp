@@ -5,7 +5,7 @@
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/reporttable.h"
 #include "store/storedreport.h"
@@ -74,7 +74,7 @@ const QVariant& blobOf(ReportPart part, const LoadedReport& report)
 
 } // namespace
 
-TReportBrowser::TReportBrowser(store::Database& database, store::TDatabaseController& databases, TStatusBar& status,
+ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseController& databases, StatusBar& status,
                                PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent)
     : QObject(parent), m_database(database), m_databases(databases), m_status(status), m_tabs(tabs),
       m_loadOptions(loadOptions), m_treeModel(this)
@@ -92,20 +92,20 @@ TReportBrowser::TReportBrowser(store::Database& database, store::TDatabaseContro
     addPage(m_performance);
 }
 
-void TReportBrowser::addPage(ReportPage& page) { m_pages.push_back(&page); }
+void ReportBrowser::addPage(ReportPage& page) { m_pages.push_back(&page); }
 
-void TReportBrowser::progress(const QString& text)
+void ReportBrowser::progress(const QString& text)
 {
-    m_status.setPanelText(TStatusBar::Message, text);
+    m_status.setPanelText(StatusBar::Message, text);
     m_status.repaint();
 }
 
-void TReportBrowser::setCaptionLists(const QStringList& bold, const QStringList& colored)
+void ReportBrowser::setCaptionLists(const QStringList& bold, const QStringList& colored)
 {
     m_performance.perfModel().setCaptionLists(bold, colored);
 }
 
-void TReportBrowser::forgetReport()
+void ReportBrowser::forgetReport()
 {
     CurrentReportId = -1;
     CurrentReportName.clear();
@@ -114,13 +114,13 @@ void TReportBrowser::forgetReport()
     ClearData(ClearKind::ClearReport);
     ClearData(ClearKind::ClearChart);
     Q_EMIT captionChanged(QStringLiteral("Stratovault "));
-    for (TStatusBar::Panel panel : {TStatusBar::BarsToLoad, TStatusBar::PositionSizing, TStatusBar::Created,
-                                    TStatusBar::Mode, TStatusBar::LoadTime})
+    for (StatusBar::Panel panel : {StatusBar::BarsToLoad, StatusBar::PositionSizing, StatusBar::Created,
+                                    StatusBar::Mode, StatusBar::LoadTime})
         m_status.setPanelText(panel, QString());
     m_tabs.UpdateScriptTabs();
 }
 
-void TReportBrowser::SaveReportEdits()
+void ReportBrowser::SaveReportEdits()
 {
     for (ReportPage* page : m_pages)
         page->saveEdits(m_database, m_databases.currentTableName(), CurrentReportId);
@@ -128,7 +128,7 @@ void TReportBrowser::SaveReportEdits()
 
 // ---- reports tree -----------------------------------------------------------------------------
 
-void TReportBrowser::LoadReportTree(const QString& tableName)
+void ReportBrowser::LoadReportTree(const QString& tableName)
 {
     writeLog(QStringLiteral("Load table ") + tableName);
     const WaitCursor wait;
@@ -138,7 +138,7 @@ void TReportBrowser::LoadReportTree(const QString& tableName)
 
     store::ReportTable table(m_database, tableName);
     const qint64 count = table.recordCount();
-    TReportTreeModel::Builder builder;
+    ReportTreeModel::Builder builder;
     std::array<double, kMetricCount> metrics{};
     int shownPercent = -1;
     // Whatever was read before an error is still shown.
@@ -174,9 +174,9 @@ void TReportBrowser::LoadReportTree(const QString& tableName)
     writeLog(QStringLiteral("Duration load table %1 ms").arg(timer.elapsed()));
 }
 
-QModelIndex TReportBrowser::AddReportNode(const ReportRow& row) { return m_treeModel.addReport(row); }
+QModelIndex ReportBrowser::AddReportNode(const ReportRow& row) { return m_treeModel.addReport(row); }
 
-bool TReportBrowser::selectReport(qint64 id)
+bool ReportBrowser::selectReport(qint64 id)
 {
     const QModelIndex index = m_treeModel.indexOfId(id);
     if (!index.isValid())
@@ -190,11 +190,11 @@ bool TReportBrowser::selectReport(qint64 id)
     return true;
 }
 
-void TReportBrowser::expandAll() { m_treeScript->expandAll(); }
+void ReportBrowser::expandAll() { m_treeScript->expandAll(); }
 
-void TReportBrowser::collapseAll() { m_treeScript->collapseAll(); }
+void ReportBrowser::collapseAll() { m_treeScript->collapseAll(); }
 
-void TReportBrowser::selectNode(const QModelIndex& index)
+void ReportBrowser::selectNode(const QModelIndex& index)
 {
     if (m_ignoreSelection)
         return;
@@ -214,7 +214,7 @@ void TReportBrowser::selectNode(const QModelIndex& index)
     LoadReport(id);
 }
 
-void TReportBrowser::deleteFocusedNode()
+void ReportBrowser::deleteFocusedNode()
 {
     const QModelIndex focused = m_treeScript->currentIndex();
     if (m_databases.currentTableName().isEmpty() || !focused.isValid())
@@ -234,12 +234,12 @@ void TReportBrowser::deleteFocusedNode()
         m_treeModel.removeNode(focused.siblingAtColumn(0));
         m_treeScript->selectionModel()->clear();
     }
-    m_status.setPanelText(TStatusBar::Message, QStringLiteral("Report is deleted"));
+    m_status.setPanelText(StatusBar::Message, QStringLiteral("Report is deleted"));
 }
 
 // ---- report loading ---------------------------------------------------------------------------
 
-void TReportBrowser::ClearData(ClearKind kind)
+void ReportBrowser::ClearData(ClearKind kind)
 {
     writeLog(QStringLiteral("Clear data"));
     if (kind == ClearKind::ClearAll) {
@@ -250,7 +250,7 @@ void TReportBrowser::ClearData(ClearKind kind)
         page->clearPage(kind);
 }
 
-bool TReportBrowser::wanted(ReportPart part, const LoadedReport& report) const
+bool ReportBrowser::wanted(ReportPart part, const LoadedReport& report) const
 {
     const LoadStep& step = kLoadSteps[int(part)];
     if (blobOf(part, report).isNull() || (step.tab && !m_tabs.isTabVisible(*step.tab)))
@@ -270,7 +270,7 @@ bool TReportBrowser::wanted(ReportPart part, const LoadedReport& report) const
     return report.fillChart || report.fillEquityTable;
 }
 
-void TReportBrowser::loadPart(ReportPart part, const LoadedReport& report)
+void ReportBrowser::loadPart(ReportPart part, const LoadedReport& report)
 {
     for (ReportPage* page : m_pages) {
         const auto parts = page->parts();
@@ -279,7 +279,7 @@ void TReportBrowser::loadPart(ReportPart part, const LoadedReport& report)
     }
 }
 
-void TReportBrowser::LoadReport(qint64 id)
+void ReportBrowser::LoadReport(qint64 id)
 {
     if (LoadingReport || id == -1)
         return;
@@ -310,15 +310,15 @@ void TReportBrowser::LoadReport(qint64 id)
 
         Q_EMIT captionChanged(
             QStringLiteral("Stratovault  [%1   %2   %3]").arg(report.script, report.symbolName, report.test));
-        m_status.setPanelText(TStatusBar::BarsToLoad, report.barsToLoad);
-        m_status.setPanelText(TStatusBar::PositionSizing, report.posSizing);
+        m_status.setPanelText(StatusBar::BarsToLoad, report.barsToLoad);
+        m_status.setPanelText(StatusBar::PositionSizing, report.posSizing);
         const QDateTime created = QDateTime::fromString(report.created, Qt::ISODateWithMs);
-        m_status.setPanelText(TStatusBar::Created, created.isValid()
+        m_status.setPanelText(StatusBar::Created, created.isValid()
                                                        ? QLocale::system().toString(created, QLocale::ShortFormat)
                                                        : report.created);
 
         reportMode = report.simulator ? ReportMode::Simulator : ReportMode::ChartScript;
-        m_status.setPanelText(TStatusBar::Mode, report.simulator ? QStringLiteral("Simulator") : QStringLiteral("ChartScript"));
+        m_status.setPanelText(StatusBar::Mode, report.simulator ? QStringLiteral("Simulator") : QStringLiteral("ChartScript"));
         for (ReportPage* page : m_pages)
             page->setReportMode(reportMode);
         m_tabs.UpdateScriptTabs();
@@ -337,7 +337,7 @@ void TReportBrowser::LoadReport(qint64 id)
             page->reportLoaded(report);
         progress(QStringLiteral("Loading Report 100%"));
     }
-    m_status.setPanelText(TStatusBar::LoadTime, QStringLiteral("%1 ms").arg(timer.elapsed()));
+    m_status.setPanelText(StatusBar::LoadTime, QStringLiteral("%1 ms").arg(timer.elapsed()));
 
     // A report chosen while this one was loading is loaded now.
     if (m_pendingSelection) {

@@ -14,11 +14,11 @@
 class QAction;
 
 namespace sv {
-class TStatusBar;
+class StatusBar;
 }
 namespace sv::store {
-class Database;
-class TDatabaseController;
+class DatabaseFolder;
+class DatabaseController;
 } // namespace sv::store
 
 namespace sv::browse {
@@ -45,17 +45,17 @@ public:
 
 // The reports tree and the loading of one report into the pages: current-report state, the tree,
 // deletion, and the load sequence that hands each part of a report to the registered pages.
-class TReportBrowser : public QObject {
+class ReportBrowser : public QObject {
     Q_OBJECT
 
 public:
-    TReportBrowser(store::Database& database, store::TDatabaseController& databases, TStatusBar& status,
+    ReportBrowser(store::DatabaseFolder& database, store::DatabaseController& databases, StatusBar& status,
                    PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent = nullptr);
 
     [[nodiscard]] ReportTableView* treeScript() const { return m_treeScript; }
     [[nodiscard]] ReportTableView* treePerf() const { return m_performance.treePerf(); }
-    [[nodiscard]] TReportTreeModel& treeModel() { return m_treeModel; }
-    [[nodiscard]] TPerfModel& perfModel() { return m_performance.perfModel(); }
+    [[nodiscard]] ReportTreeModel& treeModel() { return m_treeModel; }
+    [[nodiscard]] PerformanceModel& perfModel() { return m_performance.perfModel(); }
     [[nodiscard]] PerformancePage& performancePage() { return m_performance; }
 
     // Pages register in tab order; the Performance page is registered from the start.
@@ -97,12 +97,12 @@ private:
     [[nodiscard]] bool wanted(ReportPart part, const LoadedReport& report) const;
     void loadPart(ReportPart part, const LoadedReport& report);
 
-    store::Database& m_database;
-    store::TDatabaseController& m_databases;
-    TStatusBar& m_status;
+    store::DatabaseFolder& m_database;
+    store::DatabaseController& m_databases;
+    StatusBar& m_status;
     PageTabs& m_tabs;
     LoadOptionActions m_loadOptions;
-    TReportTreeModel m_treeModel;
+    ReportTreeModel m_treeModel;
     QPointer<ReportTableView> m_treeScript;
     PerformancePage m_performance;
     std::vector<ReportPage*> m_pages;

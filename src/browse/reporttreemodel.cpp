@@ -71,17 +71,17 @@ void ReportNode::setName(QStringView text)
 
 // ---- building ---------------------------------------------------------------------------------
 
-qint32 TReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView name)
+qint32 ReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView name)
 {
     return appendTo(m_nodes, m_roots, parent, level, name);
 }
 
-void TReportTreeModel::Builder::add(const ReportRow& row)
+void ReportTreeModel::Builder::add(const ReportRow& row)
 {
     add(row.simulator, row.script.toUtf8(), row.symbolName.toUtf8(), row.test, row.id, row.metrics);
 }
 
-void TReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8, qint32 test,
+void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8, qint32 test,
                                     qint64 id, const std::array<double, store::kMetricCount>& metrics)
 {
     if (m_kind < 0 || simulator != m_kindIsSimulator) {
@@ -114,9 +114,9 @@ void TReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, Q
     ++m_reports;
 }
 
-TReportTreeModel::TReportTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+ReportTreeModel::ReportTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-void TReportTreeModel::reset(Builder&& builder)
+void ReportTreeModel::reset(Builder&& builder)
 {
     beginResetModel();
     m_nodes = std::move(builder.m_nodes);
@@ -130,7 +130,7 @@ void TReportTreeModel::reset(Builder&& builder)
     endResetModel();
 }
 
-void TReportTreeModel::clear()
+void ReportTreeModel::clear()
 {
     beginResetModel();
     m_nodes.clear();
@@ -138,7 +138,7 @@ void TReportTreeModel::clear()
     endResetModel();
 }
 
-qint32 TReportTreeModel::findChild(qint32 parent, QStringView name) const
+qint32 ReportTreeModel::findChild(qint32 parent, QStringView name) const
 {
     for (const qint32 child : childrenOf(parent))
         if (m_nodes[size_t(child)].nameView() == name)
@@ -146,7 +146,7 @@ qint32 TReportTreeModel::findChild(qint32 parent, QStringView name) const
     return -1;
 }
 
-qint32 TReportTreeModel::appendNode(qint32 parent, int level, QStringView name)
+qint32 ReportTreeModel::appendNode(qint32 parent, int level, QStringView name)
 {
     const QModelIndex parentIndex = parent < 0 ? QModelIndex() : createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
     const int row = int(childrenOf(parent).size());
@@ -156,7 +156,7 @@ qint32 TReportTreeModel::appendNode(qint32 parent, int level, QStringView name)
     return node;
 }
 
-QModelIndex TReportTreeModel::addReport(const ReportRow& row)
+QModelIndex ReportTreeModel::addReport(const ReportRow& row)
 {
     const QString kind = kindName(row.simulator);
     const QStringView script = QStringView(row.script).left(ReportNode::kNameCapacity);
@@ -179,7 +179,7 @@ QModelIndex TReportTreeModel::addReport(const ReportRow& row)
     return createIndex(added.row, 0, quintptr(report));
 }
 
-void TReportTreeModel::removeNode(const QModelIndex& index)
+void ReportTreeModel::removeNode(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
@@ -203,7 +203,7 @@ void TReportTreeModel::removeNode(const QModelIndex& index)
     endRemoveRows();
 }
 
-QList<qint64> TReportTreeModel::reportIds(const QModelIndex& index) const
+QList<qint64> ReportTreeModel::reportIds(const QModelIndex& index) const
 {
     QList<qint64> ids;
     if (!index.isValid())
@@ -219,12 +219,12 @@ QList<qint64> TReportTreeModel::reportIds(const QModelIndex& index) const
     return ids;
 }
 
-const ReportNode* TReportTreeModel::node(const QModelIndex& index) const
+const ReportNode* ReportTreeModel::node(const QModelIndex& index) const
 {
     return index.isValid() ? &m_nodes[size_t(index.internalId())] : nullptr;
 }
 
-QModelIndex TReportTreeModel::indexOfId(qint64 id) const
+QModelIndex ReportTreeModel::indexOfId(qint64 id) const
 {
     for (size_t i = 0; i < m_nodes.size(); ++i)
         if (m_nodes[i].id == id && !m_nodes[i].removed)
@@ -232,13 +232,13 @@ QModelIndex TReportTreeModel::indexOfId(qint64 id) const
     return {};
 }
 
-qint64 TReportTreeModel::reportCount() const
+qint64 ReportTreeModel::reportCount() const
 {
     return std::count_if(m_nodes.begin(), m_nodes.end(),
                          [](const ReportNode& n) { return n.level == 3 && !n.removed; });
 }
 
-void TReportTreeModel::applySettings(const ReportTreeSettings& settings)
+void ReportTreeModel::applySettings(const ReportTreeSettings& settings)
 {
     m_settings = settings;
     if (!m_roots.empty())
@@ -248,7 +248,7 @@ void TReportTreeModel::applySettings(const ReportTreeSettings& settings)
 
 // ---- sorting ----------------------------------------------------------------------------------
 
-int TReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int column) const
+int ReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int column) const
 {
     if (column == 0) {
         if (a.level == 3 && b.level == 3)
@@ -267,13 +267,13 @@ int TReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int colu
     return compareWithTolerance(a.metrics[m].value, b.metrics[m].value);
 }
 
-void TReportTreeModel::renumber(std::vector<qint32>& children)
+void ReportTreeModel::renumber(std::vector<qint32>& children)
 {
     for (size_t i = 0; i < children.size(); ++i)
         m_nodes[size_t(children[i])].row = qint32(i);
 }
 
-void TReportTreeModel::sortChildren(std::vector<qint32>& children)
+void ReportTreeModel::sortChildren(std::vector<qint32>& children)
 {
     const int column = m_sortColumn;
     const bool descending = m_sortOrder == Qt::DescendingOrder;
@@ -284,7 +284,7 @@ void TReportTreeModel::sortChildren(std::vector<qint32>& children)
     renumber(children);
 }
 
-void TReportTreeModel::sort(int column, Qt::SortOrder order)
+void ReportTreeModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= kColumnCount)
         return;
@@ -306,17 +306,17 @@ void TReportTreeModel::sort(int column, Qt::SortOrder order)
 
 // ---- model interface --------------------------------------------------------------------------
 
-const std::vector<qint32>& TReportTreeModel::childrenOf(qint32 parent) const
+const std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) const
 {
     return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
 }
 
-std::vector<qint32>& TReportTreeModel::childrenOf(qint32 parent)
+std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent)
 {
     return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
 }
 
-QModelIndex TReportTreeModel::index(int row, int column, const QModelIndex& parent) const
+QModelIndex ReportTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
     const std::vector<qint32>& children = childrenOf(parent.isValid() ? qint32(parent.internalId()) : -1);
     if (row < 0 || size_t(row) >= children.size() || column < 0 || column >= kColumnCount)
@@ -324,7 +324,7 @@ QModelIndex TReportTreeModel::index(int row, int column, const QModelIndex& pare
     return createIndex(row, column, quintptr(children[size_t(row)]));
 }
 
-QModelIndex TReportTreeModel::parent(const QModelIndex& child) const
+QModelIndex ReportTreeModel::parent(const QModelIndex& child) const
 {
     if (!child.isValid())
         return {};
@@ -334,16 +334,16 @@ QModelIndex TReportTreeModel::parent(const QModelIndex& child) const
     return createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
 }
 
-int TReportTreeModel::rowCount(const QModelIndex& parent) const
+int ReportTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
     return int(childrenOf(parent.isValid() ? qint32(parent.internalId()) : -1).size());
 }
 
-int TReportTreeModel::columnCount(const QModelIndex&) const { return kColumnCount; }
+int ReportTreeModel::columnCount(const QModelIndex&) const { return kColumnCount; }
 
-QString TReportTreeModel::cellText(const ReportNode& node, int column) const
+QString ReportTreeModel::cellText(const ReportNode& node, int column) const
 {
     if (column == 0)
         return node.nameView().toString();
@@ -361,7 +361,7 @@ QString TReportTreeModel::cellText(const ReportNode& node, int column) const
     return formatFixed(node.metrics[m].value, m_settings.floatDecimals, m_settings.decimalSeparator);
 }
 
-QVariant TReportTreeModel::data(const QModelIndex& index, int role) const
+QVariant ReportTreeModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
@@ -388,7 +388,7 @@ QVariant TReportTreeModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant TReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return {};

@@ -53,13 +53,13 @@ struct ReportTreeSettings {
     QChar decimalSeparator = QLatin1Char('.');
 };
 
-class TReportTreeModel : public QAbstractItemModel {
+class ReportTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
 public:
     static constexpr int kColumnCount = 1 + store::kMetricCount;
 
-    explicit TReportTreeModel(QObject* parent = nullptr);
+    explicit ReportTreeModel(QObject* parent = nullptr);
 
     // Builds a whole tree from rows in kind, script, symbol order, in one reset. A change in one
     // level starts new groups in every level below it.
@@ -72,7 +72,7 @@ public:
         [[nodiscard]] qint64 reportCount() const { return m_reports; }
 
     private:
-        friend class TReportTreeModel;
+        friend class ReportTreeModel;
         qint32 addNode(qint32 parent, int level, QStringView name);
 
         std::vector<ReportNode> m_nodes;

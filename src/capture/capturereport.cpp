@@ -8,7 +8,7 @@
 #include "common/waitcursor.h"
 #include "options/options.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -79,7 +79,7 @@ bool hasHeader(QStringView text, std::initializer_list<QLatin1StringView> cells)
 } // namespace
 
 // The state of one capture.
-struct TReportCapture::Run {
+struct ReportCapture::Run {
     QString tableName;
     std::unique_ptr<store::ReportTable> table; // the work table, through which the row is written
     std::optional<WaitCursor> cursor;
@@ -93,19 +93,19 @@ struct TReportCapture::Run {
     bool tabRestored = false;
 };
 
-TReportCapture::TReportCapture(CaptureContext context, QObject* parent)
+ReportCapture::ReportCapture(CaptureContext context, QObject* parent)
     : QObject(parent), m_context(std::move(context)) {
     // The monitor runs for the program's whole life; a capture clears the flag before each request.
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TReportCapture::onClipboardChanged);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ReportCapture::onClipboardChanged);
     m_clipboard = makeSystemClipboardReader();
 }
 
-void TReportCapture::abort() {
+void ReportCapture::abort() {
     if (m_context.capturingReport)
         m_aborted = true;
 }
 
-bool TReportCapture::aborted(Run& run) {
+bool ReportCapture::aborted(Run& run) {
     if (!m_aborted)
         return false;
     writeLog(QStringLiteral("Save report is cancelled"));
@@ -113,13 +113,13 @@ bool TReportCapture::aborted(Run& run) {
     return true;
 }
 
-TReportCapture::~TReportCapture() = default;
+ReportCapture::~ReportCapture() = default;
 
-void TReportCapture::onClipboardChanged() {
+void ReportCapture::onClipboardChanged() {
     m_clipboardChanged = true;
 }
 
-void TReportCapture::ASave_Execute() {
+void ReportCapture::ASave_Execute() {
     if (m_context.capturingReport)
         return;
     const QString tableName = m_context.currentTableName ? m_context.currentTableName() : QString();
@@ -140,7 +140,7 @@ void TReportCapture::ASave_Execute() {
     capture(run);
 }
 
-void TReportCapture::capture(Run& run) {
+void ReportCapture::capture(Run& run) {
     HostAccess& host = m_context.host;
 
     run.main = host.FindHostWindow();
@@ -315,7 +315,7 @@ void TReportCapture::capture(Run& run) {
         restoreResultsTab(run);
     endStep(run);
 
-    m_context.status.setPanelText(TStatusBar::SaveTime, QStringLiteral("%1 ms").arg(run.started.elapsed()));
+    m_context.status.setPanelText(StatusBar::SaveTime, QStringLiteral("%1 ms").arg(run.started.elapsed()));
     const options::Options opts = m_context.options ? m_context.options() : options::defaultOptions();
     if (opts.blMainHint && m_context.tray)
         m_context.tray->showMessage(kStratovault, QStringLiteral("Report is added."), QSystemTrayIcon::Information,
@@ -326,7 +326,7 @@ void TReportCapture::capture(Run& run) {
         m_context.selectReportNode(report);
 }
 
-std::optional<QString> TReportCapture::waitForCopy(Run& run, Part part) {
+std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
     const qint64 limit = qint64(kCopyRounds + 1) * kRoundMs;
     QElapsedTimer waited;
     waited.start();
@@ -358,7 +358,7 @@ std::optional<QString> TReportCapture::waitForCopy(Run& run, Part part) {
     }
 }
 
-bool TReportCapture::isHostAnswer(const Run& run, Part part, const ClipboardCopy& found) {
+bool ReportCapture::isHostAnswer(const Run& run, Part part, const ClipboardCopy& found) {
     if (!found.read || found.text.isEmpty() || run.hostSystemProcess == 0 || found.owner != run.hostSystemProcess)
         return false;
     using L = QLatin1StringView;
@@ -377,7 +377,7 @@ bool TReportCapture::isHostAnswer(const Run& run, Part part, const ClipboardCopy
     return false;
 }
 
-std::optional<QString> TReportCapture::copy(Run& run, Part part, const std::function<void()>& request) {
+std::optional<QString> ReportCapture::copy(Run& run, Part part, const std::function<void()>& request) {
     if (aborted(run))
         return std::nullopt;
     m_clipboardChanged = false;
@@ -416,34 +416,34 @@ std::optional<QString> TReportCapture::copy(Run& run, Part part, const std::func
     return std::nullopt;
 }
 
-void TReportCapture::fail(Run& run, const QString& text) {
+void ReportCapture::fail(Run& run, const QString& text) {
     // The box is not shown under the hourglass.
     run.cursor.reset();
     showError(text);
     endStep(run);
 }
 
-void TReportCapture::endStep(Run& run) {
+void ReportCapture::endStep(Run& run) {
     run.cursor.reset();
     run.table.reset();
     m_context.capturingReport = false;
     QGuiApplication::clipboard()->setText(QString());
 }
 
-void TReportCapture::restoreResultsTab(Run& run) {
+void ReportCapture::restoreResultsTab(Run& run) {
     if (run.main == 0 || run.results == 0)
         return;
     m_context.host.SetTabFocus(run.results, run.savedResultsTab);
     run.tabRestored = true;
 }
 
-void TReportCapture::showStatus(const QString& text, bool repaint) {
-    m_context.status.setPanelText(TStatusBar::Message, text);
+void ReportCapture::showStatus(const QString& text, bool repaint) {
+    m_context.status.setPanelText(StatusBar::Message, text);
     if (repaint)
         m_context.status.repaint();
 }
 
-void TReportCapture::showError(const QString& text) {
+void ReportCapture::showError(const QString& text) {
     if (m_context.showError) {
         m_context.showError(text);
         return;
@@ -451,7 +451,7 @@ void TReportCapture::showError(const QString& text) {
     showProgramError(text);
 }
 
-void TReportCapture::playSignal() {
+void ReportCapture::playSignal() {
     if (!m_sound) {
         m_sound = new QSoundEffect(this);
         m_sound->setSource(QUrl::fromLocalFile(programFile(QStringLiteral("signal.wav"))));
@@ -460,7 +460,7 @@ void TReportCapture::playSignal() {
     m_sound->play();
 }
 
-bool TReportCapture::wanted(QAction* option) const {
+bool ReportCapture::wanted(QAction* option) const {
     return option == nullptr || option->isChecked();
 }
 

@@ -16,13 +16,13 @@ class QSystemTrayIcon;
 
 namespace sv {
 struct FormatSnapshot;
-class TStatusBar;
+class StatusBar;
 } // namespace sv
 namespace sv::options {
 struct Options;
 }
 namespace sv::store {
-class Database;
+class DatabaseFolder;
 }
 
 namespace sv::capture {
@@ -38,10 +38,10 @@ struct SaveOptionActions {
 // What the capture needs from the main window. Everything referenced lives as long as the capture.
 struct CaptureContext {
     HostAccess& host;
-    store::Database& database;
+    store::DatabaseFolder& database;
     std::function<QString()> currentTableName; // empty: no database selected
     const FormatSnapshot& format;
-    TStatusBar& status;
+    StatusBar& status;
     std::function<const options::Options&()> options;
     SaveOptionActions saveOptions;
     bool& capturingReport; // the window's CapturingReport; the error handler clears it too
@@ -59,12 +59,12 @@ struct CaptureContext {
 // keeps handling its events, and a second Add meanwhile does nothing. The row is written in one
 // insert after every wanted part has arrived, so a timeout, an error or a vanished host stores
 // nothing. Errors in the host's texts throw (HostTextError) to the application's handler.
-class TReportCapture : public QObject {
+class ReportCapture : public QObject {
     Q_OBJECT
 
 public:
-    explicit TReportCapture(CaptureContext context, QObject* parent = nullptr);
-    ~TReportCapture() override;
+    explicit ReportCapture(CaptureContext context, QObject* parent = nullptr);
+    ~ReportCapture() override;
 
     // The Add action's handler (ASave_ExecuteExecute).
     void ASave_Execute();

@@ -35,7 +35,7 @@ struct PanelSpec {
     Qt::Alignment alignment;
 };
 
-constexpr std::array<PanelSpec, TStatusBar::PanelCount> kPanels{{
+constexpr std::array<PanelSpec, StatusBar::PanelCount> kPanels{{
     {"", 2, Qt::AlignLeft},
     {"Message", 145, Qt::AlignLeft},
     {"Mode", 70, Qt::AlignLeft},
@@ -49,7 +49,7 @@ constexpr std::array<PanelSpec, TStatusBar::PanelCount> kPanels{{
 
 } // namespace
 
-TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("Status"));
     setSizeGripEnabled(true);
@@ -73,26 +73,26 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
     }
 }
 
-void TStatusBar::setPanelText(Panel panel, const QString& text) { m_panels[size_t(panel)]->setText(text); }
+void StatusBar::setPanelText(Panel panel, const QString& text) { m_panels[size_t(panel)]->setText(text); }
 
-QString TStatusBar::panelText(Panel panel) const { return m_panels[size_t(panel)]->text(); }
+QString StatusBar::panelText(Panel panel) const { return m_panels[size_t(panel)]->text(); }
 
-int TStatusBar::panelWidth(Panel panel) const { return m_panels[size_t(panel)]->sizeHint().width(); }
+int StatusBar::panelWidth(Panel panel) const { return m_panels[size_t(panel)]->sizeHint().width(); }
 
-int TStatusBar::rangePanelWidth(int windowWidth)
+int StatusBar::rangePanelWidth(int windowWidth)
 {
     const int width = (windowWidth - 520) / 2;
     return width <= 120 ? 120 : width;
 }
 
-void TStatusBar::followWindowWidth(int windowWidth)
+void StatusBar::followWindowWidth(int windowWidth)
 {
     const int width = rangePanelWidth(windowWidth);
     static_cast<PanelLabel*>(m_panels[BarsToLoad])->setPanelWidth(width);
     static_cast<PanelLabel*>(m_panels[PositionSizing])->setPanelWidth(width);
 }
 
-qint64 TStatusBar::residentKilobytes()
+qint64 StatusBar::residentKilobytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
@@ -107,7 +107,7 @@ qint64 TStatusBar::residentKilobytes()
     return (pages * qint64(sysconf(_SC_PAGESIZE))) >> 10;
 }
 
-void TStatusBar::updateMemoryPanel()
+void StatusBar::updateMemoryPanel()
 {
     const qint64 kb = residentKilobytes();
     if (kb >= 0)

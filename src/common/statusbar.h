@@ -8,7 +8,7 @@
 namespace sv {
 
 // The nine panels of the main window's status bar.
-class TStatusBar : public QStatusBar {
+class StatusBar : public QStatusBar {
     Q_OBJECT
 
 public:
@@ -25,7 +25,7 @@ public:
         PanelCount = 9
     };
 
-    explicit TStatusBar(QWidget* parent = nullptr);
+    explicit StatusBar(QWidget* parent = nullptr);
 
     void setPanelText(Panel panel, const QString& text);
     [[nodiscard]] QString panelText(Panel panel) const;

@@ -41,10 +41,10 @@ std::vector<quint32> foldedChars(QStringView text) {
 
 } // namespace
 
-TAlignment::TAlignment(QStringList first, QStringList second)
+Alignment::Alignment(QStringList first, QStringList second)
     : m_lines1(std::move(first)), m_lines2(std::move(second)) {}
 
-TAlignment::TAlignment(const QStringList& first, const QStringList& second,
+Alignment::Alignment(const QStringList& first, const QStringList& second,
                        std::span<const TDiffChange> changes) {
     qsizetype inserted = 0;
     for (const TDiffChange& change : changes)
@@ -81,7 +81,7 @@ TAlignment::TAlignment(const QStringList& first, const QStringList& second,
     indexRows();
 }
 
-void TAlignment::indexRows() {
+void Alignment::indexRows() {
     if (m_markers.empty())
         return;
     const qsizetype rows = std::max(m_lines1.size(), m_lines2.size());
@@ -114,25 +114,25 @@ void TAlignment::indexRows() {
     number(holes2, m_numbers2);
 }
 
-std::optional<TDiffKind> TAlignment::rowKind(int row) const {
+std::optional<TDiffKind> Alignment::rowKind(int row) const {
     if (row < 1 || std::size_t(row) > m_rowKinds.size() || m_rowKinds[std::size_t(row - 1)] == kNoKind)
         return std::nullopt;
     return TDiffKind(m_rowKinds[std::size_t(row - 1)]);
 }
 
-int TAlignment::lineNumber(Side side, int row) const {
+int Alignment::lineNumber(Side side, int row) const {
     const std::vector<qint32>& numbers = side == Side::First ? m_numbers1 : m_numbers2;
     if (m_markers.empty() || row < 1 || std::size_t(row) > numbers.size())
         return row;
     return numbers[std::size_t(row - 1)];
 }
 
-QString TAlignment::gutterText(Side side, int row) const {
+QString Alignment::gutterText(Side side, int row) const {
     const int number = lineNumber(side, row);
     return number > 0 ? QString::number(number) : QString();
 }
 
-std::optional<int> TAlignment::nextDiff(int topRow) const {
+std::optional<int> Alignment::nextDiff(int topRow) const {
     for (const TCompareMarker& marker : m_markers) {
         if (marker.Line > topRow)
             return marker.Line;
@@ -140,7 +140,7 @@ std::optional<int> TAlignment::nextDiff(int topRow) const {
     return std::nullopt;
 }
 
-std::optional<int> TAlignment::prevDiff(int topRow) const {
+std::optional<int> Alignment::prevDiff(int topRow) const {
     for (auto marker = m_markers.rbegin(); marker != m_markers.rend(); ++marker) {
         if (marker->Line < topRow)
             return marker->Line;
@@ -148,7 +148,7 @@ std::optional<int> TAlignment::prevDiff(int topRow) const {
     return std::nullopt;
 }
 
-std::array<QString, 3> counterCaptions(CounterState state, const TAlignment& alignment) {
+std::array<QString, 3> counterCaptions(CounterState state, const Alignment& alignment) {
     std::array<QString, 3> captions{QStringLiteral(" Added:"), QStringLiteral(" Modified:"),
                                     QStringLiteral(" Deleted:")};
     if (state == CounterState::Initial)
@@ -163,7 +163,7 @@ std::array<QString, 3> counterCaptions(CounterState state, const TAlignment& ali
     return captions;
 }
 
-TAlignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second) {
+Alignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second) {
     const LineHasher hasher(/*foldCase=*/true, /*dropBlanks=*/false);
     const auto hashAll = [&hasher](const QStringList& lines) {
         std::vector<quint32> hashes;
@@ -175,12 +175,12 @@ TAlignment compareScripts(TDiff& engine, const QStringList& first, const QString
     const std::vector<quint32> hashes1 = hashAll(first);
     const std::vector<quint32> hashes2 = hashAll(second);
     if (engine.isComparing()) {
-        TAlignment refused(first, second);
+        Alignment refused(first, second);
         refused.m_failed = true;
         return refused;
     }
     const bool ok = engine.CompareLists(hashes1, hashes2);
-    TAlignment result(first, second, engine.changes());
+    Alignment result(first, second, engine.changes());
     result.m_failed = !ok;
     return result;
 }

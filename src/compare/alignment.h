@@ -29,13 +29,13 @@ inline constexpr quint8 kNoKind = 0xFF;
 // The two scripts of a comparison laid out row by row: blank placeholder rows where one side lacks
 // the other's lines, one marker per changed row, and per-row indexes so that painting a row never
 // walks the marker list. Without changes (or before any comparison) each side shows its own lines.
-class TAlignment {
+class Alignment {
 public:
-    TAlignment() = default;
+    Alignment() = default;
     // The two texts side by side without placeholders or markers.
-    TAlignment(QStringList first, QStringList second);
+    Alignment(QStringList first, QStringList second);
     // The aligned rows from the engine's change records, which turn `first` into `second`.
-    TAlignment(const QStringList& first, const QStringList& second, std::span<const TDiffChange> changes);
+    Alignment(const QStringList& first, const QStringList& second, std::span<const TDiffChange> changes);
 
     [[nodiscard]] const QStringList& lines(Side side) const {
         return side == Side::First ? m_lines1 : m_lines2;
@@ -62,7 +62,7 @@ public:
     [[nodiscard]] bool failed() const { return m_failed; }
 
 private:
-    friend TAlignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second);
+    friend Alignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second);
     void indexRows();
 
     bool m_failed = false;
@@ -80,7 +80,7 @@ private:
 // The counters' captions: " Added:" etc. before any First, Second or Compare (Initial),
 // " Added: " without a number after First or Second, " Added: 3" after a comparison.
 enum class CounterState { Initial, Reset, Counted };
-[[nodiscard]] std::array<QString, 3> counterCaptions(CounterState state, const TAlignment& alignment = {});
+[[nodiscard]] std::array<QString, 3> counterCaptions(CounterState state, const Alignment& alignment = {});
 
 // The differing spans of a modified pair of rows, letter case ignored as the rows themselves are
 // compared: [start, end) offsets into each row, in order, neighbours merged.
@@ -96,7 +96,7 @@ struct InlineChanges {
 // What Compare does with two scripts: hashes every line (letter case ignored, blanks significant),
 // runs the engine and aligns the rows from its records (none after a failed run). The engine refuses
 // to run while it is already comparing; then the result is the unaligned pair.
-[[nodiscard]] TAlignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second);
+[[nodiscard]] Alignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second);
 
 // Rows longer than this are not diffed character by character.
 inline constexpr qsizetype kMaxInlineDiffLength = 4000;

@@ -16,14 +16,14 @@ QColor inlineChangeColor(const QColor& modified) {
     return modified.darker(135);
 }
 
-TCompareEditor::TCompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent)
-    : browse::TCodeEditor(parent), m_side(side), m_colors{Qt::transparent, Qt::transparent, Qt::transparent},
-      m_highlight(new TLazyHighlight(attributes, document())) {
+CompareEditor::CompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent)
+    : browse::CodeEditor(parent), m_side(side), m_colors{Qt::transparent, Qt::transparent, Qt::transparent},
+      m_highlight(new LazyHighlight(attributes, document())) {
     setEditorFont(QStringLiteral("Courier New"), 9);
-    connect(m_highlight, &TLazyHighlight::formatsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_highlight, &LazyHighlight::formatsChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-void TCompareEditor::showAlignment(const TAlignment* alignment) {
+void CompareEditor::showAlignment(const Alignment* alignment) {
     m_inline.clear();
     m_alignment = alignment;
     const QStringList target = alignment ? alignment->lines(m_side) : QStringList();
@@ -37,7 +37,7 @@ void TCompareEditor::showAlignment(const TAlignment* alignment) {
     setTopRow(0);
 }
 
-bool TCompareEditor::holdsAllButPlaceholders(const QStringList& target) const {
+bool CompareEditor::holdsAllButPlaceholders(const QStringList& target) const {
     if (m_shown.isEmpty() || target.size() < m_shown.size())
         return false;
     qsizetype shown = 0;
@@ -51,7 +51,7 @@ bool TCompareEditor::holdsAllButPlaceholders(const QStringList& target) const {
     return shown == m_shown.size();
 }
 
-void TCompareEditor::insertPlaceholders(const QStringList& target) {
+void CompareEditor::insertPlaceholders(const QStringList& target) {
     if (target.size() == m_shown.size())
         return;
     document()->setUndoRedoEnabled(false);
@@ -75,25 +75,25 @@ void TCompareEditor::insertPlaceholders(const QStringList& target) {
     document()->setModified(false);
 }
 
-void TCompareEditor::setChangeColors(const ChangeColors& colors) {
+void CompareEditor::setChangeColors(const ChangeColors& colors) {
     m_colors = colors;
     viewport()->update();
 }
 
-int TCompareEditor::firstVisibleRow() const {
+int CompareEditor::firstVisibleRow() const {
     return firstVisibleBlock().blockNumber() + 1;
 }
 
-int TCompareEditor::visibleRows() const {
+int CompareEditor::visibleRows() const {
     const int lineHeight = qMax(1, fontMetrics().height());
     return qMax(1, viewport()->height() / lineHeight);
 }
 
-QString TCompareEditor::gutterText(int row) const {
-    return m_alignment ? m_alignment->gutterText(m_side, row + 1) : TCodeEditor::gutterText(row);
+QString CompareEditor::gutterText(int row) const {
+    return m_alignment ? m_alignment->gutterText(m_side, row + 1) : CodeEditor::gutterText(row);
 }
 
-const std::vector<CharSpan>& TCompareEditor::inlineSpans(int row) {
+const std::vector<CharSpan>& CompareEditor::inlineSpans(int row) {
     auto found = m_inline.find(row);
     if (found == m_inline.end()) {
         const QString& first = m_alignment->lines(Side::First).at(row - 1);
@@ -105,7 +105,7 @@ const std::vector<CharSpan>& TCompareEditor::inlineSpans(int row) {
     return *found;
 }
 
-void TCompareEditor::paintChanges(const QRect& area) {
+void CompareEditor::paintChanges(const QRect& area) {
     QPainter painter(viewport());
     const qsizetype rows1 = m_alignment->lines(Side::First).size();
     const qsizetype rows2 = m_alignment->lines(Side::Second).size();
@@ -134,7 +134,7 @@ void TCompareEditor::paintChanges(const QRect& area) {
     }
 }
 
-void TCompareEditor::paintEvent(QPaintEvent* event) {
+void CompareEditor::paintEvent(QPaintEvent* event) {
     // Only the rows about to be painted get their highlighting.
     const QTextBlock first = firstVisibleBlock();
     QTextBlock last = first;
@@ -147,7 +147,7 @@ void TCompareEditor::paintEvent(QPaintEvent* event) {
     m_highlight->formatBlocks(first, last);
     if (m_alignment && !m_alignment->markers().empty())
         paintChanges(event->rect());
-    TCodeEditor::paintEvent(event);
+    CodeEditor::paintEvent(event);
 }
 
 } // namespace sv::compare

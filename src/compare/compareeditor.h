@@ -14,7 +14,7 @@ class HighlightAttributes;
 
 namespace sv::compare {
 
-class TLazyHighlight;
+class LazyHighlight;
 
 // The background colours of changed rows, by TDiffKind (added, deleted, modified).
 using ChangeColors = std::array<QColor, 3>;
@@ -22,15 +22,15 @@ using ChangeColors = std::array<QColor, 3>;
 // One side of the comparison page: the script editor with the gutter numbering this side's own lines
 // (placeholders get none), changed rows painted in their kind's colour, and the differing characters
 // of a modified row in a stronger shade. Rows are looked up in the alignment's index while painting.
-class TCompareEditor : public browse::TCodeEditor {
+class CompareEditor : public browse::CodeEditor {
     Q_OBJECT
 public:
-    TCompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent = nullptr);
+    CompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent = nullptr);
 
     // Shows the alignment's text of this side from the top; the alignment must outlive its use here.
     // When the editor still holds, unedited, exactly this side's lines without the placeholders, only
     // the placeholder rows are inserted; otherwise the whole text is set at once.
-    void showAlignment(const TAlignment* alignment);
+    void showAlignment(const Alignment* alignment);
     void setChangeColors(const ChangeColors& colors);
 
     // The 1-based rows painted at the top and at the bottom of the editor.
@@ -48,9 +48,9 @@ private:
     [[nodiscard]] const std::vector<CharSpan>& inlineSpans(int row);
 
     Side m_side;
-    const TAlignment* m_alignment = nullptr;
+    const Alignment* m_alignment = nullptr;
     ChangeColors m_colors;
-    TLazyHighlight* m_highlight;
+    LazyHighlight* m_highlight;
     // Character spans of the modified rows painted so far, by 1-based row.
     QHash<int, std::vector<CharSpan>> m_inline;
     QStringList m_shown; // the lines last given to the editor

@@ -41,7 +41,7 @@ QChar kindLetter(std::optional<sv::compare::TDiffKind> kind) {
     return QLatin1Char('?');
 }
 
-QString rowsOf(const sv::compare::TAlignment& alignment) {
+QString rowsOf(const sv::compare::Alignment& alignment) {
     using sv::compare::Side;
     const QStringList& lines1 = alignment.lines(Side::First);
     const QStringList& lines2 = alignment.lines(Side::Second);
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         return 2;
 
     sv::compare::TDiff engine;
-    const sv::compare::TAlignment alignment =
+    const sv::compare::Alignment alignment =
         sv::compare::compareScripts(engine, sv::compare::TextLines(text1), sv::compare::TextLines(text2));
     const QByteArray out = rowsOf(alignment).toUtf8();
     if (std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) != std::size_t(out.size()) ||

@@ -39,9 +39,9 @@ QWidget* editorPanel(QLabel* name, QWidget* editorArea) {
 ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes, QWidget* parent)
     : QWidget(parent), m_splitter(new QSplitter(Qt::Horizontal)),
       m_name1(namePanel("PanelNameScript1", this)), m_name2(namePanel("PanelNameScript2", this)),
-      m_script1(new TCompareEditor(Side::First, attributes)),
-      m_script2(new TCompareEditor(Side::Second, attributes)), m_overview(new TOverviewStrip),
-      m_metrics(new TMetricsStrip) {
+      m_script1(new CompareEditor(Side::First, attributes)),
+      m_script2(new CompareEditor(Side::Second, attributes)), m_overview(new OverviewStrip),
+      m_metrics(new MetricsStrip) {
     setObjectName(QStringLiteral("PageComparison"));
     m_script1->setObjectName(QStringLiteral("Script1"));
     m_script2->setObjectName(QStringLiteral("Script2"));
@@ -87,7 +87,7 @@ ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes,
     layout->addSpacing(4);
     layout->addWidget(counterStrip);
 
-    m_alignment = TAlignment(QStringList(), QStringList());
+    m_alignment = Alignment(QStringList(), QStringList());
     m_script1->showAlignment(&m_alignment);
     m_script2->showAlignment(&m_alignment);
     m_overview->setAlignment(&m_alignment);
@@ -102,11 +102,11 @@ ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes,
         connect(from->horizontalScrollBar(), &QScrollBar::valueChanged, this,
                 [=, this] { syncScroll(from, to); });
     }
-    connect(m_overview, &TOverviewStrip::rowClicked, this,
+    connect(m_overview, &OverviewStrip::rowClicked, this,
             [this](int row) { scrollBothTo(qMax(1, row - m_script2->visibleRows() / 2)); });
 }
 
-void ComparisonPage::syncScroll(const TCompareEditor* from, TCompareEditor* to) {
+void ComparisonPage::syncScroll(const CompareEditor* from, CompareEditor* to) {
     to->setTopRow(from->topRow());
 }
 
@@ -138,7 +138,7 @@ void ComparisonPage::updateFigures() {
 void ComparisonPage::First(const PickedScript& script) {
     if (m_comparing || script.lines.isEmpty())
         return;
-    m_alignment = TAlignment(script.lines, m_secondLines);
+    m_alignment = Alignment(script.lines, m_secondLines);
     m_firstLines = script.lines;
     m_firstFigures = script.figures;
     m_name1->setText(script.name);
@@ -149,7 +149,7 @@ void ComparisonPage::First(const PickedScript& script) {
 void ComparisonPage::Second(const PickedScript& script) {
     if (m_comparing || script.lines.isEmpty())
         return;
-    m_alignment = TAlignment(m_firstLines, script.lines);
+    m_alignment = Alignment(m_firstLines, script.lines);
     m_secondLines = script.lines;
     m_secondFigures = script.figures;
     m_name2->setText(script.name);
@@ -271,7 +271,7 @@ void ComparisonPage::bindActions(const CompareActions& actions, std::function<Pi
 }
 
 void ComparisonPage::applyStyle(const ComparisonStyle& style) {
-    for (TCompareEditor* editor : {m_script1, m_script2}) {
+    for (CompareEditor* editor : {m_script1, m_script2}) {
         editor->setEditorFont(style.fontName, style.fontSize);
         editor->setEditorBackground(style.background);
     }

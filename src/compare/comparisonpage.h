@@ -21,7 +21,7 @@ class HighlightAttributes;
 
 namespace sv::compare {
 
-class TOverviewStrip;
+class OverviewStrip;
 
 // What loading a report does to the comparison.
 enum class CompareMode : quint8 { Manual = 0, Auto = 1, Rotate = 2 };
@@ -93,17 +93,17 @@ public:
     void setMetricsVisible(bool visible);
     [[nodiscard]] bool metricsVisible() const;
 
-    [[nodiscard]] TCompareEditor* script1() const { return m_script1; }
-    [[nodiscard]] TCompareEditor* script2() const { return m_script2; }
+    [[nodiscard]] CompareEditor* script1() const { return m_script1; }
+    [[nodiscard]] CompareEditor* script2() const { return m_script2; }
     [[nodiscard]] QWidget* leftPanel() const { return m_leftPanel; }
     [[nodiscard]] QLabel* nameLabel(Side side) const { return side == Side::First ? m_name1 : m_name2; }
     [[nodiscard]] QLabel* counterLabel(TDiffKind kind) const { return m_counters[kind]; }
-    [[nodiscard]] TOverviewStrip* overview() const { return m_overview; }
-    [[nodiscard]] TMetricsStrip* metricsStrip() const { return m_metrics; }
+    [[nodiscard]] OverviewStrip* overview() const { return m_overview; }
+    [[nodiscard]] MetricsStrip* metricsStrip() const { return m_metrics; }
 
     [[nodiscard]] const QStringList& firstScriptLines() const { return m_firstLines; }
     [[nodiscard]] const QStringList& secondScriptLines() const { return m_secondLines; }
-    [[nodiscard]] const TAlignment& alignment() const { return m_alignment; }
+    [[nodiscard]] const Alignment& alignment() const { return m_alignment; }
 
     // Sets both editors' 1-based top row.
     void scrollBothTo(int row);
@@ -135,14 +135,14 @@ private:
     void runComparison();
     void setCommandsEnabled(bool enabled);
     void updateFigures();
-    void syncScroll(const TCompareEditor* from, TCompareEditor* to);
+    void syncScroll(const CompareEditor* from, CompareEditor* to);
 
     TDiff m_engine;
     QStringList m_firstLines;  // FirstScriptLines
     QStringList m_secondLines; // SecondScriptLines
     ReportFigures m_firstFigures;
     ReportFigures m_secondFigures;
-    TAlignment m_alignment; // the editors' rows and the markers (CompareMarkers)
+    Alignment m_alignment; // the editors' rows and the markers (CompareMarkers)
     CompareMode m_mode = CompareMode::Manual;
     bool m_comparing = false;
     std::deque<HeldLoad> m_held;
@@ -155,10 +155,10 @@ private:
     QWidget* m_leftPanel;
     QLabel* m_name1;
     QLabel* m_name2;
-    TCompareEditor* m_script1;
-    TCompareEditor* m_script2;
-    TOverviewStrip* m_overview;
-    TMetricsStrip* m_metrics;
+    CompareEditor* m_script1;
+    CompareEditor* m_script2;
+    OverviewStrip* m_overview;
+    MetricsStrip* m_metrics;
     std::array<QLabel*, 3> m_counters{};
 };
 

@@ -9,7 +9,7 @@ namespace sv::compare {
 
 using highlight::Range;
 
-TLazyHighlight::TLazyHighlight(const highlight::HighlightAttributes& attributes, QTextDocument* document)
+LazyHighlight::LazyHighlight(const highlight::HighlightAttributes& attributes, QTextDocument* document)
     : QObject(document), m_attributes(&attributes), m_document(document) {
     updateFormats();
     connect(&attributes, &highlight::HighlightAttributes::changed, this, [this] {
@@ -23,13 +23,13 @@ TLazyHighlight::TLazyHighlight(const highlight::HighlightAttributes& attributes,
     });
 }
 
-void TLazyHighlight::updateFormats() {
+void LazyHighlight::updateFormats() {
     for (int i = 0; i < highlight::kAttributeCount; ++i)
         m_formats[std::size_t(i)] =
             highlight::toCharFormat(m_attributes->attribute(highlight::AttributeId(i)));
 }
 
-void TLazyHighlight::knowRangesBefore(int blockNumber) {
+void LazyHighlight::knowRangesBefore(int blockNumber) {
     if (blockNumber <= m_knownBlocks)
         return;
     QTextBlock block = m_document->findBlockByNumber(m_knownBlocks);
@@ -41,7 +41,7 @@ void TLazyHighlight::knowRangesBefore(int blockNumber) {
     }
 }
 
-QList<QTextLayout::FormatRange> TLazyHighlight::formatsOf(const QTextBlock& block) {
+QList<QTextLayout::FormatRange> LazyHighlight::formatsOf(const QTextBlock& block) {
     const Range start =
         block.blockNumber() == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
     highlight::scanLine(block.text(), start, m_runs);
@@ -68,7 +68,7 @@ QList<QTextLayout::FormatRange> TLazyHighlight::formatsOf(const QTextBlock& bloc
     return formats;
 }
 
-bool TLazyHighlight::formatBlocks(const QTextBlock& first, const QTextBlock& last) {
+bool LazyHighlight::formatBlocks(const QTextBlock& first, const QTextBlock& last) {
     if (!first.isValid() || !last.isValid())
         return false;
     knowRangesBefore(last.blockNumber());

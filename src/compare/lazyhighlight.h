@@ -17,10 +17,10 @@ namespace sv::compare {
 // about to paint, not to the whole document when its text is set. Each block's user state holds the
 // range at its end (known for a leading run of blocks), so a brace comment left open colours the rows
 // below it as in the Script page's editor. Follows the shared attributes' changes.
-class TLazyHighlight : public QObject {
+class LazyHighlight : public QObject {
     Q_OBJECT
 public:
-    TLazyHighlight(const highlight::HighlightAttributes& attributes, QTextDocument* document);
+    LazyHighlight(const highlight::HighlightAttributes& attributes, QTextDocument* document);
 
     // Gives blocks `first` to `last` (inclusive) their formats. True when any block's formats changed
     // (the document then lays those blocks out again).

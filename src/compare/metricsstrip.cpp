@@ -79,7 +79,7 @@ std::array<MetricColumn, kStripFields.size()> metricColumns(const ReportFigures&
     return columns;
 }
 
-TMetricsStrip::TMetricsStrip(QWidget* parent) : QWidget(parent) {
+MetricsStrip::MetricsStrip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CompareMetrics"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 2, 4, 2);
@@ -106,11 +106,11 @@ TMetricsStrip::TMetricsStrip(QWidget* parent) : QWidget(parent) {
     setFigures(QString(), {}, QString(), {}, {});
 }
 
-QLabel* TMetricsStrip::cell(int row, int column) const {
+QLabel* MetricsStrip::cell(int row, int column) const {
     return m_cells.at(std::size_t(row)).at(std::size_t(column));
 }
 
-void TMetricsStrip::setFigures(const QString& firstName, const ReportFigures& first,
+void MetricsStrip::setFigures(const QString& firstName, const ReportFigures& first,
                                const QString& secondName, const ReportFigures& second,
                                const browse::ReportTreeSettings& settings) {
     m_cells[1][0]->setText(firstName.isEmpty() ? QStringLiteral("First") : firstName);

@@ -45,10 +45,10 @@ metricColumns(const ReportFigures& first, const ReportFigures& second,
               const browse::ReportTreeSettings& settings);
 
 // The figures strip under the editors: a row per report and a row of differences.
-class TMetricsStrip : public QWidget {
+class MetricsStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit TMetricsStrip(QWidget* parent = nullptr);
+    explicit MetricsStrip(QWidget* parent = nullptr);
 
     void setFigures(const QString& firstName, const ReportFigures& first, const QString& secondName,
                     const ReportFigures& second, const browse::ReportTreeSettings& settings);

@@ -5,36 +5,36 @@
 
 namespace sv::compare {
 
-TOverviewStrip::TOverviewStrip(QWidget* parent) : QWidget(parent) {
+OverviewStrip::OverviewStrip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CompareOverview"));
     setFixedWidth(12);
     setCursor(Qt::PointingHandCursor);
 }
 
-void TOverviewStrip::setAlignment(const TAlignment* alignment) {
+void OverviewStrip::setAlignment(const Alignment* alignment) {
     m_alignment = alignment;
     update();
 }
 
-void TOverviewStrip::setChangeColors(const ChangeColors& colors) {
+void OverviewStrip::setChangeColors(const ChangeColors& colors) {
     m_colors = colors;
     update();
 }
 
-int TOverviewStrip::rowCount() const {
+int OverviewStrip::rowCount() const {
     if (!m_alignment)
         return 0;
     return int(std::max(m_alignment->lines(Side::First).size(), m_alignment->lines(Side::Second).size()));
 }
 
-int TOverviewStrip::rowAt(int y) const {
+int OverviewStrip::rowAt(int y) const {
     const int rows = rowCount();
     if (rows == 0 || height() <= 0)
         return 0;
     return qBound(1, int(qint64(qBound(0, y, height() - 1)) * rows / height()) + 1, rows);
 }
 
-void TOverviewStrip::paintEvent(QPaintEvent*) {
+void OverviewStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     const int rows = rowCount();
@@ -55,7 +55,7 @@ void TOverviewStrip::paintEvent(QPaintEvent*) {
     }
 }
 
-void TOverviewStrip::mousePressEvent(QMouseEvent* event) {
+void OverviewStrip::mousePressEvent(QMouseEvent* event) {
     const int row = rowAt(event->position().toPoint().y());
     if (event->button() == Qt::LeftButton && row > 0)
         Q_EMIT rowClicked(row);

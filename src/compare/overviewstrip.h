@@ -9,12 +9,12 @@ namespace sv::compare {
 
 // A narrow strip beside the right editor: where the changed rows lie in the whole script, in their
 // colours. A click asks for that row to be shown.
-class TOverviewStrip : public QWidget {
+class OverviewStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit TOverviewStrip(QWidget* parent = nullptr);
+    explicit OverviewStrip(QWidget* parent = nullptr);
 
-    void setAlignment(const TAlignment* alignment);
+    void setAlignment(const Alignment* alignment);
     void setChangeColors(const ChangeColors& colors);
 
     // The 1-based row at a height of the strip (rows spread evenly over the height).
@@ -32,7 +32,7 @@ protected:
 private:
     [[nodiscard]] int rowCount() const;
 
-    const TAlignment* m_alignment = nullptr;
+    const Alignment* m_alignment = nullptr;
     ChangeColors m_colors;
 };
 

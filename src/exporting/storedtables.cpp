@@ -8,7 +8,7 @@
 #include "exporting/exportfile.h"
 #include "exporting/tablesources.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/reporttable.h"
 #include "store/sqlite.h"
 
@@ -17,20 +17,20 @@
 namespace sv::exporting {
 
 struct StoredTable::Models {
-    browse::TReportTreeModel tree;
-    browse::TPerfModel perf;
-    browse::TTradesModel trades;
-    browse::TEquityModel equity;
+    browse::ReportTreeModel tree;
+    browse::PerformanceModel perf;
+    browse::TradesModel trades;
+    browse::EquityModel equity;
 };
 
 namespace {
 
-void readTree(store::ReportTable& table, browse::TReportTreeModel& tree) {
+void readTree(store::ReportTable& table, browse::ReportTreeModel& tree) {
     QStringList fields{QStringLiteral("Id"), QStringLiteral("Un1"), QStringLiteral("Script"),
                        QStringLiteral("SymbolName"), QStringLiteral("Test")};
     for (const store::Metric& metric : store::kMetrics)
         fields << store::metricText(metric.field);
-    browse::TReportTreeModel::Builder builder;
+    browse::ReportTreeModel::Builder builder;
     std::array<double, store::kMetricCount> metrics{};
     table.scan(fields, store::ReportTable::Order::Tree, [&](const store::Statement& s) {
         for (int m = 0; m < store::kMetricCount; ++m)
@@ -63,7 +63,7 @@ StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 rep
     const QFileInfo file(databaseFile);
     if (!file.isFile() || file.suffix() != QLatin1String("sqlite"))
         throw ExportError(QStringLiteral("No database file \"%1\".").arg(databaseFile));
-    const store::Database folder(file.absolutePath());
+    const store::DatabaseFolder folder(file.absolutePath());
     store::ReportTable table(folder, file.completeBaseName());
 
     if (kind == TableKind::Reports) {

@@ -15,7 +15,7 @@ using store::MetricFormat;
 
 // ---- reports tree -----------------------------------------------------------------------------
 
-ReportTreeRows::ReportTreeRows(const browse::TReportTreeModel& model, QString title)
+ReportTreeRows::ReportTreeRows(const browse::ReportTreeModel& model, QString title)
     : m_model(model), m_title(std::move(title)) {
     const QList<QModelIndex> rows = allRows(model);
     m_nodes.reserve(size_t(rows.size()));
@@ -24,7 +24,7 @@ ReportTreeRows::ReportTreeRows(const browse::TReportTreeModel& model, QString ti
 }
 
 int ReportTreeRows::columnCount() const {
-    return browse::TReportTreeModel::kColumnCount;
+    return browse::ReportTreeModel::kColumnCount;
 }
 
 QString ReportTreeRows::columnTitle(int column) const {
@@ -53,7 +53,7 @@ void ReportTreeRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
 
 // ---- performance ------------------------------------------------------------------------------
 
-PerfRows::PerfRows(const browse::TPerfModel& model, QString title)
+PerfRows::PerfRows(const browse::PerformanceModel& model, QString title)
     : m_model(model), m_title(std::move(title)) {}
 
 int PerfRows::columnCount() const {
@@ -76,7 +76,7 @@ void PerfRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
 
 // ---- trades -----------------------------------------------------------------------------------
 
-TradesRows::TradesRows(const browse::TTradesModel& model, QString title)
+TradesRows::TradesRows(const browse::TradesModel& model, QString title)
     : m_model(model), m_title(std::move(title)) {}
 
 int TradesRows::columnCount() const {
@@ -84,7 +84,7 @@ int TradesRows::columnCount() const {
 }
 
 QString TradesRows::columnTitle(int column) const {
-    return browse::TTradesModel::columnTitle(column);
+    return browse::TradesModel::columnTitle(column);
 }
 
 bool TradesRows::rightAligned(int column) const {
@@ -124,7 +124,7 @@ void TradesRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
 
 // ---- equity -----------------------------------------------------------------------------------
 
-EquityRows::EquityRows(const browse::TEquityModel& model, QString title)
+EquityRows::EquityRows(const browse::EquityModel& model, QString title)
     : m_model(model), m_title(std::move(title)) {}
 
 int EquityRows::columnCount() const {
@@ -132,7 +132,7 @@ int EquityRows::columnCount() const {
 }
 
 QString EquityRows::columnTitle(int column) const {
-    return browse::TEquityModel::columnTitle(column);
+    return browse::EquityModel::columnTitle(column);
 }
 
 qint64 EquityRows::rowCount() const {

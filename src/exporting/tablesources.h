@@ -5,10 +5,10 @@
 #include <QModelIndex>
 
 namespace sv::browse {
-class TEquityModel;
-class TPerfModel;
-class TReportTreeModel;
-class TTradesModel;
+class EquityModel;
+class PerformanceModel;
+class ReportTreeModel;
+class TradesModel;
 struct ReportNode;
 } // namespace sv::browse
 
@@ -20,7 +20,7 @@ namespace sv::exporting {
 // The reports tree: every node, group rows included with the values their records hold.
 class ReportTreeRows : public RowSource {
 public:
-    explicit ReportTreeRows(const browse::TReportTreeModel& model, QString title = QStringLiteral("Reports"));
+    explicit ReportTreeRows(const browse::ReportTreeModel& model, QString title = QStringLiteral("Reports"));
 
     [[nodiscard]] QString title() const override { return m_title; }
     [[nodiscard]] int columnCount() const override;
@@ -30,7 +30,7 @@ public:
     void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
 
 private:
-    const browse::TReportTreeModel& m_model;
+    const browse::ReportTreeModel& m_model;
     QString m_title;
     std::vector<const browse::ReportNode*> m_nodes;
 };
@@ -38,7 +38,7 @@ private:
 // The performance table: its five texts.
 class PerfRows : public RowSource {
 public:
-    explicit PerfRows(const browse::TPerfModel& model, QString title = QStringLiteral("Performance"));
+    explicit PerfRows(const browse::PerformanceModel& model, QString title = QStringLiteral("Performance"));
 
     [[nodiscard]] QString title() const override { return m_title; }
     [[nodiscard]] int columnCount() const override;
@@ -48,14 +48,14 @@ public:
     void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
 
 private:
-    const browse::TPerfModel& m_model;
+    const browse::PerformanceModel& m_model;
     QString m_title;
 };
 
 // The trades table: counts as integers, dates as date-times, figures with the table's decimals.
 class TradesRows : public RowSource {
 public:
-    explicit TradesRows(const browse::TTradesModel& model, QString title = QStringLiteral("Trades"));
+    explicit TradesRows(const browse::TradesModel& model, QString title = QStringLiteral("Trades"));
 
     [[nodiscard]] QString title() const override { return m_title; }
     [[nodiscard]] int columnCount() const override;
@@ -65,7 +65,7 @@ public:
     void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
 
 private:
-    const browse::TTradesModel& m_model;
+    const browse::TradesModel& m_model;
     QString m_title;
 };
 
@@ -73,7 +73,7 @@ private:
 // value (0 when it was never set).
 class EquityRows : public RowSource {
 public:
-    explicit EquityRows(const browse::TEquityModel& model, QString title = QStringLiteral("Equity"));
+    explicit EquityRows(const browse::EquityModel& model, QString title = QStringLiteral("Equity"));
 
     [[nodiscard]] QString title() const override { return m_title; }
     [[nodiscard]] int columnCount() const override;
@@ -83,7 +83,7 @@ public:
     void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
 
 private:
-    const browse::TEquityModel& m_model;
+    const browse::EquityModel& m_model;
     QString m_title;
 };
 

@@ -40,7 +40,7 @@ struct Options {
     ColorValue clrChartLong = 0;
     ColorValue clrChartShort = 0;
 
-    // TreeTrades: the trades table
+    // TradesPage: the trades table
     ColorValue clrTreeTradesFontPos = 0;
     ColorValue clrTreeTradesFontNeg = 0;
     ColorValue clrTreeTradesBackPos = 0;
@@ -62,7 +62,7 @@ struct Options {
     int intTreePerfRowHeight = 0;
     bool blTreePerfBoldFont = false;
 
-    // TreeEquity: the equity table
+    // EquityTableView: the equity table
     int frtTreeEquityFloat = 0;
     int frtTreeEquityPct = 0;
     bool blTreeEquityCol = false;
@@ -164,8 +164,8 @@ struct OptionKey {
     const char* defaultText;
 };
 
-// Every option key in file order: the sections TreeScript, ChartEquity, TreeTrades, TreePerf,
-// TreeEquity, Compare, Main, Script, HotKeys.
+// Every option key in file order: the sections TreeScript, ChartEquity, TradesPage, TreePerf,
+// EquityTableView, Compare, Main, Script, HotKeys.
 [[nodiscard]] std::span<const OptionKey> optionKeys();
 
 [[nodiscard]] Options defaultOptions();

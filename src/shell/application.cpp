@@ -4,15 +4,15 @@
 
 namespace sv::shell {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Stratovault"));
     installErrorSink([this](std::exception_ptr error) { handle(error); });
 }
 
-TApplication::~TApplication() { installErrorSink({}); }
+Application::~Application() { installErrorSink({}); }
 
-void TApplication::handle(std::exception_ptr error)
+void Application::handle(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -23,7 +23,7 @@ void TApplication::handle(std::exception_ptr error)
     }
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
+bool Application::notify(QObject* receiver, QEvent* event)
 {
     // The last resort: commands stop their errors themselves (runCommand).
     try {

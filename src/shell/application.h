@@ -7,11 +7,11 @@
 namespace sv::shell {
 
 // Catches every error that escapes an event handler so no exception crosses the event loop.
-class TApplication : public QApplication {
+class Application : public QApplication {
 public:
-    TApplication(int& argc, char** argv);
+    Application(int& argc, char** argv);
 
-    ~TApplication() override;
+    ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -13,9 +13,9 @@ class QTreeView;
 
 namespace sv::browse {
 class ProfitPage;
-class TReportBrowser;
-class TScriptNoteView;
-class TreeTrades;
+class ReportBrowser;
+class ScriptNotePage;
+class TradesPage;
 } // namespace sv::browse
 namespace sv::highlight {
 class HighlightAttributes;
@@ -25,9 +25,9 @@ namespace sv::shell {
 
 // What the export commands read from the window.
 struct ExportSources {
-    browse::TReportBrowser* browser = nullptr;
-    browse::TScriptNoteView* scriptNote = nullptr;
-    browse::TreeTrades* trades = nullptr;
+    browse::ReportBrowser* browser = nullptr;
+    browse::ScriptNotePage* scriptNote = nullptr;
+    browse::TradesPage* trades = nullptr;
     browse::ProfitPage* profit = nullptr;
     const highlight::HighlightAttributes* highlight = nullptr;
     std::function<browse::Page()> currentPage;

@@ -1,8 +1,8 @@
 #include "shell/formmain.h"
 
 #include "browse/profit/profitpage.h"
-#include "browse/scriptnoteview.h"
-#include "browse/trades/treetrades.h"
+#include "browse/scriptnotepage.h"
+#include "browse/trades/tradespage.h"
 #include "capture/capturereport.h"
 #include "capture/hostaccess.h"
 #include "capture/desktop/remotedesktop.h"
@@ -22,7 +22,7 @@
 #include "shell/optionsmapping.h"
 #include "shell/startuplog.h"
 #include "shell/trayicon.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 
 #include <QCloseEvent>
@@ -56,7 +56,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this)
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Stratovault "));
     resize(696, 564);
-    m_status = new TStatusBar(this);
+    m_status = new StatusBar(this);
     setStatusBar(m_status);
     m_layout = new MainWindowLayout(*this, m_actions);
     connectWindowCommands();
@@ -87,7 +87,7 @@ QString TFormMain::CurrentTableName() const
 
 QSystemTrayIcon* TFormMain::trayIcon() const { return m_tray ? m_tray->icon() : nullptr; }
 
-void TFormMain::ShowStatus(const QString& text) { m_status->setPanelText(TStatusBar::Message, text); }
+void TFormMain::ShowStatus(const QString& text) { m_status->setPanelText(StatusBar::Message, text); }
 
 void TFormMain::connectWindowCommands()
 {
@@ -113,10 +113,10 @@ void TFormMain::createBrowser()
                                                 m_actions[Command::ALoadOpt_Equity],
                                                 m_actions[Command::ALoadOpt_EquityTable],
                                                 m_actions[Command::ALoadOpt_Script]};
-    m_browser = new browse::TReportBrowser(*m_database, *m_databases, *m_status, *this, loadOptions, this);
+    m_browser = new browse::ReportBrowser(*m_database, *m_databases, *m_status, *this, loadOptions, this);
     m_layout->placeReportsTree(m_browser->treeScript());
     m_layout->placePage(m_browser->performancePage());
-    connect(m_browser, &browse::TReportBrowser::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_browser, &browse::ReportBrowser::captionChanged, this, &QWidget::setWindowTitle);
     m_databases->clearAll = [this] { m_browser->ClearData(browse::ClearKind::ClearAll); };
     m_databases->loadReportTree = [this](const QString& name) { m_browser->LoadReportTree(name); };
     m_databases->resetReport = [this] { m_browser->forgetReport(); };
@@ -148,7 +148,7 @@ void TFormMain::createBrowser()
 
 void TFormMain::createTradesAndProfitPages()
 {
-    m_treeTrades = new browse::TreeTrades;
+    m_treeTrades = new browse::TradesPage;
     addPage(*m_treeTrades);
     m_profitPage = new browse::ProfitPage;
     addPage(*m_profitPage);
@@ -169,14 +169,14 @@ void TFormMain::createTradesAndProfitPages()
 void TFormMain::createScriptPage()
 {
     m_highlight = new highlight::HighlightAttributes(this);
-    auto* editScript = new browse::TCodeEditor;
+    auto* editScript = new browse::CodeEditor;
     new highlight::TSynSampleSyn(*m_highlight, editScript->document());
 
     const browse::EditorActions actions{m_actions[Command::AEditor_Cut],       m_actions[Command::AEditor_Copy],
                                         m_actions[Command::AEditor_Paste],     m_actions[Command::AEditor_SelectAll],
                                         m_actions[Command::AEditor_Clipboard], m_actions[Command::AEditor_Txt],
                                         m_actions[Command::AEditor_Rtf],       m_actions[Command::AEditor_Html]};
-    m_scriptNote = new browse::TScriptNoteView(editScript, m_layout->editNote(), actions, this);
+    m_scriptNote = new browse::ScriptNotePage(editScript, m_layout->editNote(), actions, this);
     addPage(*m_scriptNote);
 }
 
@@ -243,7 +243,7 @@ void TFormMain::createCapture()
         [this](const capture::CapturedReport& report) { m_browser->selectReport(report.id); },
         trayIcon(),
         {}};
-    m_capture = new capture::TReportCapture(std::move(context), this);
+    m_capture = new capture::ReportCapture(std::move(context), this);
     m_databases->isWriting = [capture = m_capture] { return capture->isCapturing(); };
     QAction* add = m_actions[Command::ASave_Execute];
     add->setEnabled(true);
@@ -287,17 +287,17 @@ void TFormMain::create()
 
     writeLog(QStringLiteral("Create allocation memory thread"));
     m_memoryThread = new TThAllocationMemory(this);
-    connect(m_memoryThread, &TThAllocationMemory::sample, m_status, &TStatusBar::updateMemoryPanel);
+    connect(m_memoryThread, &TThAllocationMemory::sample, m_status, &StatusBar::updateMemoryPanel);
     m_memoryThread->start();
 
     m_format.wldCurrencySymbol = readHostCurrencySymbol(hostUserRegistryPath());
     writeFormatLog(m_format);
 
     writeLog(QStringLiteral("Open database"));
-    m_database = std::make_unique<store::Database>(folder + QStringLiteral("db"));
-    m_databases = new store::TDatabaseController(*m_database, folder + QStringLiteral("dictionary"),
+    m_database = std::make_unique<store::DatabaseFolder>(folder + QStringLiteral("db"));
+    m_databases = new store::DatabaseController(*m_database, folder + QStringLiteral("dictionary"),
                                                  m_layout->comboTable(), this);
-    connect(m_databases, &store::TDatabaseController::statusMessage, this, &TFormMain::ShowStatus);
+    connect(m_databases, &store::DatabaseController::statusMessage, this, &TFormMain::ShowStatus);
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
         action->setEnabled(true);

@@ -16,12 +16,12 @@
 class QSystemTrayIcon;
 
 namespace sv {
-class TStatusBar;
+class StatusBar;
 }
 
 namespace sv::browse {
-class TScriptNoteView;
-class TreeTrades;
+class ScriptNotePage;
+class TradesPage;
 class ProfitPage;
 } // namespace sv::browse
 namespace sv::compare {
@@ -30,14 +30,14 @@ class ComparisonPage;
 namespace sv::capture {
 class HostAccess;
 class RemoteDesktop;
-class TReportCapture;
+class ReportCapture;
 } // namespace sv::capture
 namespace sv::highlight {
 class HighlightAttributes;
 }
 namespace sv::store {
-class Database;
-class TDatabaseController;
+class DatabaseFolder;
+class DatabaseController;
 } // namespace sv::store
 
 namespace sv::shell {
@@ -64,17 +64,17 @@ public:
     void ShowStatus(const QString& text);
 
     [[nodiscard]] const ActionList& actions() const { return m_actions; }
-    [[nodiscard]] TStatusBar* status() const { return m_status; }
-    [[nodiscard]] store::TDatabaseController* databases() const { return m_databases; }
+    [[nodiscard]] StatusBar* status() const { return m_status; }
+    [[nodiscard]] store::DatabaseController* databases() const { return m_databases; }
     [[nodiscard]] const FormatSnapshot& formatSnapshot() const { return m_format; }
     [[nodiscard]] TraceLog& traceLog() { return m_log; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
-    [[nodiscard]] capture::TReportCapture* reportCapture() const { return m_capture; }
+    [[nodiscard]] capture::ReportCapture* reportCapture() const { return m_capture; }
     [[nodiscard]] ExportBindings* exportBindings() const { return m_export; }
     [[nodiscard]] QString CurrentTableName() const;
 
     // The reports tree and the loaded report (CurrentReportId, ReportMode, LoadingReport).
-    [[nodiscard]] browse::TReportBrowser* browser() const { return m_browser; }
+    [[nodiscard]] browse::ReportBrowser* browser() const { return m_browser; }
     [[nodiscard]] const options::Options& options() const { return m_options; }
     [[nodiscard]] options::IniFile& settings() { return *m_settings; }
 
@@ -120,21 +120,21 @@ private:
     TraceLog m_log;
     FormatSnapshot m_format;
     ActionList m_actions;
-    TStatusBar* m_status = nullptr;
+    StatusBar* m_status = nullptr;
     MainWindowLayout* m_layout = nullptr;
     TrayIcon* m_tray = nullptr;
     TThAllocationMemory* m_memoryThread = nullptr;
-    std::unique_ptr<store::Database> m_database;
-    store::TDatabaseController* m_databases = nullptr;
-    browse::TReportBrowser* m_browser = nullptr;
-    browse::TScriptNoteView* m_scriptNote = nullptr;
-    browse::TreeTrades* m_treeTrades = nullptr;
+    std::unique_ptr<store::DatabaseFolder> m_database;
+    store::DatabaseController* m_databases = nullptr;
+    browse::ReportBrowser* m_browser = nullptr;
+    browse::ScriptNotePage* m_scriptNote = nullptr;
+    browse::TradesPage* m_treeTrades = nullptr;
     browse::ProfitPage* m_profitPage = nullptr;
     highlight::HighlightAttributes* m_highlight = nullptr;
     compare::ComparisonPage* m_comparison = nullptr;
     std::unique_ptr<capture::RemoteDesktop> m_hostDesktop;
     std::unique_ptr<capture::HostAccess> m_hostAccess;
-    capture::TReportCapture* m_capture = nullptr;
+    capture::ReportCapture* m_capture = nullptr;
     ExportBindings* m_export = nullptr;
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    sv::shell::TApplication app(argc, argv);
+    sv::shell::Application app(argc, argv);
 
     // A second start wakes the running instance and ends without a window or a log line.
     sv::shell::InstanceMessenger messenger;

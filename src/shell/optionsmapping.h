@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browse/perfmodel.h"
-#include "browse/profit/chart.h"
+#include "browse/profit/profitchart.h"
 #include "browse/profit/equitymodel.h"
 #include "browse/reporttreemodel.h"
 #include "browse/tables/tablegrid.h"

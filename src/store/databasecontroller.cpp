@@ -15,7 +15,7 @@
 
 namespace sv::store {
 
-TDatabaseController::TDatabaseController(Database& database, QString dictionaryPath, QComboBox* chooser,
+DatabaseController::DatabaseController(DatabaseFolder& database, QString dictionaryPath, QComboBox* chooser,
                                          QWidget* window)
     : QObject(chooser), m_database(database), m_dictionaryPath(std::move(dictionaryPath)), m_chooser(chooser),
       m_window(window)
@@ -24,9 +24,9 @@ TDatabaseController::TDatabaseController(Database& database, QString dictionaryP
     connect(m_chooser, &QComboBox::currentIndexChanged, this, guarded([this] { OpenChosenTable(); }));
 }
 
-Dictionary TDatabaseController::readDictionary() const { return Dictionary::fromFile(m_dictionaryPath); }
+Dictionary DatabaseController::readDictionary() const { return Dictionary::fromFile(m_dictionaryPath); }
 
-void TDatabaseController::RefreshTableList()
+void DatabaseController::RefreshTableList()
 {
     writeLog(QStringLiteral("Refresh table list"));
     QStringList names = m_database.tableNames();
@@ -38,7 +38,7 @@ void TDatabaseController::RefreshTableList()
     m_chooser->setCurrentIndex(-1);
 }
 
-void TDatabaseController::leaveCurrentTable()
+void DatabaseController::leaveCurrentTable()
 {
     // Edits belong to the database being left; afterwards no report is shown and none is open, so
     // nothing typed or captured can reach the old database.
@@ -51,14 +51,14 @@ void TDatabaseController::leaveCurrentTable()
     m_currentTableName.clear();
 }
 
-void TDatabaseController::forgetChoice()
+void DatabaseController::forgetChoice()
 {
     // With no name chosen, choosing the same name again opens it again.
     const QSignalBlocker blocker(m_chooser);
     m_chooser->setCurrentIndex(-1);
 }
 
-bool TDatabaseController::refusedWhileWriting()
+bool DatabaseController::refusedWhileWriting()
 {
     if (!isWriting || !isWriting())
         return false;
@@ -69,7 +69,7 @@ bool TDatabaseController::refusedWhileWriting()
     return true;
 }
 
-void TDatabaseController::OpenChosenTable()
+void DatabaseController::OpenChosenTable()
 {
     if (refusedWhileWriting())
         return;
@@ -107,16 +107,16 @@ void TDatabaseController::OpenChosenTable()
     m_currentTableName = name;
 }
 
-bool TDatabaseController::isNewTableNameAllowed(const QString& name) const
+bool DatabaseController::isNewTableNameAllowed(const QString& name) const
 {
-    if (!Database::isUsableTableName(name))
+    if (!DatabaseFolder::isUsableTableName(name))
         return false;
     const QStringList names = m_database.tableNames();
     return std::none_of(names.begin(), names.end(),
                         [&](const QString& taken) { return taken.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-bool TDatabaseController::CreateTable(const QString& name)
+bool DatabaseController::CreateTable(const QString& name)
 {
     writeLog(QStringLiteral("Create Table ") + name);
     try {
@@ -138,7 +138,7 @@ bool TDatabaseController::CreateTable(const QString& name)
     return true;
 }
 
-void TDatabaseController::DeleteDatabase()
+void DatabaseController::DeleteDatabase()
 {
     // A damaged file never becomes the open database, but it is still chosen and can be deleted.
     const QString name = m_currentTableName.isEmpty() ? m_chooser->currentText() : m_currentTableName;
@@ -153,13 +153,13 @@ void TDatabaseController::DeleteDatabase()
     Q_EMIT statusMessage(QStringLiteral("Database is deleted"));
 }
 
-void TDatabaseController::ensureCurrentSchema(const QString& name)
+void DatabaseController::ensureCurrentSchema(const QString& name)
 {
     if (!(m_database.dictionaryOf(name) == readDictionary()))
         RestructureTable(name);
 }
 
-void TDatabaseController::RestructureTable(const QString& name)
+void DatabaseController::RestructureTable(const QString& name)
 {
     writeLog(QStringLiteral("Restructure Table"));
     Q_EMIT statusMessage(QStringLiteral("Restructure Table"));
@@ -175,7 +175,7 @@ void TDatabaseController::RestructureTable(const QString& name)
     task->finish();
 }
 
-void TDatabaseController::execLoadDialog()
+void DatabaseController::execLoadDialog()
 {
     QStringList names;
     for (int i = 0; i < m_chooser->count(); ++i)
@@ -185,7 +185,7 @@ void TDatabaseController::execLoadDialog()
         m_chooser->setCurrentIndex(dialog.selectedIndex());
 }
 
-void TDatabaseController::execCreateDialog()
+void DatabaseController::execCreateDialog()
 {
     TFormCreateDatabase dialog(*this, m_window);
     dialog.exec();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/database.h"
+#include "store/databasefolder.h"
 
 #include <QObject>
 #include <QString>
@@ -13,11 +13,11 @@ class QWidget;
 namespace sv::store {
 
 // The database chooser and the commands that load, create, delete and restructure databases.
-class TDatabaseController : public QObject {
+class DatabaseController : public QObject {
     Q_OBJECT
 
 public:
-    TDatabaseController(Database& database, QString dictionaryPath, QComboBox* chooser, QWidget* window);
+    DatabaseController(DatabaseFolder& database, QString dictionaryPath, QComboBox* chooser, QWidget* window);
 
     // Hooks into the report views: empty them all, and fill the reports tree of a database.
     std::function<void()> clearAll;
@@ -32,7 +32,7 @@ public:
 
     [[nodiscard]] const QString& currentTableName() const { return m_currentTableName; }
     [[nodiscard]] QComboBox* chooser() const { return m_chooser; }
-    [[nodiscard]] const Database& database() const { return m_database; }
+    [[nodiscard]] const DatabaseFolder& database() const { return m_database; }
 
     void RefreshTableList();
     void OpenChosenTable();
@@ -59,7 +59,7 @@ private:
     // A name the user may create: usable as a file name and not taken in any letter case.
     [[nodiscard]] bool isNewTableNameAllowed(const QString& name) const;
 
-    Database& m_database;
+    DatabaseFolder& m_database;
     QString m_dictionaryPath;
     QComboBox* m_chooser;
     QWidget* m_window;

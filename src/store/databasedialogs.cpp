@@ -41,7 +41,7 @@ TFormLoadDatabase::TFormLoadDatabase(const QStringList& names, int selected, QWi
 
 int TFormLoadDatabase::selectedIndex() const { return m_names->currentIndex(); }
 
-TFormCreateDatabase::TFormCreateDatabase(TDatabaseController& controller, QWidget* parent)
+TFormCreateDatabase::TFormCreateDatabase(DatabaseController& controller, QWidget* parent)
     : QDialog(parent), m_controller(controller), m_name(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("FormCreateDatabase"));

@@ -7,7 +7,7 @@ class QLineEdit;
 
 namespace sv::store {
 
-class TDatabaseController;
+class DatabaseController;
 
 // "Load Database": pick one of the chooser's databases.
 class TFormLoadDatabase : public QDialog {
@@ -26,13 +26,13 @@ class TFormCreateDatabase : public QDialog {
     Q_OBJECT
 
 public:
-    TFormCreateDatabase(TDatabaseController& controller, QWidget* parent);
+    TFormCreateDatabase(DatabaseController& controller, QWidget* parent);
     [[nodiscard]] QLineEdit* nameEdit() const { return m_name; }
 
     void accept() override;
 
 private:
-    TDatabaseController& m_controller;
+    DatabaseController& m_controller;
     QLineEdit* m_name;
 };
 

@@ -1,7 +1,7 @@
 #include "store/fixture.h"
 
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/metrics.h"
 #include "store/reporttable.h"
 
@@ -44,7 +44,7 @@ QByteArray perfBlob(const std::array<double, kMetricCount>& values)
 
 } // namespace
 
-void writeFixtureDatabase(const Database& database, const QString& name, const QString& dictionaryPath, int count,
+void writeFixtureDatabase(const DatabaseFolder& database, const QString& name, const QString& dictionaryPath, int count,
                           quint32 seed)
 {
     database.createTable(name, Dictionary::fromFile(dictionaryPath));

@@ -1,6 +1,6 @@
 #include "store/reporttable.h"
 
-#include "store/database.h"
+#include "store/databasefolder.h"
 
 namespace sv::store {
 
@@ -10,7 +10,7 @@ const QString kGroupCondition = QStringLiteral("Un1 IS ?1 AND Script = ?2 AND Sy
 
 } // namespace
 
-ReportTable::ReportTable(const Database& database, const QString& name)
+ReportTable::ReportTable(const DatabaseFolder& database, const QString& name)
     : m_connection(database.existingTablePath(name), Connection::Mode::ReadWrite),
       m_dictionary(Dictionary::ofTable(m_connection))
 {

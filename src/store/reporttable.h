@@ -17,7 +17,7 @@ namespace sv::store {
 // a surrogate pair).
 [[nodiscard]] QString cutToWidth(const QString& text, qsizetype width);
 
-class Database;
+class DatabaseFolder;
 
 // Field values by field name; names are matched without regard to case.
 using FieldValues = QList<QPair<QString, QVariant>>;
@@ -32,7 +32,7 @@ struct GroupKey {
 // A cursor on one report table, opened by a command and closed before the command returns.
 class ReportTable {
 public:
-    ReportTable(const Database& database, const QString& name);
+    ReportTable(const DatabaseFolder& database, const QString& name);
 
     [[nodiscard]] Connection& connection() { return m_connection; }
 

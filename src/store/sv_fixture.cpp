@@ -1,5 +1,5 @@
 // sv-fixture DATABASE_FILE N [SEED]: writes a database of N made-up reports.
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/fixture.h"
 
 #include <QCoreApplication>
@@ -20,13 +20,13 @@ int main(int argc, char** argv)
     const int count = args[2].toInt(&countOk);
     const quint32 seed = args.size() == 4 ? args[3].toUInt(&seedOk) : 1;
     const QFileInfo file(args[1]);
-    const QString extension = QLatin1String(sv::store::Database::kExtension);
+    const QString extension = QLatin1String(sv::store::DatabaseFolder::kExtension);
     if (!countOk || count < 0 || !seedOk || !file.fileName().endsWith(extension)) {
         std::fprintf(stderr, "sv-fixture: DATABASE_FILE must end in %s, N must be 0 or more\n", qPrintable(extension));
         return 2;
     }
     try {
-        const sv::store::Database database(file.absolutePath());
+        const sv::store::DatabaseFolder database(file.absolutePath());
         const QString dictionary = QCoreApplication::applicationDirPath() + QStringLiteral("/dictionary");
         sv::store::writeFixtureDatabase(database, file.fileName().chopped(extension.size()), dictionary, count, seed);
     } catch (const std::exception& error) {

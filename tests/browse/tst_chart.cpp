@@ -108,7 +108,7 @@ private Q_SLOTS:
         qInfo("picture: %s", qPrintable(path));
 
         // Both sign colours of the equity area made it onto the page.
-        const TChart* chart = page.chart();
+        const ProfitChart* chart = page.chart();
         const QImage chartImage = chart->toImage();
         const double quarter = chart->points().x[size_t(chart->pointCount() / 4)];
         const double threeQuarters = chart->points().x[size_t(chart->pointCount() * 3 / 4)];
@@ -119,7 +119,7 @@ private Q_SLOTS:
     }
 
     void signColours() {
-        TChart chart;
+        ProfitChart chart;
         chart.applySettings(solidColours());
         chart.resize(600, 400);
         EquityPoints points;
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     // One bar in 100,000 reaching far above the rest must still show at full height.
     void spikeSurvivesReduction() {
-        TChart chart;
+        ProfitChart chart;
         chart.applySettings(solidColours());
         chart.resize(500, 300);
         EquityPoints points;
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     // NaN and infinite values of a damaged blob are charted at 0 and leave the axis usable.
     void damagedValuesDraw() {
-        TChart chart;
+        ProfitChart chart;
         chart.applySettings(solidColours());
         chart.resize(400, 300);
         EquityPoints points;
@@ -193,7 +193,7 @@ private Q_SLOTS:
     }
 
     void legendSwitchesSeries() {
-        TChart chart;
+        ProfitChart chart;
         chart.applySettings(solidColours());
         chart.resize(600, 400);
         chart.show();
@@ -209,7 +209,7 @@ private Q_SLOTS:
         chart.setPoints(points);
         const QPointF inArea = chart.toPixel(25, 60);
         QCOMPARE(pixel(chart.toImage(), inArea), QColor(0, 170, 0));
-        QSignalSpy spy(&chart, &TChart::seriesActiveChanged);
+        QSignalSpy spy(&chart, &ProfitChart::seriesActiveChanged);
 
         QTest::mouseClick(&chart, Qt::LeftButton, {}, chart.legendItemRect(ChartSeries::Equity).center());
         QVERIFY(!chart.isSeriesActive(ChartSeries::Equity));
@@ -236,7 +236,7 @@ private Q_SLOTS:
     }
 
     void copyPutsBitmapOnClipboard() {
-        TChart chart;
+        ProfitChart chart;
         chart.resize(320, 200);
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));

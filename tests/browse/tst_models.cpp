@@ -43,9 +43,9 @@ class TestModels : public QObject {
 private Q_SLOTS:
     void reportsTree()
     {
-        TReportTreeModel model;
+        ReportTreeModel model;
         QAbstractItemModelTester tester(&model, kFatal);
-        TReportTreeModel::Builder builder;
+        ReportTreeModel::Builder builder;
         builder.add(row(false, "Alpha", "IBM", 1, 1, 5));
         builder.add(row(false, "Alpha", "IBM", 2, 2, -3));
         builder.add(row(false, "Alpha", "MSFT", 1, 3, 7));
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
     void performance()
     {
-        TPerfModel model;
+        PerformanceModel model;
         QAbstractItemModelTester tester(&model, kFatal);
         model.setRows(sv::store::encodeTextBlob({QStringLiteral("Parameter\tLong + Short\tLong\tShort\tBuy And Hold"),
                                                  QStringLiteral("Net Profit\t$10\t$5\t$5\t$2"),
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     void trades()
     {
-        TTradesModel model;
+        TradesModel model;
         QAbstractItemModelTester tester(&model, kFatal);
         model.setTrades(sv::store::encodeTrades({trade("CCC", 3), trade("AAA", -1), trade("BBB", 2)}));
         QCOMPARE(model.rowCount(), 3);
@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void equity()
     {
-        TEquityModel model;
+        EquityModel model;
         QAbstractItemModelTester tester(&model, kFatal);
         QList<sv::store::TSimulatorEquityRecord> bars;
         for (int i = 0; i < 20; ++i)

@@ -238,7 +238,7 @@ private Q_SLOTS:
         table.floatDecimals = 2;
         page.applyTableSettings(table);
         page.load(simulator ? simulatorBlob(4) : chartScriptBlob(4), simulator, QString(), true, true);
-        const TEquityModel* model = page.treeEquity()->equityModel();
+        const EquityModel* model = page.treeEquity()->equityModel();
         QCOMPARE(model->columnCount(), 7);
         for (int c = 0; c < 7; ++c)
             QCOMPARE(model->cellText(2, c), texts[c]);
@@ -257,7 +257,7 @@ private Q_SLOTS:
         const QDateTime noon(QDate(2021, 6, 1), QTime(12, 30, 15), Qt::UTC);
         records.append({sv::store::toOleDate(noon), 0, 0, 0});
         records.append({day(0), 0, 0, 0});
-        TEquityModel model;
+        EquityModel model;
         model.setLocale(QLocale(QStringLiteral("en_GB")));
         model.setRows(readEquity(sv::store::encodeChartScriptEquity(records), request(false, 100, 0)).rows,
                       false);
@@ -266,8 +266,8 @@ private Q_SLOTS:
     }
 
     void tableSorting() {
-        TreeEquity view;
-        TEquityModel* model = view.equityModel();
+        EquityTableView view;
+        EquityModel* model = view.equityModel();
         model->setLocale(QLocale::c());
         std::vector<TEquityNode> rows = {
             {day(0), 0, 5, 0, 0, 3, 9}, {day(1), 0, -1, 0, 0, 1, 8}, {day(2), 0, 5.0004f, 0, 0, 2, 7}};

@@ -1,5 +1,5 @@
 #include "browse/tables/tablecells.h"
-#include "browse/trades/treetrades.h"
+#include "browse/trades/tradespage.h"
 #include "store/blobs.h"
 
 #include <QHeaderView>
@@ -56,7 +56,7 @@ TradesViewSettings testSettings() {
     return s;
 }
 
-QStringList columnTexts(const TTradesModel& model, int column) {
+QStringList columnTexts(const TradesModel& model, int column) {
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r)
         out << model.cellText(r, column);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QByteArray blob = blobOf({trade("AAA", 1), trade("BBB", 2), trade("CCC", 3)});
         blob.truncate(bytes);
-        TTradesModel model;
+        TradesModel model;
         model.setTrades(blob);
         QCOMPARE(model.rowCount(), rows);
         if (rows == 2)
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(int, floatDecimals);
         QFETCH(int, pctDecimals);
         QFETCH(QStringList, texts);
-        TTradesModel model;
+        TradesModel model;
         model.setLocale(QLocale(locale));
         TradesViewSettings settings = testSettings();
         settings.floatDecimals = floatDecimals;
@@ -136,7 +136,7 @@ private Q_SLOTS:
     }
 
     void columnTitlesAndAlignment() {
-        TTradesModel model;
+        TradesModel model;
         const QStringList titles{"Position",    "Symbol",     "Shares",     "Entry Date",
                                  "Entry Price", "Exit Date",  "Exit Price", "Change %",
                                  "Net Profit",  "Bars Held",  "Profit/Bar", "Entry Signal",
@@ -155,7 +155,7 @@ private Q_SLOTS:
         TTradeRecord t = trade("IBM", 55.5f);
         t.exitDate = 0;
         t.exitPrice = 99;
-        TTradesModel model;
+        TradesModel model;
         model.setLocale(QLocale::c());
         model.applySettings(testSettings());
         model.setTrades(blobOf({t}));
@@ -180,7 +180,7 @@ private Q_SLOTS:
         t.changePct = netProfit;
         t.maePct = -3; // always negative
         t.mfePct = 0;  // always positive
-        TTradesModel model;
+        TradesModel model;
         const TradesViewSettings s = testSettings();
         model.applySettings(s);
         model.setTrades(blobOf({t}));
@@ -227,13 +227,13 @@ private Q_SLOTS:
     // A left click flips the direction on every click, also when the column changes; the first
     // click after start sorts descending.
     void headerClicksSort() {
-        TreeTrades view;
+        TradesPage view;
         view.resize(900, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setTrades(
             blobOf({trade("BBB", 5), trade("aaa", -2), trade("BBB", 9), trade("ccc", 1), trade("AAA", 7)}));
-        TTradesModel* model = view.tradesModel();
+        TradesModel* model = view.tradesModel();
         QCOMPARE(model->sortColumn(), -1);
         QCOMPARE(columnTexts(*model, col(TradeColumn::Symbol)),
                  QStringList({"BBB", "aaa", "BBB", "ccc", "AAA"}));
@@ -274,7 +274,7 @@ private Q_SLOTS:
     }
 
     void selectionFollowsSort() {
-        TreeTrades view;
+        TradesPage view;
         view.setTrades(blobOf({trade("A", 1), trade("B", 2), trade("C", 3)}));
         view.setCurrentIndex(view.model()->index(0, 0));     // "A"
         view.sortByHeaderClick(col(TradeColumn::NetProfit)); // descending: C, B, A
@@ -284,7 +284,7 @@ private Q_SLOTS:
     }
 
     void signalsCompareCaseBlind() {
-        TTradesModel model;
+        TradesModel model;
         model.setTrades(blobOf({trade("S1", 1, "buy"), trade("S2", 2, "BUY"), trade("S3", 3, "Break")}));
         model.sort(col(TradeColumn::EntrySignal), Qt::AscendingOrder);
         // "Break" first; "buy" and "BUY" are equal and keep their order.
@@ -294,7 +294,7 @@ private Q_SLOTS:
     }
 
     void gridSettingsApply() {
-        TreeTrades view;
+        TradesPage view;
         view.setTrades(blobOf({trade("A", 1), trade("B", 2)}));
         TradesViewSettings s = testSettings();
         s.grid.rowHeight = 23;
@@ -310,7 +310,7 @@ private Q_SLOTS:
 
     // A hint shows only for a text cut by its column.
     void hintsForCutTexts() {
-        TreeTrades view;
+        TradesPage view;
         view.setTrades(blobOf({trade("A_VERY_LONG_SYMBOL", 1)}));
         view.header()->resizeSection(col(TradeColumn::Symbol), 30);
         view.header()->resizeSection(col(TradeColumn::Shares), 80);
@@ -332,14 +332,14 @@ private Q_SLOTS:
 
     // The saved column layout restores order and widths but not a sort indicator.
     void columnStateKeepsSortOfItsOwn() {
-        TreeTrades view;
+        TradesPage view;
         view.setTrades(blobOf({trade("A", 1), trade("B", 2)}));
         view.header()->moveSection(8, 0);
         view.header()->resizeSection(1, 123);
         view.sortByHeaderClick(col(TradeColumn::NetProfit));
         const QByteArray state = view.columnState();
 
-        TreeTrades other;
+        TradesPage other;
         QVERIFY(other.restoreColumnState(state));
         QCOMPARE(other.header()->logicalIndex(0), 8);
         QCOMPARE(other.header()->sectionSize(1), 123);

@@ -11,7 +11,7 @@
 #include "shell/application.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/dictionary.h"
 #include "store/reporttable.h"
@@ -112,7 +112,7 @@ void TestCapture::initTestCase()
         m_boxes << text;
         return true;
     });
-    static_cast<shell::TApplication*>(qApp)->errorHandler().setPresenter(
+    static_cast<shell::Application*>(qApp)->errorHandler().setPresenter(
         [this](const QString& text) { m_boxes << text; });
 }
 
@@ -125,7 +125,7 @@ void TestCapture::init()
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Main]\r\nblMainSignal=0\r\n");
     ini.close();
-    store::Database db(m_folder->path(QStringLiteral("db")));
+    store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
     db.createTable(QStringLiteral("t"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
 }
 
@@ -207,7 +207,7 @@ void TestCapture::add()
 
 QList<qint64> TestCapture::storedIds() const
 {
-    store::Database db(m_folder->path(QStringLiteral("db")));
+    store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
     store::ReportTable table(db, QStringLiteral("t"));
     QList<qint64> ids;
     table.scan({QStringLiteral("Id")}, store::ReportTable::Order::Tree,
@@ -218,7 +218,7 @@ QList<qint64> TestCapture::storedIds() const
 
 QVariant TestCapture::field(qint64 id, const QString& name) const
 {
-    store::Database db(m_folder->path(QStringLiteral("db")));
+    store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
     store::ReportTable table(db, QStringLiteral("t"));
     return table.readField(id, name);
 }
@@ -333,7 +333,7 @@ void TestCapture::chartScriptCapturedTwice()
     QVERIFY(tree->isExpanded(current.parent().parent()));
     QCOMPARE(m_form->browser()->CurrentReportId, ids.last());
 
-    QVERIFY(m_form->status()->panelText(TStatusBar::SaveTime).endsWith(QStringLiteral(" ms")));
+    QVERIFY(m_form->status()->panelText(StatusBar::SaveTime).endsWith(QStringLiteral(" ms")));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     QCOMPARE(logCount(QStringLiteral("Save report is completed")), 2);
     QCOMPARE(logCount(QStringLiteral("Test 2")), 1);
@@ -564,7 +564,7 @@ void TestCapture::abortedCapture()
 {
     startHostWith("[Host]\nWindows=chart\n[chart]\nCopyDelay=3000\n");
     openForm();
-    capture::TReportCapture* capture = m_form->reportCapture();
+    capture::ReportCapture* capture = m_form->reportCapture();
     // The user closes the window while the host has not copied yet.
     QTimer::singleShot(1000, m_form.get(), [this, capture] {
         QVERIFY(capture->isCapturing());
@@ -586,7 +586,7 @@ void TestCapture::abortedCapture()
 // The database a capture writes into can neither be swapped nor deleted while the capture waits.
 void TestCapture::databaseStaysWhileACaptureWaits()
 {
-    store::Database(m_folder->path(QStringLiteral("db")))
+    store::DatabaseFolder(m_folder->path(QStringLiteral("db")))
         .createTable(QStringLiteral("u"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
     startHostWith("[Host]\nWindows=chart\n[chart]\nCopyDelay=1500\n");
     openForm();
@@ -597,7 +597,7 @@ void TestCapture::databaseStaysWhileACaptureWaits()
         chooser->setCurrentIndex(chooser->findText(QStringLiteral("u")));
         QCOMPARE(chooser->currentText(), QStringLiteral("t"));
         action(sv::options::Command::ADatabase_Delete)->trigger();
-        status = m_form->status()->panelText(TStatusBar::Message);
+        status = m_form->status()->panelText(StatusBar::Message);
     });
     add();
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
@@ -613,7 +613,7 @@ int main(int argc, char* argv[])
     // locale the scenario files are written for.
     PrivateDisplay display;
     qputenv("LC_ALL", "en_US.UTF-8");
-    shell::TApplication app(argc, argv);
+    shell::Application app(argc, argv);
     TestCapture test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,6 @@
 #include "capture/capturedraft.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,14 +39,14 @@ private:
     QVariant field(qint64 id, const QString& name) { return m_table->readField(id, name); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<store::Database> m_db;
+    std::unique_ptr<store::DatabaseFolder> m_db;
     std::unique_ptr<store::ReportTable> m_table;
 };
 
 void TestCaptureDraft::init() {
     QVERIFY(m_dir.isValid());
     m_table.reset();
-    m_db = std::make_unique<store::Database>(m_dir.path() + QStringLiteral("/db"));
+    m_db = std::make_unique<store::DatabaseFolder>(m_dir.path() + QStringLiteral("/db"));
     for (const QString& name : m_db->tableNames())
         m_db->deleteTable(name);
     m_db->createTable(QStringLiteral("Tests"),

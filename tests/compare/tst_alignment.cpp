@@ -16,7 +16,7 @@ QStringList letters(const QString& text) {
 }
 
 // The rows as one text per column: the kind letter of each row, and each side's gutter texts.
-QString kindsOf(const TAlignment& alignment) {
+QString kindsOf(const Alignment& alignment) {
     QString kinds;
     const qsizetype rows =
         std::max(alignment.lines(Side::First).size(), alignment.lines(Side::Second).size());
@@ -30,7 +30,7 @@ QString kindsOf(const TAlignment& alignment) {
     return kinds;
 }
 
-QString guttersOf(const TAlignment& alignment, Side side) {
+QString guttersOf(const Alignment& alignment, Side side) {
     QStringList gutters;
     for (int row = 1; row <= alignment.lines(side).size(); ++row)
         gutters << alignment.gutterText(side, row);
@@ -129,7 +129,7 @@ void TestAlignment::rows() {
     QFETCH(QStringList, first);
     QFETCH(QStringList, second);
     TDiff engine;
-    const TAlignment alignment = compareScripts(engine, first, second);
+    const Alignment alignment = compareScripts(engine, first, second);
     QVERIFY(!alignment.failed());
     QTEST(alignment.lines(Side::First), "rows1");
     QTEST(alignment.lines(Side::Second), "rows2");
@@ -167,7 +167,7 @@ void TestAlignment::navigation() {
     QFETCH(QStringList, second);
     QFETCH(int, topRow);
     TDiff engine;
-    const TAlignment alignment = compareScripts(engine, first, second);
+    const Alignment alignment = compareScripts(engine, first, second);
     QTEST(alignment.nextDiff(topRow).value_or(0), "next");
     QTEST(alignment.prevDiff(topRow).value_or(0), "previous");
 }
@@ -176,8 +176,8 @@ void TestAlignment::compareTwiceGivesTheSameRows() {
     TDiff engine;
     const QStringList first = letters("ABCDEFGH");
     const QStringList second = letters("AXCDEGHZ");
-    const TAlignment once = compareScripts(engine, first, second);
-    const TAlignment twice = compareScripts(engine, first, second);
+    const Alignment once = compareScripts(engine, first, second);
+    const Alignment twice = compareScripts(engine, first, second);
     QCOMPARE(twice.lines(Side::First), once.lines(Side::First));
     QCOMPARE(twice.lines(Side::Second), once.lines(Side::Second));
     QVERIFY(twice.markers() == once.markers());
@@ -185,7 +185,7 @@ void TestAlignment::compareTwiceGivesTheSameRows() {
 }
 
 void TestAlignment::unalignedPairNumbersEachRow() {
-    const TAlignment pair(letters("AB"), letters("XYZ"));
+    const Alignment pair(letters("AB"), letters("XYZ"));
     QCOMPARE(pair.lines(Side::First), letters("AB"));
     QCOMPARE(pair.lines(Side::Second), letters("XYZ"));
     QVERIFY(pair.markers().empty());
@@ -197,12 +197,12 @@ void TestAlignment::unalignedPairNumbersEachRow() {
 
 void TestAlignment::refusedWhileTheEngineRuns() {
     TDiff engine;
-    std::optional<TAlignment> nested;
+    std::optional<Alignment> nested;
     engine.setPendingEventsHandler([&] {
         if (!nested)
             nested = compareScripts(engine, letters("AB"), letters("BA"));
     });
-    const TAlignment outer = compareScripts(engine, letters("ABCD"), letters("DCBA"));
+    const Alignment outer = compareScripts(engine, letters("ABCD"), letters("DCBA"));
     QVERIFY(nested.has_value());
     QVERIFY(nested->failed());
     QVERIFY(nested->markers().empty());
@@ -224,7 +224,7 @@ void TestAlignment::counterCaptions_data() {
 void TestAlignment::counterCaptions() {
     QFETCH(int, state);
     TDiff engine;
-    const TAlignment alignment = compareScripts(engine, letters("AB"), letters("XYZ"));
+    const Alignment alignment = compareScripts(engine, letters("AB"), letters("XYZ"));
     QTEST(captionsOf(sv::compare::counterCaptions(CounterState(state), alignment)), "captions");
 }
 

@@ -232,7 +232,7 @@ void TestComparisonPage::overviewClickScrollsBoth() {
     m_page->First({QStringLiteral("One"), numbered(1000), {}});
     m_page->Second({QStringLiteral("Two"), numbered(1000, {900}), {}});
     m_page->Compare();
-    TOverviewStrip* strip = m_page->overview();
+    OverviewStrip* strip = m_page->overview();
     QVERIFY(strip->isVisible());
     const int y = strip->height() * 9 / 10;
     const int row = strip->rowAt(y);
@@ -342,7 +342,7 @@ void TestComparisonPage::figuresStrip() {
     m_page->setNumberSettings(numbers);
     m_page->First({QStringLiteral("One"), letters("A"), one});
     m_page->Second({QStringLiteral("Two"), letters("B"), two});
-    TMetricsStrip* strip = m_page->metricsStrip();
+    MetricsStrip* strip = m_page->metricsStrip();
     QVERIFY(m_page->metricsVisible());
     QCOMPARE(strip->cell(0, 1)->text(), QStringLiteral("Net Profit"));
     QCOMPARE(strip->cell(1, 0)->text(), QStringLiteral("One"));

@@ -8,7 +8,7 @@
 #include "exporting/storedtables.h"
 #include "exporting/tablesources.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/fixture.h"
 #include "store/reporttable.h"
 
@@ -76,15 +76,15 @@ class TestExportTables : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        const sv::store::Database folder(m_dir.path());
+        const sv::store::DatabaseFolder folder(m_dir.path());
         sv::store::writeFixtureDatabase(folder, QStringLiteral("fx"),
                                         QStringLiteral(SV_RESOURCES_DIR "/dictionary"), 40, 7);
         m_database = folder.tablePath(QStringLiteral("fx"));
     }
 
     void reportTreeRowsInTreeOrderWithGroups() {
-        sv::browse::TReportTreeModel model;
-        sv::browse::TReportTreeModel::Builder builder;
+        sv::browse::ReportTreeModel model;
+        sv::browse::ReportTreeModel::Builder builder;
         builder.add(report(false, "Alpha", "AAPL", 1, 11, 1000.0));
         builder.add(report(false, "Alpha", "AAPL", 2, 12, 2500.5));
         builder.add(report(true, "Beta", "", 1, 13, -5.0));
@@ -116,7 +116,7 @@ private Q_SLOTS:
     }
 
     void perfRows() {
-        sv::browse::TPerfModel model;
+        sv::browse::PerformanceModel model;
         model.setRows(sv::store::encodeTextBlob(
             {QStringLiteral("h1\th2\th3\th4\th5"),
              QStringLiteral("Net Profit\t$1,000.00\t$900.00\t$100.00\tN/A"), QString()}));
@@ -130,7 +130,7 @@ private Q_SLOTS:
     }
 
     void tradesRowsFollowTheSortedTable() {
-        sv::browse::TTradesModel model;
+        sv::browse::TradesModel model;
         model.setLocale(QLocale::c());
         model.setTrades(sv::store::encodeTrades({trade("AAA", -20.5f, 45003.5), trade("BBB", 310.25f, 0)}));
         model.sort(int(sv::browse::TradeColumn::NetProfit), Qt::DescendingOrder);
@@ -167,7 +167,7 @@ private Q_SLOTS:
     }
     void equityRowsForEveryKind() {
         QFETCH(bool, simulator);
-        sv::browse::TEquityModel model;
+        sv::browse::EquityModel model;
         model.setLocale(QLocale::c());
         sv::browse::TEquityNode bar;
         bar.date = 45000;
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void storedTables() {
         const StoredTable reports(m_database, TableKind::Reports, 0, {});
-        sv::store::ReportTable table(sv::store::Database(m_dir.path()), QStringLiteral("fx"));
+        sv::store::ReportTable table(sv::store::DatabaseFolder(m_dir.path()), QStringLiteral("fx"));
         QCOMPARE(reports.rows().title(), QStringLiteral("fx"));
         QVERIFY(reports.rows().rowCount() > table.recordCount());
         QCOMPARE(rowOf(reports.rows(), 0)[0].text, QStringLiteral("ChartScript"));

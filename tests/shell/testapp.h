@@ -9,7 +9,7 @@
 #define SV_TEST_APP_MAIN(TestObject)                                                                         \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        sv::shell::TApplication app(argc, argv);                                                             \
+        sv::shell::Application app(argc, argv);                                                             \
         TestObject test;                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                              \
     }

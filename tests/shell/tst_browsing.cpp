@@ -5,7 +5,7 @@
 #include "common/statusbar.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/reporttable.h"
 
@@ -30,7 +30,7 @@
 
 using namespace sv;
 using browse::ReportMode;
-using browse::TReportTreeModel;
+using browse::ReportTreeModel;
 
 namespace {
 
@@ -58,8 +58,8 @@ private:
     std::unique_ptr<shell::TFormMain> m_form;
     QHash<QString, qint64> m_ids; // "kind/script/symbol/test" -> Id
 
-    [[nodiscard]] browse::TReportBrowser& browser() const { return *m_form->browser(); }
-    [[nodiscard]] TReportTreeModel& model() const { return browser().treeModel(); }
+    [[nodiscard]] browse::ReportBrowser& browser() const { return *m_form->browser(); }
+    [[nodiscard]] ReportTreeModel& model() const { return browser().treeModel(); }
 
     QModelIndex child(const QModelIndex& parent, const QString& name) const
     {
@@ -89,7 +89,7 @@ private:
 
     void writeDatabase(const QList<Row>& rows)
     {
-        store::Database db(m_folder->path(QStringLiteral("db")));
+        store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
         db.createTable(QStringLiteral("t"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
         store::ReportTable table(db, QStringLiteral("t"));
         for (const Row& row : rows) {
@@ -126,7 +126,7 @@ private:
 
     [[nodiscard]] QList<qint64> storedIds() const
     {
-        store::Database db(m_folder->path(QStringLiteral("db")));
+        store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
         store::ReportTable table(db, QStringLiteral("t"));
         QList<qint64> ids;
         table.scan({QStringLiteral("Id")}, store::ReportTable::Order::Id,
@@ -206,7 +206,7 @@ private Q_SLOTS:
         m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
         QCOMPARE(storedIds(), QList<qint64>{m_ids.value(QStringLiteral("1/Alpha/List/1"))});
         QCOMPARE(names({}), QStringList{"Simulator"});
-        QCOMPARE(m_form->status()->panelText(TStatusBar::Message), QStringLiteral("Report is deleted"));
+        QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is deleted"));
     }
 
     void loadReportFillsPerformanceCaptionAndPanels()
@@ -216,15 +216,15 @@ private Q_SLOTS:
         QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/2")));
         QCOMPARE(browser().CurrentReportName, QStringLiteral("2"));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault  [Alpha   MSFT   2]"));
-        const TStatusBar& status = *m_form->status();
-        QCOMPARE(status.panelText(TStatusBar::Mode), QStringLiteral("ChartScript"));
-        QCOMPARE(status.panelText(TStatusBar::BarsToLoad), QStringLiteral("All Data"));
-        QCOMPARE(status.panelText(TStatusBar::PositionSizing), QStringLiteral("$10000 Dollar"));
-        QVERIFY(!status.panelText(TStatusBar::Created).isEmpty());
-        QVERIFY(status.panelText(TStatusBar::LoadTime).endsWith(QStringLiteral(" ms")));
-        QCOMPARE(status.panelText(TStatusBar::Message), QStringLiteral("Loading Report 100%"));
+        const StatusBar& status = *m_form->status();
+        QCOMPARE(status.panelText(StatusBar::Mode), QStringLiteral("ChartScript"));
+        QCOMPARE(status.panelText(StatusBar::BarsToLoad), QStringLiteral("All Data"));
+        QCOMPARE(status.panelText(StatusBar::PositionSizing), QStringLiteral("$10000 Dollar"));
+        QVERIFY(!status.panelText(StatusBar::Created).isEmpty());
+        QVERIFY(status.panelText(StatusBar::LoadTime).endsWith(QStringLiteral(" ms")));
+        QCOMPARE(status.panelText(StatusBar::Message), QStringLiteral("Loading Report 100%"));
 
-        const browse::TPerfModel& perf = browser().perfModel();
+        const browse::PerformanceModel& perf = browser().perfModel();
         QCOMPARE(perf.rowCount(), 4);
         auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return perf.data(perf.index(row, column), role); };
         QCOMPARE(cell(0, 0).toString(), QStringLiteral("Net Profit"));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
         select(path({"Simulator", "Alpha", "List", "1"}));
         QCOMPARE(browser().reportMode, ReportMode::Simulator);
-        QCOMPARE(m_form->status()->panelText(TStatusBar::Mode), QStringLiteral("Simulator"));
+        QCOMPARE(m_form->status()->panelText(StatusBar::Mode), QStringLiteral("Simulator"));
         QVERIFY(!tabs->isTabEnabled(3));
         QVERIFY(!tabs->isTabEnabled(4));
         QCOMPARE(tabs->isTabVisible(3), !hideInactive);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(note->isReadOnly());
         QTest::keyClicks(note, QStringLiteral("typed into nothing"));
         browser().SaveReportEdits();
-        store::Database db(m_folder->path(QStringLiteral("db")));
+        store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
         QCOMPARE(store::ReportTable(db, QStringLiteral("t")).readField(shownId, QStringLiteral("NoteBlob")).toByteArray(),
                  QByteArray("note of MSFT\r\n"));
     }
@@ -371,7 +371,7 @@ private Q_SLOTS:
         note->moveCursor(QTextCursor::End);
         QTest::keyClicks(note, QStringLiteral(" kept"));
         m_form->close();
-        store::Database db(m_folder->path(QStringLiteral("db")));
+        store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
         QCOMPARE(store::ReportTable(db, QStringLiteral("t")).readField(id, QStringLiteral("NoteBlob")).toByteArray(),
                  QByteArray("note of MSFT kept\r\n"));
     }
@@ -380,7 +380,7 @@ private Q_SLOTS:
     {
         openForm();
         auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
-        auto* script = m_form->findChild<browse::TCodeEditor*>(QStringLiteral("EditScript"));
+        auto* script = m_form->findChild<browse::CodeEditor*>(QStringLiteral("EditScript"));
         QVERIFY(note->isReadOnly());
         QVERIFY(script->isReadOnly());
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
@@ -511,7 +511,7 @@ private Q_SLOTS:
     {
         openForm();
         auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
-        auto* script = m_form->findChild<browse::TCodeEditor*>(QStringLiteral("EditScript"));
+        auto* script = m_form->findChild<browse::CodeEditor*>(QStringLiteral("EditScript"));
         const QModelIndex a = path({"ChartScript", "Alpha", "MSFT", "1"});
         const QModelIndex b = path({"ChartScript", "Beta", "IBM", "1"});
         select(a);
@@ -527,7 +527,7 @@ private Q_SLOTS:
         select(b);
         QCOMPARE(note->toPlainText(), QStringLiteral("note of IBM"));
         {
-            store::Database db(m_folder->path(QStringLiteral("db")));
+            store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
             store::ReportTable table(db, QStringLiteral("t"));
             const qint64 idA = m_ids.value(QStringLiteral("0/Alpha/MSFT/1"));
             QCOMPARE(table.readField(idA, QStringLiteral("NoteBlob")).toByteArray(), QByteArray("note of MSFT - rising\r\n"));
@@ -555,7 +555,7 @@ private Q_SLOTS:
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
-        auto* script = m_form->findChild<browse::TCodeEditor*>(QStringLiteral("EditScript"));
+        auto* script = m_form->findChild<browse::CodeEditor*>(QStringLiteral("EditScript"));
         auto* popup = m_form->findChild<QMenu*>(QStringLiteral("PopupScript"));
         QVERIFY(popup);
         Q_EMIT note->customContextMenuRequested(QPoint(5, 5));
@@ -575,7 +575,7 @@ private Q_SLOTS:
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         {
-            store::Database db(m_folder->path(QStringLiteral("db")));
+            store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
             store::ReportTable table(db, QStringLiteral("t"));
             table.remove({m_ids.value(QStringLiteral("0/Alpha/MSFT/2"))});
         }
@@ -583,7 +583,7 @@ private Q_SLOTS:
         QCOMPARE(browser().CurrentReportId, -1);
         QCOMPARE(browser().perfModel().rowCount(), 0);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
-        QCOMPARE(m_form->status()->panelText(TStatusBar::Message), QStringLiteral("Report is not found"));
+        QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is not found"));
     }
 };
 

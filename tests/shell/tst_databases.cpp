@@ -1,7 +1,7 @@
 #include "testapp.h"
 
 #include "common/messagebox.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/databasedialogs.h"
 #include "store/reporttable.h"
@@ -25,10 +25,10 @@ private:
     };
 
     QTemporaryDir m_dir;
-    std::unique_ptr<Database> m_db;
+    std::unique_ptr<DatabaseFolder> m_db;
     std::unique_ptr<QWidget> m_window;
     QComboBox* m_combo = nullptr;
-    TDatabaseController* m_controller = nullptr;
+    DatabaseController* m_controller = nullptr;
     QList<Message> m_messages;
     int m_clears = 0;
     QStringList m_loaded;
@@ -47,12 +47,12 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_db = std::make_unique<Database>(m_dir.path() + QStringLiteral("/db"));
+        m_db = std::make_unique<DatabaseFolder>(m_dir.path() + QStringLiteral("/db"));
         for (const QString& name : m_db->tableNames())
             m_db->deleteTable(name);
         m_window = std::make_unique<QWidget>();
         m_combo = new QComboBox(m_window.get());
-        m_controller = new TDatabaseController(*m_db, dictionaryPath(), m_combo, m_window.get());
+        m_controller = new DatabaseController(*m_db, dictionaryPath(), m_combo, m_window.get());
         m_controller->clearAll = [this] { ++m_clears; };
         m_controller->loadReportTree = [this](const QString& name) {
             m_controller->ensureCurrentSchema(name);

@@ -2,7 +2,7 @@
 #include "testapp.h"
 
 #include "shell/formmain.h"
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/fixture.h"
 
@@ -21,7 +21,7 @@ private Q_SLOTS:
     void mainWindowWithAReport()
     {
         TestProgramFolder folder;
-        store::Database db(folder.path(QStringLiteral("db")));
+        store::DatabaseFolder db(folder.path(QStringLiteral("db")));
         store::writeFixtureDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")), 40, 11);
 
         shell::TFormMain form;
@@ -31,7 +31,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QComboBox* chooser = form.databases()->chooser();
         chooser->setCurrentIndex(chooser->findText(QStringLiteral("Momentum")));
-        browse::TReportBrowser& browser = *form.browser();
+        browse::ReportBrowser& browser = *form.browser();
         browser.expandAll();
         // The first ChartScript report, so that every page has something to show.
         const QModelIndex chartScript = browser.treeModel().index(0, 0);

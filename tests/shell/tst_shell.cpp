@@ -15,7 +15,7 @@
 #include <QTimer>
 
 using namespace sv::shell;
-using sv::TStatusBar;
+using sv::StatusBar;
 
 using ProgramFolder = TestProgramFolder;
 
@@ -61,7 +61,7 @@ private Q_SLOTS:
             TFormMain form;
             form.create();
             QTimer::singleShot(0, &form, [] { throw std::runtime_error("not logged"); });
-            auto& handler = static_cast<TApplication*>(qApp)->errorHandler();
+            auto& handler = static_cast<Application*>(qApp)->errorHandler();
             bool shown = false;
             handler.setPresenter([&](const QString&) { shown = true; });
             QTRY_VERIFY(shown);
@@ -107,7 +107,7 @@ private Q_SLOTS:
         ProgramFolder folder;
         TFormMain form;
         form.create();
-        auto& handler = static_cast<TApplication*>(qApp)->errorHandler();
+        auto& handler = static_cast<Application*>(qApp)->errorHandler();
         QStringList shown;
         handler.setPresenter([&](const QString& message) { shown << message; });
         handler.setBusyReset([&form] { form.clearBusyFlags(); });
@@ -135,16 +135,16 @@ private Q_SLOTS:
 
     void statusPanels()
     {
-        TStatusBar bar;
-        QCOMPARE(TStatusBar::rangePanelWidth(1000), 240);
-        QCOMPARE(TStatusBar::rangePanelWidth(700), 120);
-        QCOMPARE(TStatusBar::rangePanelWidth(761), 120);
+        StatusBar bar;
+        QCOMPARE(StatusBar::rangePanelWidth(1000), 240);
+        QCOMPARE(StatusBar::rangePanelWidth(700), 120);
+        QCOMPARE(StatusBar::rangePanelWidth(761), 120);
         bar.followWindowWidth(1000);
-        QCOMPARE(bar.panelWidth(TStatusBar::BarsToLoad), 240);
-        QCOMPARE(bar.panelWidth(TStatusBar::PositionSizing), 240);
+        QCOMPARE(bar.panelWidth(StatusBar::BarsToLoad), 240);
+        QCOMPARE(bar.panelWidth(StatusBar::PositionSizing), 240);
         bar.updateMemoryPanel();
-        QVERIFY(bar.panelText(TStatusBar::AllocationMemory).endsWith(QStringLiteral(" KB")));
-        QVERIFY(TStatusBar::residentKilobytes() > 0);
+        QVERIFY(bar.panelText(StatusBar::AllocationMemory).endsWith(QStringLiteral(" KB")));
+        QVERIFY(StatusBar::residentKilobytes() > 0);
     }
 
     void secondStartRestoresFirstAndEndsSilently()

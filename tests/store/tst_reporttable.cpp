@@ -1,4 +1,4 @@
-#include "store/database.h"
+#include "store/databasefolder.h"
 #include "store/reporttable.h"
 #include "store/sqlite.h"
 
@@ -13,7 +13,7 @@ class TestReportTable : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Database> m_db;
+    std::unique_ptr<DatabaseFolder> m_db;
     Dictionary m_dictionary;
 
     static QString currentDictionarySql()
@@ -28,7 +28,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_db = std::make_unique<Database>(m_dir.path() + QStringLiteral("/db"));
+        m_db = std::make_unique<DatabaseFolder>(m_dir.path() + QStringLiteral("/db"));
         m_dictionary = Dictionary::fromSql(currentDictionarySql());
         for (const QString& name : m_db->tableNames())
             m_db->deleteTable(name);
@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(bool, usable);
-        QCOMPARE(Database::isUsableTableName(name), usable);
+        QCOMPARE(DatabaseFolder::isUsableTableName(name), usable);
         if (!usable) {
             QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->createTable(name, m_dictionary));
             QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), 0);

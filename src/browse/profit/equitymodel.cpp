@@ -16,9 +16,9 @@ constexpr std::array<const char*, kEquityColumnCount> kTitles = {
 
 } // namespace
 
-TEquityModel::TEquityModel(QObject* parent) : SortableTableModel(parent) {}
+EquityModel::EquityModel(QObject* parent) : SortableTableModel(parent) {}
 
-void TEquityModel::setRows(std::vector<TEquityNode> rows, bool simulator) {
+void EquityModel::setRows(std::vector<TEquityNode> rows, bool simulator) {
     beginResetModel();
     m_rows = std::move(rows);
     m_simulator = simulator;
@@ -26,44 +26,44 @@ void TEquityModel::setRows(std::vector<TEquityNode> rows, bool simulator) {
     endResetModel();
 }
 
-void TEquityModel::clear() {
+void EquityModel::clear() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
     endResetModel();
 }
 
-void TEquityModel::setSimulator(bool simulator) {
+void EquityModel::setSimulator(bool simulator) {
     if (simulator == m_simulator)
         return;
     m_simulator = simulator;
     allCellsChanged();
 }
 
-void TEquityModel::applySettings(const EquityViewSettings& settings) {
+void EquityModel::applySettings(const EquityViewSettings& settings) {
     m_settings = settings;
     allCellsChanged();
 }
 
-void TEquityModel::setLocale(const QLocale& locale) {
+void EquityModel::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
     allCellsChanged();
 }
 
-int TEquityModel::rowCount(const QModelIndex& parent) const {
+int EquityModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int TEquityModel::columnCount(const QModelIndex& parent) const {
+int EquityModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kEquityColumnCount;
 }
 
-QString TEquityModel::columnTitle(int column) {
+QString EquityModel::columnTitle(int column) {
     return column >= 0 && column < kEquityColumnCount ? QString::fromLatin1(kTitles[size_t(column)])
                                                       : QString();
 }
 
-QString TEquityModel::cellText(int row, int column) const {
+QString EquityModel::cellText(int row, int column) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
     const TEquityNode& e = m_rows[size_t(row)];
@@ -89,7 +89,7 @@ QString TEquityModel::cellText(int row, int column) const {
     return {};
 }
 
-QVariant TEquityModel::data(const QModelIndex& index, int role) const {
+QVariant EquityModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     switch (role) {
@@ -103,7 +103,7 @@ QVariant TEquityModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TEquityModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant EquityModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kEquityColumnCount)
         return {};
     if (role == Qt::DisplayRole)
@@ -115,7 +115,7 @@ QVariant TEquityModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-int TEquityModel::compareNodes(const TEquityNode& a, const TEquityNode& b, int column) {
+int EquityModel::compareNodes(const TEquityNode& a, const TEquityNode& b, int column) {
     switch (C(column)) {
     case C::Date:
         return compareDates(a.date, b.date);
@@ -134,11 +134,11 @@ int TEquityModel::compareNodes(const TEquityNode& a, const TEquityNode& b, int c
     return 0;
 }
 
-int TEquityModel::compareRows(int a, int b, int column) const {
+int EquityModel::compareRows(int a, int b, int column) const {
     return compareNodes(m_rows[size_t(a)], m_rows[size_t(b)], column);
 }
 
-void TEquityModel::permuteRows(const std::vector<int>& order) {
+void EquityModel::permuteRows(const std::vector<int>& order) {
     std::vector<TEquityNode> sorted;
     sorted.reserve(order.size());
     for (const int old : order)
@@ -146,7 +146,7 @@ void TEquityModel::permuteRows(const std::vector<int>& order) {
     m_rows.swap(sorted);
 }
 
-TreeEquity::TreeEquity(QWidget* parent) : ReportTableView(parent), m_model(new TEquityModel(this)) {
+EquityTableView::EquityTableView(QWidget* parent) : ReportTableView(parent), m_model(new EquityModel(this)) {
     setObjectName(QStringLiteral("TreeEquity"));
     setModel(m_model);
     constexpr int widths[kEquityColumnCount] = {130, 80, 90, 90, 90, 90, 90};
@@ -155,7 +155,7 @@ TreeEquity::TreeEquity(QWidget* parent) : ReportTableView(parent), m_model(new T
     apply(m_model->settings());
 }
 
-void TreeEquity::apply(const EquityViewSettings& settings) {
+void EquityTableView::apply(const EquityViewSettings& settings) {
     m_model->applySettings(settings);
     applyGrid(settings.grid);
 }

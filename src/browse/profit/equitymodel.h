@@ -13,7 +13,7 @@ namespace sv::browse {
 enum class EquityColumn : int { Date, Close, Profit, Cash, BuyAndHold, Long, Short };
 inline constexpr int kEquityColumnCount = 7;
 
-// Display settings of the equity table, mapped from the "TreeEquity" options by the main window.
+// Display settings of the equity table, mapped from the "EquityTableView" options by the main window.
 struct EquityViewSettings {
     int floatDecimals = 3;
     TableGridSettings grid;
@@ -22,11 +22,11 @@ struct EquityViewSettings {
 // The bars of one report's equity, one row per bar, in one contiguous vector. Which columns show
 // text depends on the report kind: "Close" for ChartScript reports, "Long" and "Short" for
 // Simulator reports.
-class TEquityModel : public SortableTableModel {
+class EquityModel : public SortableTableModel {
     Q_OBJECT
 
 public:
-    explicit TEquityModel(QObject* parent = nullptr);
+    explicit EquityModel(QObject* parent = nullptr);
 
     // Replaces all rows in one reset and sorts them by the kept sort column, if one was chosen.
     void setRows(std::vector<TEquityNode> rows, bool simulator);
@@ -61,18 +61,18 @@ private:
     DateTimeTexts m_texts;
 };
 
-// The equity table under the profit chart (object name "TreeEquity").
-class TreeEquity : public ReportTableView {
+// The equity table under the profit chart (object name "EquityTableView").
+class EquityTableView : public ReportTableView {
     Q_OBJECT
 
 public:
-    explicit TreeEquity(QWidget* parent = nullptr);
+    explicit EquityTableView(QWidget* parent = nullptr);
 
     void apply(const EquityViewSettings& settings);
-    [[nodiscard]] TEquityModel* equityModel() const { return m_model; }
+    [[nodiscard]] EquityModel* equityModel() const { return m_model; }
 
 private:
-    TEquityModel* m_model;
+    EquityModel* m_model;
 };
 
 } // namespace sv::browse

@@ -6,7 +6,7 @@
 namespace sv::browse {
 
 ProfitPage::ProfitPage(QWidget* parent)
-    : QWidget(parent), m_chart(new TChart), m_tree(new TreeEquity), m_splitter(new QSplitter(Qt::Vertical)) {
+    : QWidget(parent), m_chart(new ProfitChart), m_tree(new EquityTableView), m_splitter(new QSplitter(Qt::Vertical)) {
     m_splitter->setHandleWidth(4);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_chart);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/profit/chart.h"
+#include "browse/profit/profitchart.h"
 #include "browse/reportpage.h"
 #include "browse/profit/equitymodel.h"
 
@@ -18,8 +18,8 @@ class ProfitPage : public QWidget, public ReportPage {
 public:
     explicit ProfitPage(QWidget* parent = nullptr);
 
-    [[nodiscard]] TChart* chart() const { return m_chart; }
-    [[nodiscard]] TreeEquity* treeEquity() const { return m_tree; }
+    [[nodiscard]] ProfitChart* chart() const { return m_chart; }
+    [[nodiscard]] EquityTableView* treeEquity() const { return m_tree; }
     [[nodiscard]] QSplitter* splitter() const { return m_splitter; }
 
     void applyChartSettings(const ChartSettings& settings);
@@ -45,8 +45,8 @@ public:
     void setReportMode(ReportMode mode) override { setReportMode(mode == ReportMode::Simulator); }
 
 private:
-    TChart* m_chart;
-    TreeEquity* m_tree;
+    ProfitChart* m_chart;
+    EquityTableView* m_tree;
     QSplitter* m_splitter;
 };
 

@@ -46,9 +46,9 @@ constexpr std::array<const char*, kTradeColumnCount> kTitles = {
 
 } // namespace
 
-TTradesModel::TTradesModel(QObject* parent) : SortableTableModel(parent) {}
+TradesModel::TradesModel(QObject* parent) : SortableTableModel(parent) {}
 
-void TTradesModel::setTrades(const QByteArray& tradesBlob) {
+void TradesModel::setTrades(const QByteArray& tradesBlob) {
     beginResetModel();
     const QList<store::TTradeRecord> records = store::decodeTrades(tradesBlob);
     m_rows.assign(records.cbegin(), records.cend());
@@ -56,37 +56,37 @@ void TTradesModel::setTrades(const QByteArray& tradesBlob) {
     endResetModel();
 }
 
-void TTradesModel::clear() {
+void TradesModel::clear() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
     endResetModel();
 }
 
-void TTradesModel::applySettings(const TradesViewSettings& settings) {
+void TradesModel::applySettings(const TradesViewSettings& settings) {
     m_settings = settings;
     allCellsChanged();
 }
 
-void TTradesModel::setLocale(const QLocale& locale) {
+void TradesModel::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
     allCellsChanged();
 }
 
-int TTradesModel::rowCount(const QModelIndex& parent) const {
+int TradesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int TTradesModel::columnCount(const QModelIndex& parent) const {
+int TradesModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kTradeColumnCount;
 }
 
-QString TTradesModel::columnTitle(int column) {
+QString TradesModel::columnTitle(int column) {
     return column >= 0 && column < kTradeColumnCount ? QString::fromLatin1(kTitles[size_t(column)])
                                                      : QString();
 }
 
-bool TTradesModel::isSignedColumn(int column) {
+bool TradesModel::isSignedColumn(int column) {
     switch (C(column)) {
     case C::ChangePct:
     case C::NetProfit:
@@ -100,7 +100,7 @@ bool TTradesModel::isSignedColumn(int column) {
     }
 }
 
-QString TTradesModel::cellText(int row, int column) const {
+QString TradesModel::cellText(int row, int column) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
     const TTradeNode& t = m_rows[size_t(row)];
@@ -144,19 +144,19 @@ QString TTradesModel::cellText(int row, int column) const {
     return {};
 }
 
-QColor TTradesModel::cellColor(int row, int column) const {
+QColor TradesModel::cellColor(int row, int column) const {
     if (!isSignedColumn(column) || row < 0 || size_t(row) >= m_rows.size())
         return {};
     return floatField(m_rows[size_t(row)], C(column)) >= 0 ? m_settings.fontPos : m_settings.fontNeg;
 }
 
-QColor TTradesModel::rowColor(int row) const {
+QColor TradesModel::rowColor(int row) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
     return m_rows[size_t(row)].netProfit >= 0 ? m_settings.backPos : m_settings.backNeg;
 }
 
-QVariant TTradesModel::data(const QModelIndex& index, int role) const {
+QVariant TradesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const int row = index.row();
@@ -176,7 +176,7 @@ QVariant TTradesModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TTradesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TradesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kTradeColumnCount)
         return {};
     if (role == Qt::DisplayRole)
@@ -188,7 +188,7 @@ QVariant TTradesModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-int TTradesModel::compareNodes(const TTradeNode& a, const TTradeNode& b, int column) {
+int TradesModel::compareNodes(const TTradeNode& a, const TTradeNode& b, int column) {
     switch (C(column)) {
     case C::Position:
         return compareFoldedText(a.position.view(), b.position.view());
@@ -211,13 +211,13 @@ int TTradesModel::compareNodes(const TTradeNode& a, const TTradeNode& b, int col
     }
 }
 
-int TTradesModel::compareRows(int a, int b, int column) const {
+int TradesModel::compareRows(int a, int b, int column) const {
     if (column < 0 || column >= kTradeColumnCount)
         return 0;
     return compareNodes(m_rows[size_t(a)], m_rows[size_t(b)], column);
 }
 
-void TTradesModel::permuteRows(const std::vector<int>& order) {
+void TradesModel::permuteRows(const std::vector<int>& order) {
     std::vector<TTradeNode> sorted;
     sorted.reserve(order.size());
     for (const int old : order)

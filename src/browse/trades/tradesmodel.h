@@ -36,7 +36,7 @@ enum class TradeColumn : int {
 };
 inline constexpr int kTradeColumnCount = 16;
 
-// Display settings of the trades table, mapped from the "TreeTrades" options by the main window.
+// Display settings of the trades table, mapped from the "TradesPage" options by the main window.
 struct TradesViewSettings {
     QColor fontPos{0, 128, 0};     // signed figures of 0 or more
     QColor fontNeg{192, 0, 0};     // signed figures below 0
@@ -49,11 +49,11 @@ struct TradesViewSettings {
 
 // The trades of one report, one row per record of the trades blob, in one contiguous vector.
 // Texts are made only for the cells asked for; colours and decimals come from applySettings().
-class TTradesModel : public SortableTableModel {
+class TradesModel : public SortableTableModel {
     Q_OBJECT
 
 public:
-    explicit TTradesModel(QObject* parent = nullptr);
+    explicit TradesModel(QObject* parent = nullptr);
 
     // Replaces all rows in one reset: floor(size / 136) records, a trailing partial record ignored.
     // The rows are sorted again by the kept sort column, if one was chosen.

@@ -1,4 +1,4 @@
-#include "store/database.h"
+#include "store/databasefolder.h"
 
 #include "store/sqlite.h"
 
@@ -17,18 +17,18 @@ constexpr const char* kOldTableName = "Reports_restructure_old";
 
 } // namespace
 
-Database::Database(const QString& folder) : m_folder(QDir::cleanPath(folder))
+DatabaseFolder::DatabaseFolder(const QString& folder) : m_folder(QDir::cleanPath(folder))
 {
     if (!QDir().mkpath(m_folder))
         throw DatabaseError(QStringLiteral("Cannot open the database folder %1").arg(m_folder));
 }
 
-QString Database::tablePath(const QString& name) const
+QString DatabaseFolder::tablePath(const QString& name) const
 {
     return m_folder + QLatin1Char('/') + name + QLatin1String(kExtension);
 }
 
-QStringList Database::tableNames() const
+QStringList DatabaseFolder::tableNames() const
 {
     QStringList names;
     const QDir dir(m_folder);
@@ -41,12 +41,12 @@ QStringList Database::tableNames() const
     return names;
 }
 
-bool Database::tableExists(const QString& name) const
+bool DatabaseFolder::tableExists(const QString& name) const
 {
     return isUsableTableName(name) && QFileInfo(tablePath(name)).isFile();
 }
 
-bool Database::isUsableTableName(const QString& name)
+bool DatabaseFolder::isUsableTableName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')))
         return false;
@@ -56,7 +56,7 @@ bool Database::isUsableTableName(const QString& name)
     return name.toUtf8().size() + qsizetype(qstrlen(kExtension)) <= kMaxFileNameBytes;
 }
 
-void Database::createTable(const QString& name, const Dictionary& dictionary) const
+void DatabaseFolder::createTable(const QString& name, const Dictionary& dictionary) const
 {
     if (!isUsableTableName(name))
         throw DatabaseError(QStringLiteral("Invalid database name \"%1\"").arg(name));
@@ -83,14 +83,14 @@ void Database::createTable(const QString& name, const Dictionary& dictionary) co
     }
 }
 
-QString Database::existingTablePath(const QString& name) const
+QString DatabaseFolder::existingTablePath(const QString& name) const
 {
     if (!tableExists(name))
         throw DatabaseError(QStringLiteral("The database %1 does not exist").arg(name));
     return tablePath(name);
 }
 
-void Database::deleteTable(const QString& name) const
+void DatabaseFolder::deleteTable(const QString& name) const
 {
     const QString path = existingTablePath(name);
     if (!QFile::remove(path))
@@ -98,7 +98,7 @@ void Database::deleteTable(const QString& name) const
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-Dictionary Database::dictionaryOf(const QString& name) const
+Dictionary DatabaseFolder::dictionaryOf(const QString& name) const
 {
     // Read-write: the first connection to a file interrupted mid-write must be able to roll its
     // journal back, which a read-only connection cannot.
@@ -106,7 +106,7 @@ Dictionary Database::dictionaryOf(const QString& name) const
     return Dictionary::ofTable(connection);
 }
 
-std::unique_ptr<RestructureTask> Database::startRestructure(const QString& name, const Dictionary& target) const
+std::unique_ptr<RestructureTask> DatabaseFolder::startRestructure(const QString& name, const Dictionary& target) const
 {
     return std::make_unique<RestructureTask>(existingTablePath(name), target);
 }

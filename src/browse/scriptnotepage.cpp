@@ -1,4 +1,4 @@
-#include "browse/scriptnoteview.h"
+#include "browse/scriptnotepage.h"
 
 #include "store/blobs.h"
 #include "store/reporttable.h"
@@ -13,7 +13,7 @@
 
 namespace sv::browse {
 
-TScriptNoteView::TScriptNoteView(TCodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
+ScriptNotePage::ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
                                  QObject* parent)
     : QObject(parent), m_editScript(editScript), m_editNote(editNote), m_actions(actions), m_popup(new QMenu)
 {
@@ -53,14 +53,14 @@ TScriptNoteView::TScriptNoteView(TCodeEditor* editScript, QPlainTextEdit* editNo
     m_editNote->setReadOnly(true);
 }
 
-void TScriptNoteView::attachPopup(QPlainTextEdit* editor)
+void ScriptNotePage::attachPopup(QPlainTextEdit* editor)
 {
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this,
             [this, editor](const QPoint& pos) { showPopup(editor, editor->viewport()->mapToGlobal(pos)); });
 }
 
-void TScriptNoteView::showPopup(QPlainTextEdit* editor, const QPoint& pos)
+void ScriptNotePage::showPopup(QPlainTextEdit* editor, const QPoint& pos)
 {
     m_popupTarget = editor;
     // The note has no highlighting to export.
@@ -70,7 +70,7 @@ void TScriptNoteView::showPopup(QPlainTextEdit* editor, const QPoint& pos)
     m_popup->popup(pos);
 }
 
-QString TScriptNoteView::clipboardText(const QPlainTextEdit* editor)
+QString ScriptNotePage::clipboardText(const QPlainTextEdit* editor)
 {
     QString text;
     for (const QString& line : textLines(editor->toPlainText()))
@@ -78,13 +78,13 @@ QString TScriptNoteView::clipboardText(const QPlainTextEdit* editor)
     return text;
 }
 
-void TScriptNoteView::loadScript(const QByteArray& scriptBlob)
+void ScriptNotePage::loadScript(const QByteArray& scriptBlob)
 {
     m_editScript->setLines(store::decodeTextBlob(scriptBlob));
     m_scriptLoaded = true;
 }
 
-void TScriptNoteView::loadNote(const QByteArray& noteBlob)
+void ScriptNotePage::loadNote(const QByteArray& noteBlob)
 {
     const QStringList lines = store::decodeTextBlob(noteBlob);
     // Qt breaks a very long line without blanks in quadratic time; such a note is shown unwrapped.
@@ -96,7 +96,7 @@ void TScriptNoteView::loadNote(const QByteArray& noteBlob)
     m_editNote->document()->setModified(false);
 }
 
-void TScriptNoteView::clear()
+void ScriptNotePage::clear()
 {
     m_editScript->setLines({});
     m_editNote->clear();
@@ -107,7 +107,7 @@ void TScriptNoteView::clear()
     m_editNote->setReadOnly(true);
 }
 
-void TScriptNoteView::reportLoaded(const LoadedReport& report)
+void ScriptNotePage::reportLoaded(const LoadedReport& report)
 {
     (void)report;
     m_editNote->setReadOnly(false);
@@ -115,7 +115,7 @@ void TScriptNoteView::reportLoaded(const LoadedReport& report)
     m_editScript->setReadOnly(!m_scriptLoaded);
 }
 
-void TScriptNoteView::SaveReportEdits(const store::Database& database, const QString& tableName, qint64 reportId)
+void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId)
 {
     const bool noteModified = m_editNote->document()->isModified() && !m_editNote->isReadOnly();
     const bool scriptModified = m_scriptLoaded && m_editScript->document()->isModified();
@@ -136,13 +136,13 @@ void TScriptNoteView::SaveReportEdits(const store::Database& database, const QSt
         m_editScript->document()->setModified(false);
 }
 
-std::span<const ReportPart> TScriptNoteView::parts() const
+std::span<const ReportPart> ScriptNotePage::parts() const
 {
     static constexpr ReportPart shown[] = {ReportPart::Script, ReportPart::Note};
     return shown;
 }
 
-void TScriptNoteView::loadPart(ReportPart part, const LoadedReport& report)
+void ScriptNotePage::loadPart(ReportPart part, const LoadedReport& report)
 {
     if (part == ReportPart::Script)
         loadScript(report.scriptBlob.toByteArray());
@@ -150,7 +150,7 @@ void TScriptNoteView::loadPart(ReportPart part, const LoadedReport& report)
         loadNote(report.noteBlob.toByteArray());
 }
 
-void TScriptNoteView::clearPage(ClearKind kind)
+void ScriptNotePage::clearPage(ClearKind kind)
 {
     if (kind != ClearKind::ClearChart)
         clear();

@@ -1,10 +1,10 @@
-#include "browse/trades/treetrades.h"
+#include "browse/trades/tradespage.h"
 
 #include <QHeaderView>
 
 namespace sv::browse {
 
-TreeTrades::TreeTrades(QWidget* parent) : ReportTableView(parent), m_model(new TTradesModel(this)) {
+TradesPage::TradesPage(QWidget* parent) : ReportTableView(parent), m_model(new TradesModel(this)) {
     setObjectName(QStringLiteral("TreeTrades"));
     setModel(m_model);
     constexpr int widths[kTradeColumnCount] = {60, 70, 60, 130, 80, 130, 80, 70,
@@ -14,32 +14,32 @@ TreeTrades::TreeTrades(QWidget* parent) : ReportTableView(parent), m_model(new T
     apply(m_model->settings());
 }
 
-void TreeTrades::setTrades(const QByteArray& tradesBlob) {
+void TradesPage::setTrades(const QByteArray& tradesBlob) {
     m_model->setTrades(tradesBlob);
 }
 
-void TreeTrades::clear() {
+void TradesPage::clear() {
     m_model->clear();
 }
 
-void TreeTrades::apply(const TradesViewSettings& settings) {
+void TradesPage::apply(const TradesViewSettings& settings) {
     m_model->applySettings(settings);
     applyGrid(settings.grid);
 }
 
-std::span<const ReportPart> TreeTrades::parts() const
+std::span<const ReportPart> TradesPage::parts() const
 {
     static constexpr ReportPart shown[] = {ReportPart::Trades};
     return shown;
 }
 
-void TreeTrades::loadPart(ReportPart part, const LoadedReport& report)
+void TradesPage::loadPart(ReportPart part, const LoadedReport& report)
 {
     if (part == ReportPart::Trades)
         setTrades(report.tradesBlob.toByteArray());
 }
 
-void TreeTrades::clearPage(ClearKind kind)
+void TradesPage::clearPage(ClearKind kind)
 {
     if (kind != ClearKind::ClearChart)
         clear();

@@ -1,4 +1,4 @@
-#include "browse/profit/chart.h"
+#include "browse/profit/profitchart.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,7 +71,7 @@ void addPiece(QPainterPath& path, QPointF a, QPointF b) {
 
 } // namespace
 
-TChart::TChart(QWidget* parent) : QWidget(parent) {
+ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Chart"));
     // Every pixel is painted, so there is nothing to erase on a resize.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -80,17 +80,17 @@ TChart::TChart(QWidget* parent) : QWidget(parent) {
     m_pointNeg = m_settings.equityNeg;
 }
 
-void TChart::applySettings(const ChartSettings& settings) {
+void ProfitChart::applySettings(const ChartSettings& settings) {
     m_settings = settings;
     update();
 }
 
-void TChart::setLocale(const QLocale& locale) {
+void ProfitChart::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
     invalidate();
 }
 
-void TChart::setPoints(EquityPoints points) {
+void ProfitChart::setPoints(EquityPoints points) {
     m_points = std::move(points);
     m_pointPos = m_settings.equityPos;
     m_pointNeg = m_settings.equityNeg;
@@ -112,18 +112,18 @@ void TChart::setPoints(EquityPoints points) {
     invalidate();
 }
 
-void TChart::clear() {
+void ProfitChart::clear() {
     setPoints({});
 }
 
-void TChart::setLongShortInLegend(bool listed) {
+void ProfitChart::setLongShortInLegend(bool listed) {
     if (listed == m_longShortInLegend)
         return;
     m_longShortInLegend = listed;
     invalidate();
 }
 
-void TChart::setSeriesActive(ChartSeries series, bool active) {
+void ProfitChart::setSeriesActive(ChartSeries series, bool active) {
     m_active[at(series)] = active;
     // The edge line belongs to the equity area.
     if (series == ChartSeries::Equity)
@@ -131,7 +131,7 @@ void TChart::setSeriesActive(ChartSeries series, bool active) {
     invalidate();
 }
 
-QString TChart::seriesName(ChartSeries series) {
+QString ProfitChart::seriesName(ChartSeries series) {
     switch (series) {
     case ChartSeries::DateAxis:
         return {};
@@ -151,11 +151,11 @@ QString TChart::seriesName(ChartSeries series) {
     return {};
 }
 
-QString TChart::seriesTitle(ChartSeries series) {
+QString ProfitChart::seriesTitle(ChartSeries series) {
     return series == ChartSeries::BuyAndHold ? QStringLiteral("Buy And Hold") : seriesName(series);
 }
 
-const std::vector<float>* TChart::seriesValues(ChartSeries series) const {
+const std::vector<float>* ProfitChart::seriesValues(ChartSeries series) const {
     switch (series) {
     case ChartSeries::Equity:
     case ChartSeries::Edge:
@@ -174,14 +174,14 @@ const std::vector<float>* TChart::seriesValues(ChartSeries series) const {
     return nullptr;
 }
 
-std::vector<ChartSeries> TChart::legendSeries() const {
+std::vector<ChartSeries> ProfitChart::legendSeries() const {
     if (m_longShortInLegend)
         return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short,
                 ChartSeries::BuyAndHold};
     return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::BuyAndHold};
 }
 
-QColor TChart::seriesColor(ChartSeries series) const {
+QColor ProfitChart::seriesColor(ChartSeries series) const {
     switch (series) {
     case ChartSeries::DateAxis:
         return kGrey;
@@ -200,25 +200,25 @@ QColor TChart::seriesColor(ChartSeries series) const {
     return {};
 }
 
-QColor TChart::areaColor(const QColor& color) const {
+QColor ProfitChart::areaColor(const QColor& color) const {
     QColor c = color;
     c.setAlpha(255 * (100 - std::clamp(m_settings.transparency, 0, 100)) / 100);
     return c;
 }
 
-void TChart::invalidate() {
+void ProfitChart::invalidate() {
     m_layoutValid = false;
     update();
 }
 
-void TChart::ensureLayout() const {
+void ProfitChart::ensureLayout() const {
     if (m_layoutValid && m_layout.size == size())
         return;
     m_layout = computeLayout(size());
     m_layoutValid = true;
 }
 
-TChart::Layout TChart::computeLayout(QSize size) const {
+ProfitChart::Layout ProfitChart::computeLayout(QSize size) const {
     Layout l;
     l.size = size;
     const QFontMetrics fm(font());
@@ -320,7 +320,7 @@ TChart::Layout TChart::computeLayout(QSize size) const {
     return l;
 }
 
-const TChart::Reduced& TChart::reducedLine(ChartSeries series) const {
+const ProfitChart::Reduced& ProfitChart::reducedLine(ChartSeries series) const {
     ensureLayout();
     const QRect& plot = m_layout.plot;
     if (m_reducedLeft != plot.left() || m_reducedWidth != plot.width()) {
@@ -383,7 +383,7 @@ const TChart::Reduced& TChart::reducedLine(ChartSeries series) const {
     return reduced;
 }
 
-void TChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero, const QColor& above,
+void ProfitChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero, const QColor& above,
                          const QColor& below) const {
     // The area of a dense series: per pixel column from 0 to the column's extremes, as one
     // staircase polygon per side (one fill each rather than a fill per column).
@@ -426,28 +426,28 @@ void TChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero
     painter.drawPolygon(down);
 }
 
-double TChart::yPixel(double y) const {
+double ProfitChart::yPixel(double y) const {
     return yPixelOf(y, m_layout.plot, m_layout.y.min, m_layout.y.max);
 }
 
-QPolygonF TChart::toPixels(const QPolygonF& reduced) const {
+QPolygonF ProfitChart::toPixels(const QPolygonF& reduced) const {
     QPolygonF out(reduced.size());
     for (qsizetype i = 0; i < reduced.size(); ++i)
         out[i] = QPointF(reduced[i].x(), yPixel(reduced[i].y()));
     return out;
 }
 
-QRect TChart::plotRect() const {
+QRect ProfitChart::plotRect() const {
     ensureLayout();
     return m_layout.plot;
 }
 
-QPointF TChart::toPixel(double x, double y) const {
+QPointF ProfitChart::toPixel(double x, double y) const {
     ensureLayout();
     return {xPixel(x, m_layout.plot, m_layout.x.min, m_layout.x.max), yPixel(y)};
 }
 
-QRect TChart::legendItemRect(ChartSeries series) const {
+QRect ProfitChart::legendItemRect(ChartSeries series) const {
     ensureLayout();
     for (const LegendItem& item : m_layout.legend)
         if (item.series == series)
@@ -455,23 +455,23 @@ QRect TChart::legendItemRect(ChartSeries series) const {
     return {};
 }
 
-void TChart::paintEvent(QPaintEvent*) {
+void ProfitChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintChart(painter);
 }
 
-void TChart::resizeEvent(QResizeEvent* event) {
+void ProfitChart::resizeEvent(QResizeEvent* event) {
     m_layoutValid = false;
     QWidget::resizeEvent(event);
 }
 
-void TChart::changeEvent(QEvent* event) {
+void ProfitChart::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         invalidate();
     QWidget::changeEvent(event);
 }
 
-void TChart::mousePressEvent(QMouseEvent* event) {
+void ProfitChart::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     ensureLayout();
@@ -487,18 +487,18 @@ void TChart::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-QImage TChart::toImage() const {
+QImage ProfitChart::toImage() const {
     QImage image(size(), QImage::Format_RGB32);
     QPainter painter(&image);
     paintChart(painter);
     return image;
 }
 
-void TChart::copyToClipboard() const {
+void ProfitChart::copyToClipboard() const {
     QGuiApplication::clipboard()->setImage(toImage());
 }
 
-void TChart::paintChart(QPainter& painter) const {
+void ProfitChart::paintChart(QPainter& painter) const {
     ensureLayout();
     painter.fillRect(QRect(QPoint(0, 0), m_layout.size), Qt::white);
     paintAxes(painter);
@@ -506,7 +506,7 @@ void TChart::paintChart(QPainter& painter) const {
     paintLegend(painter);
 }
 
-void TChart::paintAxes(QPainter& painter) const {
+void ProfitChart::paintAxes(QPainter& painter) const {
     const Layout& l = m_layout;
     const QRect& plot = l.plot;
     const QFontMetrics fm(font());
@@ -548,7 +548,7 @@ void TChart::paintAxes(QPainter& painter) const {
     painter.restore();
 }
 
-void TChart::paintSeries(QPainter& painter) const {
+void ProfitChart::paintSeries(QPainter& painter) const {
     if (m_points.size() == 0)
         return;
     const Layout& l = m_layout;
@@ -657,7 +657,7 @@ void TChart::paintSeries(QPainter& painter) const {
     painter.restore();
 }
 
-void TChart::paintLegend(QPainter& painter) const {
+void ProfitChart::paintLegend(QPainter& painter) const {
     const Layout& l = m_layout;
     const QFontMetrics fm(font());
     painter.save();

@@ -42,11 +42,11 @@ struct ChartSettings {
 // legend with a check box per series under the plot. The series share their x values (bar indexes).
 // Long histories stay fast: the points are reduced to the extremes of each pixel column whenever
 // the size or the data change, so a paint never walks all bars.
-class TChart : public QWidget {
+class ProfitChart : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TChart(QWidget* parent = nullptr);
+    explicit ProfitChart(QWidget* parent = nullptr);
 
     // Colours, transparency and load mode of the series. Points already charted keep the sign
     // colours they were loaded with until the next fill.

@@ -6,12 +6,12 @@
 
 namespace sv::browse {
 
-// The trades page: a flat table of the loaded report's trades (object name "TreeTrades").
-class TreeTrades : public ReportTableView, public ReportPage {
+// The trades page: a flat table of the loaded report's trades (object name "TradesPage").
+class TradesPage : public ReportTableView, public ReportPage {
     Q_OBJECT
 
 public:
-    explicit TreeTrades(QWidget* parent = nullptr);
+    explicit TradesPage(QWidget* parent = nullptr);
 
     // Fills the table from a trades blob in one reset; the sort column and direction are kept.
     void setTrades(const QByteArray& tradesBlob);
@@ -19,7 +19,7 @@ public:
     // Colours and decimals show on the next repaint; grid, row height and header font at once.
     void apply(const TradesViewSettings& settings);
 
-    [[nodiscard]] TTradesModel* tradesModel() const { return m_model; }
+    [[nodiscard]] TradesModel* tradesModel() const { return m_model; }
 
     [[nodiscard]] Page page() const override { return Page::Trades; }
     [[nodiscard]] QWidget* pageWidget() override { return this; }
@@ -28,7 +28,7 @@ public:
     void clearPage(ClearKind kind) override;
 
 private:
-    TTradesModel* m_model;
+    TradesModel* m_model;
 };
 
 } // namespace sv::browse

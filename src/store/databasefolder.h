@@ -36,12 +36,12 @@ private:
 };
 
 // The folder of report tables: one "<name>.sqlite" file per database, each holding one Reports table.
-class Database {
+class DatabaseFolder {
 public:
     static constexpr const char* kExtension = ".sqlite";
 
     // Connects to the folder, creating it when it is missing.
-    explicit Database(const QString& folder);
+    explicit DatabaseFolder(const QString& folder);
 
     [[nodiscard]] const QString& folder() const { return m_folder; }
     [[nodiscard]] QString tablePath(const QString& name) const;

@@ -11,7 +11,7 @@ class QMenu;
 class QPlainTextEdit;
 
 namespace sv::store {
-class Database;
+class DatabaseFolder;
 }
 
 namespace sv::browse {
@@ -30,13 +30,13 @@ struct EditorActions {
 
 // The Script page's editor and the note memo of the loaded report, their popup menu, and writing
 // their edits back into the report.
-class TScriptNoteView : public QObject, public ReportPage {
+class ScriptNotePage : public QObject, public ReportPage {
     Q_OBJECT
 
 public:
-    TScriptNoteView(TCodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions, QObject* parent = nullptr);
+    ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions, QObject* parent = nullptr);
 
-    [[nodiscard]] TCodeEditor* editScript() const { return m_editScript; }
+    [[nodiscard]] CodeEditor* editScript() const { return m_editScript; }
     [[nodiscard]] QPlainTextEdit* editNote() const { return m_editNote; }
 
     void loadScript(const QByteArray& scriptBlob);
@@ -45,7 +45,7 @@ public:
 
     // Stores pending script and note edits in the report with this Id, in one edit of its row; does
     // nothing when nothing changed, the Id is -1 or the row is gone.
-    void SaveReportEdits(const store::Database& database, const QString& tableName, qint64 reportId);
+    void SaveReportEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId);
 
     // The editor the popup menu was last opened on.
     [[nodiscard]] QPlainTextEdit* popupTarget() const { return m_popupTarget; }
@@ -59,7 +59,7 @@ public:
     void loadPart(ReportPart part, const LoadedReport& report) override;
     void clearPage(ClearKind kind) override;
     void reportLoaded(const LoadedReport& report) override;
-    void saveEdits(const store::Database& database, const QString& tableName, qint64 reportId) override
+    void saveEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId) override
     {
         SaveReportEdits(database, tableName, reportId);
     }
@@ -70,7 +70,7 @@ public:
 private:
     void showPopup(QPlainTextEdit* editor, const QPoint& pos);
 
-    QPointer<TCodeEditor> m_editScript;
+    QPointer<CodeEditor> m_editScript;
     QPointer<QPlainTextEdit> m_editNote;
     EditorActions m_actions;
     QMenu* m_popup;
