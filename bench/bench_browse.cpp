@@ -1,8 +1,8 @@
 // Times the reports tree on a large database. Run by hand: build/<dir>/bench/bench_browse [N]
 #include "browse/reportbrowser.h"
 #include "common/statusbar.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
+#include "store/databasefolder.h"
 #include "store/fixture.h"
 
 #include <QAction>
@@ -18,10 +18,11 @@
 
 namespace {
 
-void report(const char* what, qint64 ms) { std::printf("%-52s %8lld ms\n", what, static_cast<long long>(ms)); }
+void report(const char* what, qint64 ms) {
+    std::printf("%-52s %8lld ms\n", what, static_cast<long long>(ms));
+}
 
-long peakResidentKilobytes()
-{
+long peakResidentKilobytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -32,8 +33,7 @@ long peakResidentKilobytes()
 }
 
 // The same columns read through the C API alone: the floor for filling the tree.
-qint64 plainScan(const QString& path)
-{
+qint64 plainScan(const QString& path) {
     QElapsedTimer timer;
     timer.start();
     sqlite3* db = nullptr;
@@ -61,8 +61,7 @@ qint64 plainScan(const QString& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
@@ -88,14 +87,16 @@ int main(int argc, char** argv)
         void UpdateScriptTabs() override {}
         void restoreScriptTabs() override {}
     } tabs;
-    sv::browse::ReportBrowser browser(db, databases, status, tabs, {&perf, &trades, &equity, &equityTable, &script});
+    sv::browse::ReportBrowser browser(db, databases, status, tabs,
+                                      {&perf, &trades, &equity, &equityTable, &script});
     databases.RefreshTableList();
     chooser.setCurrentIndex(0); // opens it: the schema check only, no tree yet
     const long before = peakResidentKilobytes();
     timer.restart();
     browser.LoadReportTree(QStringLiteral("big"));
     report("open the database into the reports tree", timer.elapsed());
-    std::printf("%-52s %8ld KB (before %ld KB)\n", "peak resident memory after opening", peakResidentKilobytes(), before);
+    std::printf("%-52s %8ld KB (before %ld KB)\n", "peak resident memory after opening",
+                peakResidentKilobytes(), before);
 
     timer.restart();
     browser.treeModel().sort(1, Qt::DescendingOrder);

@@ -44,19 +44,28 @@ QString performanceText() {
 }
 
 QString tradesText() {
-    QString text = QStringLiteral("Position\tSymbol\tShares\tEntry Date\tEntry Price\tExit Date\tExit Price\t% Change\t"
-                                  "Net Profit\tBars Held\tProfit/Bar\tEntry Signal\tExit Signal\tCum Profit\tMAE %\t"
-                                  "MFE %\r\n");
+    QString text =
+        QStringLiteral("Position\tSymbol\tShares\tEntry Date\tEntry Price\tExit Date\tExit Price\t% Change\t"
+                       "Net Profit\tBars Held\tProfit/Bar\tEntry Signal\tExit Signal\tCum Profit\tMAE %\t"
+                       "MFE %\r\n");
     double cum = 0;
     for (int i = 0; i < kTrades; ++i) {
         const double profit = std::sin(i * 0.7) * 3000;
         cum += profit;
-        text += QStringList{i % 3 ? QStringLiteral("Long") : QStringLiteral("Short"), QStringLiteral("MSFT"),
-                            kLocale.toString(100 + i % 9000), date(i / 4), money(20 + (i % 113) * 0.37),
-                            date(i / 4 + 3), money(21 + (i % 113) * 0.37),
-                            kLocale.toString(std::sin(i) * 5, 'f', 2) + QLatin1Char('%'), money(profit),
-                            QString::number(1 + i % 40), money(profit / 7), QStringLiteral("Breakout"),
-                            QStringLiteral("Trailing stop"), money(cum),
+        text += QStringList{i % 3 ? QStringLiteral("Long") : QStringLiteral("Short"),
+                            QStringLiteral("MSFT"),
+                            kLocale.toString(100 + i % 9000),
+                            date(i / 4),
+                            money(20 + (i % 113) * 0.37),
+                            date(i / 4 + 3),
+                            money(21 + (i % 113) * 0.37),
+                            kLocale.toString(std::sin(i) * 5, 'f', 2) + QLatin1Char('%'),
+                            money(profit),
+                            QString::number(1 + i % 40),
+                            money(profit / 7),
+                            QStringLiteral("Breakout"),
+                            QStringLiteral("Trailing stop"),
+                            money(cum),
                             kLocale.toString(-(i % 7) * 0.5, 'f', 2) + QLatin1Char('%'),
                             kLocale.toString((i % 11) * 0.5, 'f', 2) + QLatin1Char('%')}
                     .join(QLatin1Char('\t')) +
@@ -119,9 +128,10 @@ int main(int argc, char** argv) {
     names.created = QDateTime::currentDateTime();
     const double perfMs = bestMs(5, [&] { CaptureDraft(names).setPerformance(perf, rules); });
     const double tradesMs = bestMs(5, [&] { CaptureDraft(names).setTrades(trades, rules); });
-    const double equityMs = bestMs(5, [&] { CaptureDraft(names).setChartScriptEquity(equity, prices, rules); });
-    std::printf("parse: performance %.2f ms, %d trades %.1f ms, %d bars equity + price data %.1f ms\n", perfMs,
-                kTrades, tradesMs, kBars, equityMs);
+    const double equityMs =
+        bestMs(5, [&] { CaptureDraft(names).setChartScriptEquity(equity, prices, rules); });
+    std::printf("parse: performance %.2f ms, %d trades %.1f ms, %d bars equity + price data %.1f ms\n",
+                perfMs, kTrades, tradesMs, kBars, equityMs);
 
     QTemporaryDir dir;
     store::DatabaseFolder db(dir.path());
@@ -135,6 +145,7 @@ int main(int argc, char** argv) {
         draft.setChartScriptEquity(equity, prices, rules);
         draft.write(table);
     });
-    std::printf("parse and store a whole capture (one row, one transaction): %.1f ms (goal < 200 ms)\n", wholeMs);
+    std::printf("parse and store a whole capture (one row, one transaction): %.1f ms (goal < 200 ms)\n",
+                wholeMs);
     return 0;
 }

@@ -14,13 +14,12 @@ using namespace sv::store;
 
 namespace {
 
-void report(const char* what, qint64 ms, qint64 count)
-{
-    std::printf("%-48s %8lld ms  (%lld items)\n", what, static_cast<long long>(ms), static_cast<long long>(count));
+void report(const char* what, qint64 ms, qint64 count) {
+    std::printf("%-48s %8lld ms  (%lld items)\n", what, static_cast<long long>(ms),
+                static_cast<long long>(count));
 }
 
-QList<TTradeRecord> makeTrades(int count)
-{
+QList<TTradeRecord> makeTrades(int count) {
     QList<TTradeRecord> trades(count);
     for (int i = 0; i < count; ++i) {
         TTradeRecord& t = trades[i];
@@ -39,8 +38,7 @@ QList<TTradeRecord> makeTrades(int count)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int reports = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     DatabaseFolder db(dir.path());
@@ -97,7 +95,8 @@ int main(int argc, char** argv)
         ReportTable table(db, QStringLiteral("bench"));
         timer.restart();
         for (int i = 0; i < 100; ++i)
-            table.insert({{QStringLiteral("Script"), QStringLiteral("single")}, {QStringLiteral("TradesBlob"), smallTrades}});
+            table.insert({{QStringLiteral("Script"), QStringLiteral("single")},
+                          {QStringLiteral("TradesBlob"), smallTrades}});
         report("insert 100 reports, one transaction each", timer.restart(), 100);
     }
 

@@ -3,8 +3,8 @@
 #include "shell/application.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
+#include "store/databasefolder.h"
 #include "store/reporttable.h"
 
 #include <QComboBox>
@@ -16,8 +16,7 @@
 
 using namespace sv;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QTemporaryDir home;
     QFile::copy(QStringLiteral(SV_DICTIONARY), home.filePath(QStringLiteral("dictionary")));
     qputenv("STRATOVAULT_HOME", home.path().toUtf8());
@@ -39,10 +38,15 @@ int main(int argc, char** argv)
             bars[i] = {30000.0 + i, float((i % 5000) - 2500), 10000.0f, 20.0f + float(i % 97)};
         QStringList script;
         for (int i = 0; i < 50000; ++i)
-            script << QStringLiteral("  if PriceClose(Bar) > SMA(Bar, #Close, %1) then BuyAtMarket(Bar + 1, ''); { %2 }").arg(i % 50).arg(i);
+            script << QStringLiteral(
+                          "  if PriceClose(Bar) > SMA(Bar, #Close, %1) then BuyAtMarket(Bar + 1, ''); { %2 }")
+                          .arg(i % 50)
+                          .arg(i);
         store::ReportTable table(db, QStringLiteral("big"));
-        table.insert({{QStringLiteral("Script"), QStringLiteral("Big")}, {QStringLiteral("SymbolName"), QStringLiteral("MSFT")},
-                      {QStringLiteral("Test"), 1}, {QStringLiteral("PosSizing"), QStringLiteral("$10000 Dollar")},
+        table.insert({{QStringLiteral("Script"), QStringLiteral("Big")},
+                      {QStringLiteral("SymbolName"), QStringLiteral("MSFT")},
+                      {QStringLiteral("Test"), 1},
+                      {QStringLiteral("PosSizing"), QStringLiteral("$10000 Dollar")},
                       {QStringLiteral("PerfBlob"), QByteArray("h\r\nNet Profit\t1\t2\t3\t4\r\n")},
                       {QStringLiteral("TradesBlob"), store::encodeTrades(trades)},
                       {QStringLiteral("EquityBlob"), store::encodeChartScriptEquity(bars)},

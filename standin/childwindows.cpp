@@ -86,9 +86,9 @@ const char* const kScales[] = {"Daily (or IntraDay)", "Weekly", "Monthly"};
 // Another program writes the clipboard: a text with the copy's header and a row of its own.
 void startForeignWriter(const QString& hostText) {
     const QString header = hostText.left(hostText.indexOf(QLatin1Char('\r')));
-    QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("--foreign-clipboard"),
-                             header + QStringLiteral("\r\nForeign\t$1.00\r\n")});
+    QProcess::startDetached(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--foreign-clipboard"), header + QStringLiteral("\r\nForeign\t$1.00\r\n")});
 }
 
 // Puts a copy on the clipboard as the host's menu entry does: the text the last run chose
@@ -170,14 +170,20 @@ ChartScriptWindow::ChartScriptWindow(const ChildSetup& setup, const HostFormat& 
     m_results->addTab(m_editor, QStringLiteral("&Editor"));
     layout->addWidget(m_results, 1);
 
-    m_performance->menu()->addAction(QStringLiteral("Copy to Clipboard"), this,
-                                     [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Performance"), m_setup.performance, m_performanceText); });
-    m_trades->menu()->addAction(QStringLiteral("Copy Trades"), this,
-                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Trades"), m_setup.trades, m_tradesText); });
-    m_trades->menu()->addAction(QStringLiteral("Copy Price Data"), this,
-                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("PriceData"), m_setup.priceData, m_priceText); });
-    m_trades->menu()->addAction(QStringLiteral("Copy Equity"), this,
-                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Equity"), m_setup.equity, m_equityText); });
+    m_performance->menu()->addAction(QStringLiteral("Copy to Clipboard"), this, [this] {
+        copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Performance"), m_setup.performance,
+                        m_performanceText);
+    });
+    m_trades->menu()->addAction(QStringLiteral("Copy Trades"), this, [this] {
+        copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Trades"), m_setup.trades, m_tradesText);
+    });
+    m_trades->menu()->addAction(QStringLiteral("Copy Price Data"), this, [this] {
+        copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("PriceData"), m_setup.priceData,
+                        m_priceText);
+    });
+    m_trades->menu()->addAction(QStringLiteral("Copy Equity"), this, [this] {
+        copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Equity"), m_setup.equity, m_equityText);
+    });
     connect(runButton, &QPushButton::clicked, this, &ChartScriptWindow::run);
     if (setup.scriptText)
         m_editor->setScript(*setup.scriptText, true);
@@ -308,12 +314,16 @@ SimulatorWindow::SimulatorWindow(const ChildSetup& setup, const HostFormat& form
     splitter->addWidget(m_results);
     splitter->setStretchFactor(1, 1);
 
-    m_performance->menu()->addAction(QStringLiteral("Copy to Clipboard"), this,
-                                     [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Performance"), m_setup.performance, m_performanceText); });
-    m_trades->menu()->addAction(QStringLiteral("Copy Trades"), this,
-                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Trades"), m_setup.trades, m_tradesText); });
-    m_trades->menu()->addAction(QStringLiteral("Copy Equity"), this,
-                                [this] { copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Equity"), m_setup.equity, m_equityText); });
+    m_performance->menu()->addAction(QStringLiteral("Copy to Clipboard"), this, [this] {
+        copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Performance"), m_setup.performance,
+                        m_performanceText);
+    });
+    m_trades->menu()->addAction(QStringLiteral("Copy Trades"), this, [this] {
+        copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Trades"), m_setup.trades, m_tradesText);
+    });
+    m_trades->menu()->addAction(QStringLiteral("Copy Equity"), this, [this] {
+        copyToClipboard(this, m_setup.misbehaviour, QStringLiteral("Equity"), m_setup.equity, m_equityText);
+    });
     connect(runButton, &QPushButton::clicked, this, &SimulatorWindow::run);
     run();
 }

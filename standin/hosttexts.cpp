@@ -71,7 +71,8 @@ QString HostFormat::money(double value) const {
     const QString text = number(value, 2);
     if (!text.startsWith(QLatin1Char('-')))
         return QStringLiteral("$") + text;
-    return negativeMoneyInParentheses ? QStringLiteral("($%1)").arg(text.mid(1)) : QStringLiteral("-$") + text.mid(1);
+    return negativeMoneyInParentheses ? QStringLiteral("($%1)").arg(text.mid(1))
+                                      : QStringLiteral("-$") + text.mid(1);
 }
 
 QString HostFormat::percent(double value) const {

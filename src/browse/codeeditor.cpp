@@ -18,15 +18,13 @@ private:
     CodeEditor* m_editor;
 };
 
-QStringList textLines(const QString& text)
-{
+QStringList textLines(const QString& text) {
     if (text.isEmpty())
         return {};
     return text.split(QLatin1Char('\n'));
 }
 
-CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this))
-{
+CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new Gutter(this)) {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(false);
@@ -44,33 +42,33 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new G
     updateGutterWidth();
 }
 
-void CodeEditor::setLines(const QStringList& lines)
-{
+void CodeEditor::setLines(const QStringList& lines) {
     setPlainText(lines.join(QLatin1Char('\n')));
     document()->setModified(false);
 }
 
-QStringList CodeEditor::lines() const { return textLines(toPlainText()); }
+QStringList CodeEditor::lines() const {
+    return textLines(toPlainText());
+}
 
-int CodeEditor::gutterWidth() const
-{
+int CodeEditor::gutterWidth() const {
     int digits = 1;
     for (int n = qMax(1, blockCount()); n >= 10; n /= 10)
         ++digits;
     return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, digits);
 }
 
-void CodeEditor::updateGutterWidth() { setViewportMargins(gutterWidth(), 0, 0, 0); }
+void CodeEditor::updateGutterWidth() {
+    setViewportMargins(gutterWidth(), 0, 0, 0);
+}
 
-void CodeEditor::resizeEvent(QResizeEvent* event)
-{
+void CodeEditor::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
     const QRect contents = contentsRect();
     m_gutter->setGeometry(contents.left(), contents.top(), gutterWidth(), contents.height());
 }
 
-void CodeEditor::paintGutter(QPaintEvent* event)
-{
+void CodeEditor::paintGutter(QPaintEvent* event) {
     QPainter painter(m_gutter);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::PlaceholderText));
@@ -87,10 +85,11 @@ void CodeEditor::paintGutter(QPaintEvent* event)
     }
 }
 
-QString CodeEditor::gutterText(int row) const { return QString::number(row + 1); }
+QString CodeEditor::gutterText(int row) const {
+    return QString::number(row + 1);
+}
 
-void CodeEditor::paintEvent(QPaintEvent* event)
-{
+void CodeEditor::paintEvent(QPaintEvent* event) {
     if (!m_rowColors.isEmpty()) {
         // Row backgrounds first; the text is drawn over them by a painter of its own.
         QPainter painter(viewport());
@@ -110,25 +109,26 @@ void CodeEditor::paintEvent(QPaintEvent* event)
     QPlainTextEdit::paintEvent(event);
 }
 
-void CodeEditor::setRowColors(const QHash<int, QColor>& colors)
-{
+void CodeEditor::setRowColors(const QHash<int, QColor>& colors) {
     m_rowColors = colors;
     viewport()->update();
 }
 
-void CodeEditor::setTopRow(int row) { verticalScrollBar()->setValue(row); }
+void CodeEditor::setTopRow(int row) {
+    verticalScrollBar()->setValue(row);
+}
 
-int CodeEditor::topRow() const { return verticalScrollBar()->value(); }
+int CodeEditor::topRow() const {
+    return verticalScrollBar()->value();
+}
 
-void CodeEditor::setEditorBackground(const QColor& color)
-{
+void CodeEditor::setEditorBackground(const QColor& color) {
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
     setPalette(p);
 }
 
-void CodeEditor::setEditorFont(const QString& family, int pointSize)
-{
+void CodeEditor::setEditorFont(const QString& family, int pointSize) {
     QFont font(family);
     font.setStyleHint(QFont::Monospace);
     if (pointSize > 0)

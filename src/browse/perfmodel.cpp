@@ -11,8 +11,7 @@ namespace {
 const std::array<const char*, TPerfNode::kColumns> kTitles{"Parameter", "Long + Short", "Long", "Short",
                                                            "Buy And Hold"};
 
-QSet<QString> foldedSet(const QStringList& captions)
-{
+QSet<QString> foldedSet(const QStringList& captions) {
     QSet<QString> set;
     for (const QString& caption : captions)
         set.insert(caption.toCaseFolded());
@@ -23,8 +22,7 @@ QSet<QString> foldedSet(const QStringList& captions)
 
 PerformanceModel::PerformanceModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PerformanceModel::setRows(const QByteArray& perfBlob)
-{
+void PerformanceModel::setRows(const QByteArray& perfBlob) {
     const QList<QStringList> rows = store::decodePerfRows(perfBlob);
     beginResetModel();
     m_rows.clear();
@@ -39,34 +37,34 @@ void PerformanceModel::setRows(const QByteArray& perfBlob)
     endResetModel();
 }
 
-void PerformanceModel::clear()
-{
+void PerformanceModel::clear() {
     beginResetModel();
     m_rows.clear();
     endResetModel();
 }
 
-void PerformanceModel::setCaptionLists(const QStringList& bold, const QStringList& colored)
-{
+void PerformanceModel::setCaptionLists(const QStringList& bold, const QStringList& colored) {
     beginResetModel();
     m_bold = foldedSet(bold);
     m_colored = foldedSet(colored);
     endResetModel();
 }
 
-void PerformanceModel::applySettings(const PerfSettings& settings)
-{
+void PerformanceModel::applySettings(const PerfSettings& settings) {
     m_settings = settings;
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, TPerfNode::kColumns - 1));
 }
 
-int PerformanceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int PerformanceModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-int PerformanceModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TPerfNode::kColumns; }
+int PerformanceModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : TPerfNode::kColumns;
+}
 
-QVariant PerformanceModel::data(const QModelIndex& index, int role) const
-{
+QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const TPerfNode& node = m_rows[size_t(index.row())];
@@ -76,7 +74,8 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return text;
     case Qt::TextAlignmentRole:
-        return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::FontRole:
         if (index.column() == 0 && m_bold.contains(node.cells[0].toCaseFolded())) {
             QFont bold;
@@ -97,14 +96,14 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant PerformanceModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant PerformanceModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= TPerfNode::kColumns)
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromLatin1(kTitles[size_t(section)]);
     if (role == Qt::TextAlignmentRole)
-        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 

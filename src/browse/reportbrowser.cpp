@@ -5,8 +5,8 @@
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
 #include "store/blobs.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
+#include "store/databasefolder.h"
 #include "store/reporttable.h"
 #include "store/storedreport.h"
 
@@ -25,10 +25,11 @@ using store::kMetrics;
 
 namespace {
 
-QString fieldOf(const store::Metric& metric) { return store::metricText(metric.field); }
+QString fieldOf(const store::Metric& metric) {
+    return store::metricText(metric.field);
+}
 
-QStringList treeFields()
-{
+QStringList treeFields() {
     QStringList fields{QStringLiteral("Id"), QStringLiteral("Un1"), QStringLiteral("Script"),
                        QStringLiteral("SymbolName"), QStringLiteral("Test")};
     for (const store::Metric& metric : kMetrics)
@@ -36,7 +37,9 @@ QStringList treeFields()
     return fields;
 }
 
-bool isChecked(const QAction* action) { return !action || action->isChecked(); }
+bool isChecked(const QAction* action) {
+    return !action || action->isChecked();
+}
 
 // The load sequence: each part, the page whose tab must be visible for it (none for the note),
 // and the progress shown once the part is done.
@@ -55,8 +58,7 @@ constexpr LoadStep kLoadSteps[] = {
     {ReportPart::Profit, Page::Profit, "Read profit", nullptr},
 };
 
-const QVariant& blobOf(ReportPart part, const LoadedReport& report)
-{
+const QVariant& blobOf(ReportPart part, const LoadedReport& report) {
     switch (part) {
     case ReportPart::Performance:
         return report.perfBlob;
@@ -74,11 +76,11 @@ const QVariant& blobOf(ReportPart part, const LoadedReport& report)
 
 } // namespace
 
-ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseController& databases, StatusBar& status,
-                               PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent)
+ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseController& databases,
+                             StatusBar& status, PageTabs& tabs, LoadOptionActions loadOptions,
+                             QObject* parent)
     : QObject(parent), m_database(database), m_databases(databases), m_status(status), m_tabs(tabs),
-      m_loadOptions(loadOptions), m_treeModel(this)
-{
+      m_loadOptions(loadOptions), m_treeModel(this) {
     m_treeScript = new ReportTableView;
     m_treeScript->setObjectName(QStringLiteral("TreeScript"));
     m_treeScript->setModel(&m_treeModel);
@@ -92,21 +94,20 @@ ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseCon
     addPage(m_performance);
 }
 
-void ReportBrowser::addPage(ReportPage& page) { m_pages.push_back(&page); }
+void ReportBrowser::addPage(ReportPage& page) {
+    m_pages.push_back(&page);
+}
 
-void ReportBrowser::progress(const QString& text)
-{
+void ReportBrowser::progress(const QString& text) {
     m_status.setPanelText(StatusBar::Message, text);
     m_status.repaint();
 }
 
-void ReportBrowser::setCaptionLists(const QStringList& bold, const QStringList& colored)
-{
+void ReportBrowser::setCaptionLists(const QStringList& bold, const QStringList& colored) {
     m_performance.perfModel().setCaptionLists(bold, colored);
 }
 
-void ReportBrowser::forgetReport()
-{
+void ReportBrowser::forgetReport() {
     CurrentReportId = -1;
     CurrentReportName.clear();
     reportMode = ReportMode::NoReport;
@@ -115,21 +116,19 @@ void ReportBrowser::forgetReport()
     ClearData(ClearKind::ClearChart);
     Q_EMIT captionChanged(QStringLiteral("Stratovault "));
     for (StatusBar::Panel panel : {StatusBar::BarsToLoad, StatusBar::PositionSizing, StatusBar::Created,
-                                    StatusBar::Mode, StatusBar::LoadTime})
+                                   StatusBar::Mode, StatusBar::LoadTime})
         m_status.setPanelText(panel, QString());
     m_tabs.UpdateScriptTabs();
 }
 
-void ReportBrowser::SaveReportEdits()
-{
+void ReportBrowser::SaveReportEdits() {
     for (ReportPage* page : m_pages)
         page->saveEdits(m_database, m_databases.currentTableName(), CurrentReportId);
 }
 
 // ---- reports tree -----------------------------------------------------------------------------
 
-void ReportBrowser::LoadReportTree(const QString& tableName)
-{
+void ReportBrowser::LoadReportTree(const QString& tableName) {
     writeLog(QStringLiteral("Load table ") + tableName);
     const WaitCursor wait;
     QElapsedTimer timer;
@@ -151,8 +150,8 @@ void ReportBrowser::LoadReportTree(const QString& tableName)
         table.scan(treeFields(), store::ReportTable::Order::Tree, [&](const store::Statement& s) {
             for (int m = 0; m < kMetricCount; ++m)
                 metrics[size_t(m)] = s.columnDouble(5 + m);
-            builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)), s.columnInt(0),
-                        metrics);
+            builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)),
+                        s.columnInt(0), metrics);
             // Progress repaints only when the shown percentage changes.
             const int percent = int(builder.reportCount() * 100 / count);
             if (percent != shownPercent) {
@@ -174,10 +173,11 @@ void ReportBrowser::LoadReportTree(const QString& tableName)
     writeLog(QStringLiteral("Duration load table %1 ms").arg(timer.elapsed()));
 }
 
-QModelIndex ReportBrowser::AddReportNode(const ReportRow& row) { return m_treeModel.addReport(row); }
+QModelIndex ReportBrowser::AddReportNode(const ReportRow& row) {
+    return m_treeModel.addReport(row);
+}
 
-bool ReportBrowser::selectReport(qint64 id)
-{
+bool ReportBrowser::selectReport(qint64 id) {
     const QModelIndex index = m_treeModel.indexOfId(id);
     if (!index.isValid())
         return false;
@@ -190,12 +190,15 @@ bool ReportBrowser::selectReport(qint64 id)
     return true;
 }
 
-void ReportBrowser::expandAll() { m_treeScript->expandAll(); }
+void ReportBrowser::expandAll() {
+    m_treeScript->expandAll();
+}
 
-void ReportBrowser::collapseAll() { m_treeScript->collapseAll(); }
+void ReportBrowser::collapseAll() {
+    m_treeScript->collapseAll();
+}
 
-void ReportBrowser::selectNode(const QModelIndex& index)
-{
+void ReportBrowser::selectNode(const QModelIndex& index) {
     if (m_ignoreSelection)
         return;
     const ReportNode* node = m_treeModel.node(index);
@@ -214,8 +217,7 @@ void ReportBrowser::selectNode(const QModelIndex& index)
     LoadReport(id);
 }
 
-void ReportBrowser::deleteFocusedNode()
-{
+void ReportBrowser::deleteFocusedNode() {
     const QModelIndex focused = m_treeScript->currentIndex();
     if (m_databases.currentTableName().isEmpty() || !focused.isValid())
         return;
@@ -239,8 +241,7 @@ void ReportBrowser::deleteFocusedNode()
 
 // ---- report loading ---------------------------------------------------------------------------
 
-void ReportBrowser::ClearData(ClearKind kind)
-{
+void ReportBrowser::ClearData(ClearKind kind) {
     writeLog(QStringLiteral("Clear data"));
     if (kind == ClearKind::ClearAll) {
         m_tabs.restoreScriptTabs();
@@ -250,8 +251,7 @@ void ReportBrowser::ClearData(ClearKind kind)
         page->clearPage(kind);
 }
 
-bool ReportBrowser::wanted(ReportPart part, const LoadedReport& report) const
-{
+bool ReportBrowser::wanted(ReportPart part, const LoadedReport& report) const {
     const LoadStep& step = kLoadSteps[int(part)];
     if (blobOf(part, report).isNull() || (step.tab && !m_tabs.isTabVisible(*step.tab)))
         return false;
@@ -270,8 +270,7 @@ bool ReportBrowser::wanted(ReportPart part, const LoadedReport& report) const
     return report.fillChart || report.fillEquityTable;
 }
 
-void ReportBrowser::loadPart(ReportPart part, const LoadedReport& report)
-{
+void ReportBrowser::loadPart(ReportPart part, const LoadedReport& report) {
     for (ReportPage* page : m_pages) {
         const auto parts = page->parts();
         if (std::find(parts.begin(), parts.end(), part) != parts.end())
@@ -279,8 +278,7 @@ void ReportBrowser::loadPart(ReportPart part, const LoadedReport& report)
     }
 }
 
-void ReportBrowser::LoadReport(qint64 id)
-{
+void ReportBrowser::LoadReport(qint64 id) {
     if (LoadingReport || id == -1)
         return;
     writeLog(QStringLiteral("Load report"));
@@ -313,12 +311,13 @@ void ReportBrowser::LoadReport(qint64 id)
         m_status.setPanelText(StatusBar::BarsToLoad, report.barsToLoad);
         m_status.setPanelText(StatusBar::PositionSizing, report.posSizing);
         const QDateTime created = QDateTime::fromString(report.created, Qt::ISODateWithMs);
-        m_status.setPanelText(StatusBar::Created, created.isValid()
-                                                       ? QLocale::system().toString(created, QLocale::ShortFormat)
-                                                       : report.created);
+        m_status.setPanelText(StatusBar::Created,
+                              created.isValid() ? QLocale::system().toString(created, QLocale::ShortFormat)
+                                                : report.created);
 
         reportMode = report.simulator ? ReportMode::Simulator : ReportMode::ChartScript;
-        m_status.setPanelText(StatusBar::Mode, report.simulator ? QStringLiteral("Simulator") : QStringLiteral("ChartScript"));
+        m_status.setPanelText(StatusBar::Mode,
+                              report.simulator ? QStringLiteral("Simulator") : QStringLiteral("ChartScript"));
         for (ReportPage* page : m_pages)
             page->setReportMode(reportMode);
         m_tabs.UpdateScriptTabs();

@@ -50,7 +50,7 @@ class ReportBrowser : public QObject {
 
 public:
     ReportBrowser(store::DatabaseFolder& database, store::DatabaseController& databases, StatusBar& status,
-                   PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent = nullptr);
+                  PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent = nullptr);
 
     [[nodiscard]] ReportTableView* treeScript() const { return m_treeScript; }
     [[nodiscard]] ReportTableView* treePerf() const { return m_performance.treePerf(); }

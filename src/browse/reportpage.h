@@ -44,8 +44,7 @@ public:
     // Every part has been loaded.
     virtual void reportLoaded(const LoadedReport& report) { (void)report; }
     // Writes pending edits of the shown report into its row (nothing when reportId is -1).
-    virtual void saveEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId)
-    {
+    virtual void saveEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId) {
         (void)database, (void)tableName, (void)reportId;
     }
 };

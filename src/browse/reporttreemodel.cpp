@@ -19,8 +19,7 @@ constexpr const char* kSimulatorName = "Simulator";
 constexpr const char* kChartScriptName = "ChartScript";
 
 qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots, qint32 parent, int level,
-                QStringView name)
-{
+                QStringView name) {
     const auto index = qint32(nodes.size());
     ReportNode& node = nodes.emplace_back();
     node.setName(name);
@@ -32,8 +31,7 @@ qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots, qint
     return index;
 }
 
-void fillMetrics(ReportNode& node, qint64 id, qint32 test, const std::array<double, kMetricCount>& metrics)
-{
+void fillMetrics(ReportNode& node, qint64 id, qint32 test, const std::array<double, kMetricCount>& metrics) {
     node.id = id;
     node.test = test;
     for (int m = 0; m < kMetricCount; ++m) {
@@ -44,23 +42,35 @@ void fillMetrics(ReportNode& node, qint64 id, qint32 test, const std::array<doub
     }
 }
 
-QString kindName(bool simulator) { return QLatin1String(simulator ? kSimulatorName : kChartScriptName); }
+QString kindName(bool simulator) {
+    return QLatin1String(simulator ? kSimulatorName : kChartScriptName);
+}
 
 } // namespace
 
-bool isSignedMetricColumn(int column)
-{
+bool isSignedMetricColumn(int column) {
     switch (column) {
-    case 1: case 2: case 3: case 6: case 7: case 10: case 11: case 12:
-    case 15: case 16: case 17: case 18: case 19: case 20:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
         return true;
     default:
         return false;
     }
 }
 
-void ReportNode::setName(QStringView text)
-{
+void ReportNode::setName(QStringView text) {
     qsizetype n = std::min<qsizetype>(text.size(), kNameCapacity);
     // Never keep half of a surrogate pair.
     if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate())
@@ -71,19 +81,17 @@ void ReportNode::setName(QStringView text)
 
 // ---- building ---------------------------------------------------------------------------------
 
-qint32 ReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView name)
-{
+qint32 ReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView name) {
     return appendTo(m_nodes, m_roots, parent, level, name);
 }
 
-void ReportTreeModel::Builder::add(const ReportRow& row)
-{
+void ReportTreeModel::Builder::add(const ReportRow& row) {
     add(row.simulator, row.script.toUtf8(), row.symbolName.toUtf8(), row.test, row.id, row.metrics);
 }
 
-void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8, qint32 test,
-                                    qint64 id, const std::array<double, store::kMetricCount>& metrics)
-{
+void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8,
+                                   qint32 test, qint64 id,
+                                   const std::array<double, store::kMetricCount>& metrics) {
     if (m_kind < 0 || simulator != m_kindIsSimulator) {
         m_kind = addNode(-1, 0, kindName(simulator));
         m_kindIsSimulator = simulator;
@@ -116,8 +124,7 @@ void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QB
 
 ReportTreeModel::ReportTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-void ReportTreeModel::reset(Builder&& builder)
-{
+void ReportTreeModel::reset(Builder&& builder) {
     beginResetModel();
     m_nodes = std::move(builder.m_nodes);
     m_roots = std::move(builder.m_roots);
@@ -130,25 +137,23 @@ void ReportTreeModel::reset(Builder&& builder)
     endResetModel();
 }
 
-void ReportTreeModel::clear()
-{
+void ReportTreeModel::clear() {
     beginResetModel();
     m_nodes.clear();
     m_roots.clear();
     endResetModel();
 }
 
-qint32 ReportTreeModel::findChild(qint32 parent, QStringView name) const
-{
+qint32 ReportTreeModel::findChild(qint32 parent, QStringView name) const {
     for (const qint32 child : childrenOf(parent))
         if (m_nodes[size_t(child)].nameView() == name)
             return child;
     return -1;
 }
 
-qint32 ReportTreeModel::appendNode(qint32 parent, int level, QStringView name)
-{
-    const QModelIndex parentIndex = parent < 0 ? QModelIndex() : createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
+qint32 ReportTreeModel::appendNode(qint32 parent, int level, QStringView name) {
+    const QModelIndex parentIndex =
+        parent < 0 ? QModelIndex() : createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
     const int row = int(childrenOf(parent).size());
     beginInsertRows(parentIndex, row, row);
     const qint32 node = appendTo(m_nodes, m_roots, parent, level, name);
@@ -156,8 +161,7 @@ qint32 ReportTreeModel::appendNode(qint32 parent, int level, QStringView name)
     return node;
 }
 
-QModelIndex ReportTreeModel::addReport(const ReportRow& row)
-{
+QModelIndex ReportTreeModel::addReport(const ReportRow& row) {
     const QString kind = kindName(row.simulator);
     const QStringView script = QStringView(row.script).left(ReportNode::kNameCapacity);
     const QStringView symbol = QStringView(row.symbolName).left(ReportNode::kNameCapacity);
@@ -179,8 +183,7 @@ QModelIndex ReportTreeModel::addReport(const ReportRow& row)
     return createIndex(added.row, 0, quintptr(report));
 }
 
-void ReportTreeModel::removeNode(const QModelIndex& index)
-{
+void ReportTreeModel::removeNode(const QModelIndex& index) {
     if (!index.isValid())
         return;
     const auto target = qint32(index.internalId());
@@ -203,8 +206,7 @@ void ReportTreeModel::removeNode(const QModelIndex& index)
     endRemoveRows();
 }
 
-QList<qint64> ReportTreeModel::reportIds(const QModelIndex& index) const
-{
+QList<qint64> ReportTreeModel::reportIds(const QModelIndex& index) const {
     QList<qint64> ids;
     if (!index.isValid())
         return ids;
@@ -219,27 +221,23 @@ QList<qint64> ReportTreeModel::reportIds(const QModelIndex& index) const
     return ids;
 }
 
-const ReportNode* ReportTreeModel::node(const QModelIndex& index) const
-{
+const ReportNode* ReportTreeModel::node(const QModelIndex& index) const {
     return index.isValid() ? &m_nodes[size_t(index.internalId())] : nullptr;
 }
 
-QModelIndex ReportTreeModel::indexOfId(qint64 id) const
-{
+QModelIndex ReportTreeModel::indexOfId(qint64 id) const {
     for (size_t i = 0; i < m_nodes.size(); ++i)
         if (m_nodes[i].id == id && !m_nodes[i].removed)
             return createIndex(m_nodes[i].row, 0, quintptr(i));
     return {};
 }
 
-qint64 ReportTreeModel::reportCount() const
-{
+qint64 ReportTreeModel::reportCount() const {
     return std::count_if(m_nodes.begin(), m_nodes.end(),
                          [](const ReportNode& n) { return n.level == 3 && !n.removed; });
 }
 
-void ReportTreeModel::applySettings(const ReportTreeSettings& settings)
-{
+void ReportTreeModel::applySettings(const ReportTreeSettings& settings) {
     m_settings = settings;
     if (!m_roots.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
@@ -248,8 +246,7 @@ void ReportTreeModel::applySettings(const ReportTreeSettings& settings)
 
 // ---- sorting ----------------------------------------------------------------------------------
 
-int ReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int column) const
-{
+int ReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int column) const {
     if (column == 0) {
         if (a.level == 3 && b.level == 3)
             return a.test == b.test ? 0 : (a.test < b.test ? -1 : 1);
@@ -267,14 +264,12 @@ int ReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int colum
     return compareWithTolerance(a.metrics[m].value, b.metrics[m].value);
 }
 
-void ReportTreeModel::renumber(std::vector<qint32>& children)
-{
+void ReportTreeModel::renumber(std::vector<qint32>& children) {
     for (size_t i = 0; i < children.size(); ++i)
         m_nodes[size_t(children[i])].row = qint32(i);
 }
 
-void ReportTreeModel::sortChildren(std::vector<qint32>& children)
-{
+void ReportTreeModel::sortChildren(std::vector<qint32>& children) {
     const int column = m_sortColumn;
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     std::stable_sort(children.begin(), children.end(), [&](qint32 x, qint32 y) {
@@ -284,8 +279,7 @@ void ReportTreeModel::sortChildren(std::vector<qint32>& children)
     renumber(children);
 }
 
-void ReportTreeModel::sort(int column, Qt::SortOrder order)
-{
+void ReportTreeModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= kColumnCount)
         return;
     m_sortColumn = column;
@@ -306,26 +300,22 @@ void ReportTreeModel::sort(int column, Qt::SortOrder order)
 
 // ---- model interface --------------------------------------------------------------------------
 
-const std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) const
-{
+const std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) const {
     return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
 }
 
-std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent)
-{
+std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) {
     return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
 }
 
-QModelIndex ReportTreeModel::index(int row, int column, const QModelIndex& parent) const
-{
+QModelIndex ReportTreeModel::index(int row, int column, const QModelIndex& parent) const {
     const std::vector<qint32>& children = childrenOf(parent.isValid() ? qint32(parent.internalId()) : -1);
     if (row < 0 || size_t(row) >= children.size() || column < 0 || column >= kColumnCount)
         return {};
     return createIndex(row, column, quintptr(children[size_t(row)]));
 }
 
-QModelIndex ReportTreeModel::parent(const QModelIndex& child) const
-{
+QModelIndex ReportTreeModel::parent(const QModelIndex& child) const {
     if (!child.isValid())
         return {};
     const qint32 parent = m_nodes[size_t(child.internalId())].parent;
@@ -334,17 +324,17 @@ QModelIndex ReportTreeModel::parent(const QModelIndex& child) const
     return createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
 }
 
-int ReportTreeModel::rowCount(const QModelIndex& parent) const
-{
+int ReportTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0)
         return 0;
     return int(childrenOf(parent.isValid() ? qint32(parent.internalId()) : -1).size());
 }
 
-int ReportTreeModel::columnCount(const QModelIndex&) const { return kColumnCount; }
+int ReportTreeModel::columnCount(const QModelIndex&) const {
+    return kColumnCount;
+}
 
-QString ReportTreeModel::cellText(const ReportNode& node, int column) const
-{
+QString ReportTreeModel::cellText(const ReportNode& node, int column) const {
     if (column == 0)
         return node.nameView().toString();
     if (node.level != 3 || column > kMetricCount)
@@ -361,8 +351,7 @@ QString ReportTreeModel::cellText(const ReportNode& node, int column) const
     return formatFixed(node.metrics[m].value, m_settings.floatDecimals, m_settings.decimalSeparator);
 }
 
-QVariant ReportTreeModel::data(const QModelIndex& index, int role) const
-{
+QVariant ReportTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const ReportNode& node = m_nodes[size_t(index.internalId())];
@@ -371,10 +360,12 @@ QVariant ReportTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return cellText(node, column);
     case Qt::TextAlignmentRole:
-        return column == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return column == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                           : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (node.level == 3 && isSignedMetricColumn(column))
-            return node.metrics[size_t(column - 1)].value < 0 ? m_settings.fontNegative : m_settings.fontPositive;
+            return node.metrics[size_t(column - 1)].value < 0 ? m_settings.fontNegative
+                                                              : m_settings.fontPositive;
         return {};
     case Qt::FontRole:
         if (column == 0 && node.level == 0 && m_settings.boldRootNames) {
@@ -388,8 +379,7 @@ QVariant ReportTreeModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return {};
     if (role == Qt::DisplayRole) {
@@ -398,7 +388,8 @@ QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, i
         return store::metricText(kMetrics[size_t(section - 1)].title);
     }
     if (role == Qt::TextAlignmentRole)
-        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 

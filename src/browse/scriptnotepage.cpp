@@ -14,9 +14,9 @@
 namespace sv::browse {
 
 ScriptNotePage::ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
-                                 QObject* parent)
-    : QObject(parent), m_editScript(editScript), m_editNote(editNote), m_actions(actions), m_popup(new QMenu)
-{
+                               QObject* parent)
+    : QObject(parent), m_editScript(editScript), m_editNote(editNote), m_actions(actions),
+      m_popup(new QMenu) {
     m_editScript->setObjectName(QStringLiteral("EditScript"));
     m_editNote->setObjectName(QStringLiteral("EditNote"));
     m_popup->setObjectName(QStringLiteral("PopupScript"));
@@ -53,15 +53,13 @@ ScriptNotePage::ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote,
     m_editNote->setReadOnly(true);
 }
 
-void ScriptNotePage::attachPopup(QPlainTextEdit* editor)
-{
+void ScriptNotePage::attachPopup(QPlainTextEdit* editor) {
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this,
             [this, editor](const QPoint& pos) { showPopup(editor, editor->viewport()->mapToGlobal(pos)); });
 }
 
-void ScriptNotePage::showPopup(QPlainTextEdit* editor, const QPoint& pos)
-{
+void ScriptNotePage::showPopup(QPlainTextEdit* editor, const QPoint& pos) {
     m_popupTarget = editor;
     // The note has no highlighting to export.
     const bool isNote = editor == m_editNote;
@@ -70,34 +68,30 @@ void ScriptNotePage::showPopup(QPlainTextEdit* editor, const QPoint& pos)
     m_popup->popup(pos);
 }
 
-QString ScriptNotePage::clipboardText(const QPlainTextEdit* editor)
-{
+QString ScriptNotePage::clipboardText(const QPlainTextEdit* editor) {
     QString text;
     for (const QString& line : textLines(editor->toPlainText()))
         text += line + QStringLiteral("\r\n");
     return text;
 }
 
-void ScriptNotePage::loadScript(const QByteArray& scriptBlob)
-{
+void ScriptNotePage::loadScript(const QByteArray& scriptBlob) {
     m_editScript->setLines(store::decodeTextBlob(scriptBlob));
     m_scriptLoaded = true;
 }
 
-void ScriptNotePage::loadNote(const QByteArray& noteBlob)
-{
+void ScriptNotePage::loadNote(const QByteArray& noteBlob) {
     const QStringList lines = store::decodeTextBlob(noteBlob);
     // Qt breaks a very long line without blanks in quadratic time; such a note is shown unwrapped.
     constexpr qsizetype longestWrappedLine = 10000;
-    const bool hasLongLine = std::any_of(lines.begin(), lines.end(),
-                                         [](const QString& line) { return line.size() > longestWrappedLine; });
+    const bool hasLongLine = std::any_of(
+        lines.begin(), lines.end(), [](const QString& line) { return line.size() > longestWrappedLine; });
     m_editNote->setLineWrapMode(hasLongLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     m_editNote->setPlainText(lines.join(QLatin1Char('\n')));
     m_editNote->document()->setModified(false);
 }
 
-void ScriptNotePage::clear()
-{
+void ScriptNotePage::clear() {
     m_editScript->setLines({});
     m_editNote->clear();
     m_editNote->document()->setModified(false);
@@ -107,23 +101,23 @@ void ScriptNotePage::clear()
     m_editNote->setReadOnly(true);
 }
 
-void ScriptNotePage::reportLoaded(const LoadedReport& report)
-{
+void ScriptNotePage::reportLoaded(const LoadedReport& report) {
     (void)report;
     m_editNote->setReadOnly(false);
     // A script the load options left out must not be replaced by what is typed into the empty page.
     m_editScript->setReadOnly(!m_scriptLoaded);
 }
 
-void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId)
-{
+void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, const QString& tableName,
+                                     qint64 reportId) {
     const bool noteModified = m_editNote->document()->isModified() && !m_editNote->isReadOnly();
     const bool scriptModified = m_scriptLoaded && m_editScript->document()->isModified();
     if (reportId == -1 || tableName.isEmpty() || (!noteModified && !scriptModified))
         return;
     store::FieldValues values;
     if (noteModified)
-        values.append({QStringLiteral("NoteBlob"), store::encodeTextBlob(textLines(m_editNote->toPlainText()))});
+        values.append(
+            {QStringLiteral("NoteBlob"), store::encodeTextBlob(textLines(m_editNote->toPlainText()))});
     if (scriptModified)
         values.append({QStringLiteral("ScriptBlob"), store::encodeTextBlob(m_editScript->lines())});
     store::ReportTable table(database, tableName);
@@ -136,22 +130,19 @@ void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, cons
         m_editScript->document()->setModified(false);
 }
 
-std::span<const ReportPart> ScriptNotePage::parts() const
-{
+std::span<const ReportPart> ScriptNotePage::parts() const {
     static constexpr ReportPart shown[] = {ReportPart::Script, ReportPart::Note};
     return shown;
 }
 
-void ScriptNotePage::loadPart(ReportPart part, const LoadedReport& report)
-{
+void ScriptNotePage::loadPart(ReportPart part, const LoadedReport& report) {
     if (part == ReportPart::Script)
         loadScript(report.scriptBlob.toByteArray());
     else if (part == ReportPart::Note)
         loadNote(report.noteBlob.toByteArray());
 }
 
-void ScriptNotePage::clearPage(ClearKind kind)
-{
+void ScriptNotePage::clearPage(ClearKind kind) {
     if (kind != ClearKind::ClearChart)
         clear();
 }

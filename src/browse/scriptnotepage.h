@@ -34,7 +34,8 @@ class ScriptNotePage : public QObject, public ReportPage {
     Q_OBJECT
 
 public:
-    ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions, QObject* parent = nullptr);
+    ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
+                   QObject* parent = nullptr);
 
     [[nodiscard]] CodeEditor* editScript() const { return m_editScript; }
     [[nodiscard]] QPlainTextEdit* editNote() const { return m_editNote; }
@@ -59,8 +60,8 @@ public:
     void loadPart(ReportPart part, const LoadedReport& report) override;
     void clearPage(ClearKind kind) override;
     void reportLoaded(const LoadedReport& report) override;
-    void saveEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId) override
-    {
+    void saveEdits(const store::DatabaseFolder& database, const QString& tableName,
+                   qint64 reportId) override {
         SaveReportEdits(database, tableName, reportId);
     }
 

@@ -5,7 +5,8 @@
 
 namespace sv::capture {
 
-qint32 nextTestNumber(store::ReportTable& table, bool simulator, const QString& script, const QString& symbol) {
+qint32 nextTestNumber(store::ReportTable& table, bool simulator, const QString& script,
+                      const QString& symbol) {
     const store::GroupKey key{simulator ? std::optional<int>(1) : std::nullopt, script, symbol};
     // The group's most recently added report decides, not its largest number.
     const QList<qint64> ids = table.filter(key);
@@ -43,12 +44,9 @@ void CaptureDraft::setSimulatorEquity(QStringView text, const HostTextRules& rul
 
 store::FieldValues CaptureDraft::fields() const {
     store::FieldValues values{
-        {QStringLiteral("Created"), m_names.created},
-        {QStringLiteral("Script"), m_names.script},
-        {QStringLiteral("SymbolName"), m_names.symbol},
-        {QStringLiteral("PosSizing"), m_names.posSizing},
-        {QStringLiteral("BarsToLoad"), m_names.barsToLoad},
-        {QStringLiteral("Test"), m_names.test},
+        {QStringLiteral("Created"), m_names.created},       {QStringLiteral("Script"), m_names.script},
+        {QStringLiteral("SymbolName"), m_names.symbol},     {QStringLiteral("PosSizing"), m_names.posSizing},
+        {QStringLiteral("BarsToLoad"), m_names.barsToLoad}, {QStringLiteral("Test"), m_names.test},
     };
     if (m_names.simulator)
         values.append({QStringLiteral("Un1"), 1});

@@ -17,8 +17,8 @@ namespace sv::capture {
 // A report that a capture stored, as the reports tree needs it.
 struct CapturedReport {
     bool simulator = false;
-    QString script;     // as stored: at most 50 characters
-    QString symbol;     // as stored: at most 50 characters
+    QString script; // as stored: at most 50 characters
+    QString symbol; // as stored: at most 50 characters
     qint32 test = 0;
     qint64 id = 0;
     std::array<double, store::kMetricCount> metrics{}; // a metric the host did not give is 0

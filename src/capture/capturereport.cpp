@@ -88,7 +88,7 @@ struct ReportCapture::Run {
     WindowHandle main = 0;
     ProcessId hostProcess = 0;
     quint32 hostSystemProcess = 0; // the system's id of the host's process, which owns its copies
-    WindowHandle results = 0; // the results page control
+    WindowHandle results = 0;      // the results page control
     int savedResultsTab = 0;
     bool tabRestored = false;
 };
@@ -170,7 +170,8 @@ void ReportCapture::capture(Run& run) {
         writeLog(QStringLiteral("Receive simulator test parameters"));
         names.script = HostAccess::ParseSimulatorCaption(child.caption);
         const WindowHandle panel = host.FindChildWindow(child.window, QStringLiteral("TPanel"), std::nullopt);
-        const WindowHandle settings = host.FindChildWindow(panel, QStringLiteral("TPageControl"), std::nullopt);
+        const WindowHandle settings =
+            host.FindChildWindow(panel, QStringLiteral("TPageControl"), std::nullopt);
         const int savedSettingsTab = host.GetTabFocus(settings);
         bool switched = false;
         // A settings tab sheet exists once it has been shown; focusing its tab makes it.
@@ -198,7 +199,8 @@ void ReportCapture::capture(Run& run) {
         names.script = caption.scriptName;
         names.symbol = caption.symbol;
         writeLog(QStringLiteral("Receive chartscript test parameters"));
-        names.posSizing = host.ReadControlText(host.FindDescendantByClass(child.window, QStringLiteral("TMMEdit")));
+        names.posSizing =
+            host.ReadControlText(host.FindDescendantByClass(child.window, QStringLiteral("TMMEdit")));
         names.barsToLoad =
             host.ReadControlText(host.FindDescendantByClass(child.window, QStringLiteral("TBarRangeEdit")));
     }
@@ -219,11 +221,11 @@ void ReportCapture::capture(Run& run) {
     showStatus(QStringLiteral("Adding Report 20%"));
     if (wanted(m_context.saveOptions.perf)) {
         writeLog(QStringLiteral("Receive performance"));
-        const WindowHandle list =
-            host.desktop().firstChild(host.FindChildWindow(results, std::nullopt, QStringLiteral("&Performance")));
+        const WindowHandle list = host.desktop().firstChild(
+            host.FindChildWindow(results, std::nullopt, QStringLiteral("&Performance")));
         host.SetTabFocus(results, simulator ? 0 : 1);
-        const auto text =
-            copy(run, Part::Performance, [&] { host.RequestHostCopy(HostMenuPath::Performance, list, main); });
+        const auto text = copy(run, Part::Performance,
+                               [&] { host.RequestHostCopy(HostMenuPath::Performance, list, main); });
         if (!text)
             return;
         writeLog(QStringLiteral("Processing performance"));
@@ -252,9 +254,9 @@ void ReportCapture::capture(Run& run) {
     // the "&Trades" tab.
     const auto tradesList = [&] {
         if (simulator) {
-            const WindowHandle list = host.FindChildWindow(
-                host.FindChildWindow(results, std::nullopt, QStringLiteral("&Trades")),
-                QStringLiteral("TListViewPro"), std::nullopt);
+            const WindowHandle list =
+                host.FindChildWindow(host.FindChildWindow(results, std::nullopt, QStringLiteral("&Trades")),
+                                     QStringLiteral("TListViewPro"), std::nullopt);
             host.SetTabFocus(results, 1);
             return list;
         }
@@ -267,7 +269,8 @@ void ReportCapture::capture(Run& run) {
     if (wanted(m_context.saveOptions.trades)) {
         writeLog(QStringLiteral("Receive Trades"));
         const WindowHandle list = tradesList();
-        const auto text = copy(run, Part::Trades, [&] { host.RequestHostCopy(HostMenuPath::Trades, list, main); });
+        const auto text =
+            copy(run, Part::Trades, [&] { host.RequestHostCopy(HostMenuPath::Trades, list, main); });
         if (!text)
             return;
         writeLog(QStringLiteral("Processing trades"));
@@ -279,8 +282,9 @@ void ReportCapture::capture(Run& run) {
         writeLog(QStringLiteral("Receive equity"));
         const WindowHandle list = tradesList();
         if (!simulator) {
-            const auto equityText =
-                copy(run, Part::Equity, [&] { host.RequestHostCopy(HostMenuPath::ChartScriptEquity, list, main); });
+            const auto equityText = copy(run, Part::Equity, [&] {
+                host.RequestHostCopy(HostMenuPath::ChartScriptEquity, list, main);
+            });
             if (!equityText)
                 return;
             writeLog(QStringLiteral("Processing equity"));
@@ -294,8 +298,8 @@ void ReportCapture::capture(Run& run) {
             restoreResultsTab(run);
             draft.setChartScriptEquity(*equityText, *priceText, rules);
         } else {
-            const auto text =
-                copy(run, Part::Equity, [&] { host.RequestHostCopy(HostMenuPath::SimulatorEquity, list, main); });
+            const auto text = copy(run, Part::Equity,
+                                   [&] { host.RequestHostCopy(HostMenuPath::SimulatorEquity, list, main); });
             if (!text)
                 return;
             writeLog(QStringLiteral("Processing equity"));
@@ -318,8 +322,8 @@ void ReportCapture::capture(Run& run) {
     m_context.status.setPanelText(StatusBar::SaveTime, QStringLiteral("%1 ms").arg(run.started.elapsed()));
     const options::Options opts = m_context.options ? m_context.options() : options::defaultOptions();
     if (opts.blMainHint && m_context.tray)
-        m_context.tray->showMessage(kStratovault, QStringLiteral("Report is added."), QSystemTrayIcon::Information,
-                                    5000);
+        m_context.tray->showMessage(kStratovault, QStringLiteral("Report is added."),
+                                    QSystemTrayIcon::Information, 5000);
     if (opts.blMainSignal)
         playSignal();
     if (opts.blMainSelectReport && sameTable && m_context.selectReportNode)
@@ -359,7 +363,8 @@ std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
 }
 
 bool ReportCapture::isHostAnswer(const Run& run, Part part, const ClipboardCopy& found) {
-    if (!found.read || found.text.isEmpty() || run.hostSystemProcess == 0 || found.owner != run.hostSystemProcess)
+    if (!found.read || found.text.isEmpty() || run.hostSystemProcess == 0 ||
+        found.owner != run.hostSystemProcess)
         return false;
     using L = QLatin1StringView;
     switch (part) {

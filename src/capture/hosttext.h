@@ -15,8 +15,9 @@
 namespace sv::capture {
 
 // Readers of the texts the host copies to the clipboard: a header line, then one row per line with
-// TAB-separated cells, cut by the store's rules. Empty lines at the end hold no row. A line with fewer cells than the positions read, or a price text shorter
-// than its equity text, throws HostTextError naming the table and the line; nothing is guessed.
+// TAB-separated cells, cut by the store's rules. Empty lines at the end hold no row. A line with fewer cells
+// than the positions read, or a price text shorter than its equity text, throws HostTextError naming the
+// table and the line; nothing is guessed.
 
 // The 30 figures of the performance table by the metric table's order. A metric whose caption is
 // missing, or whose cleaned value is empty ("N/A"), has no value.
@@ -33,13 +34,12 @@ struct PerformanceMetrics {
 
 // One record per line of the equity text (3 cells: date, profit, cash) joined with the same line of
 // the price text (5 cells: date, time, high, low, close); both lose their header.
-[[nodiscard]] QList<store::TChartScriptEquityRecord> parseChartScriptEquity(QStringView equityText,
-                                                                           QStringView priceText,
-                                                                           const HostTextRules& rules);
+[[nodiscard]] QList<store::TChartScriptEquityRecord>
+parseChartScriptEquity(QStringView equityText, QStringView priceText, const HostTextRules& rules);
 
 // A header containing "Time" moves every value one cell right and adds the time of cell 1.
 [[nodiscard]] QList<store::TSimulatorEquityRecord> parseSimulatorEquity(QStringView text,
-                                                                       const HostTextRules& rules);
+                                                                        const HostTextRules& rules);
 
 // The note in a script: lines holding "{Note}" without the marker, and the lines strictly between
 // "{Start Note}" and the next "{End Note}" (or the end of the script). Markers match without

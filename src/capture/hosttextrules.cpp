@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace sv::capture {
@@ -27,7 +27,8 @@ namespace {
 // by a power of ten. Both are exact doubles, so the one division rounds correctly and the value is
 // the one from_chars gives, only several times faster on the host's long tables.
 std::optional<double> plainDecimal(const char* p, const char* end) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p < end && *p == '-';
     if (negative)
         ++p;

@@ -91,7 +91,7 @@ private:
     char16_t m_timeSeparator = u':';
     int m_referenceYear = 0;
     std::array<QStringList, 12> m_monthNames; // lower case, long and short forms
-    QStringList m_amTexts;                   // lower case
+    QStringList m_amTexts;                    // lower case
     QStringList m_pmTexts;
 };
 

@@ -3,17 +3,17 @@
 namespace sv {
 
 namespace {
-ErrorSink& sink()
-{
+ErrorSink& sink() {
     static ErrorSink instance;
     return instance;
 }
 } // namespace
 
-void installErrorSink(ErrorSink s) { sink() = std::move(s); }
+void installErrorSink(ErrorSink s) {
+    sink() = std::move(s);
+}
 
-void runCommand(const std::function<void()>& command)
-{
+void runCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (...) {

@@ -16,8 +16,7 @@ void installErrorSink(ErrorSink sink);
 void runCommand(const std::function<void()>& command);
 
 // A slot without arguments that runs `command` through runCommand.
-template <class F> auto guarded(F command)
-{
+template <class F> auto guarded(F command) {
     return [command = std::move(command)]() { runCommand(command); };
 }
 

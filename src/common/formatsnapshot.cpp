@@ -5,8 +5,7 @@
 
 namespace sv {
 
-QString separatorOf(const QString& format, const QString& fallback)
-{
+QString separatorOf(const QString& format, const QString& fallback) {
     bool inQuote = false;
     for (const QChar c : format) {
         if (c == QLatin1Char('\'')) {
@@ -19,8 +18,7 @@ QString separatorOf(const QString& format, const QString& fallback)
     return fallback;
 }
 
-FormatSnapshot FormatSnapshot::fromLocale(const QLocale& locale)
-{
+FormatSnapshot FormatSnapshot::fromLocale(const QLocale& locale) {
     FormatSnapshot s;
     s.thousandSeparator = locale.groupSeparator();
     s.decimalSeparator = locale.decimalPoint();
@@ -38,8 +36,7 @@ FormatSnapshot FormatSnapshot::fromLocale(const QLocale& locale)
     return s;
 }
 
-QStringList FormatSnapshot::localeLogLines() const
-{
+QStringList FormatSnapshot::localeLogLines() const {
     const QString sp = QStringLiteral(" ");
     return {QStringLiteral("ThousandSeparator") + sp + thousandSeparator,
             QStringLiteral("DecimalSeparator") + sp + decimalSeparator,
@@ -58,8 +55,7 @@ QStringList FormatSnapshot::localeLogLines() const
 namespace {
 
 // Wine writes string values with C-like escapes: \\ \" \n \t and \xNNNN.
-QString unescapeRegString(QStringView text)
-{
+QString unescapeRegString(QStringView text) {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -89,8 +85,7 @@ QString unescapeRegString(QStringView text)
 
 } // namespace
 
-QString readHostCurrencySymbol(const QString& userRegPath)
-{
+QString readHostCurrencySymbol(const QString& userRegPath) {
     QFile file(userRegPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -109,8 +104,7 @@ QString readHostCurrencySymbol(const QString& userRegPath)
     return {};
 }
 
-QString hostUserRegistryPath()
-{
+QString hostUserRegistryPath() {
     QString prefix = qEnvironmentVariable("WINEPREFIX");
     if (prefix.isEmpty())
         prefix = QDir::homePath() + QStringLiteral("/.wine");

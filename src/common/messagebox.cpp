@@ -5,17 +5,17 @@
 namespace sv {
 
 namespace {
-MessagePresenter& presenter()
-{
+MessagePresenter& presenter() {
     static MessagePresenter instance;
     return instance;
 }
 } // namespace
 
-void setMessagePresenter(MessagePresenter p) { presenter() = std::move(p); }
+void setMessagePresenter(MessagePresenter p) {
+    presenter() = std::move(p);
+}
 
-bool showMessage(QWidget* parent, MessageKind kind, const QString& text)
-{
+bool showMessage(QWidget* parent, MessageKind kind, const QString& text) {
     if (presenter())
         return presenter()(kind, text);
     switch (kind) {
@@ -29,14 +29,14 @@ bool showMessage(QWidget* parent, MessageKind kind, const QString& text)
         QMessageBox::warning(parent, QStringLiteral("Warning"), text);
         return true;
     case MessageKind::Confirmation:
-        return QMessageBox::question(parent, QStringLiteral("Confirm"), text, QMessageBox::Ok | QMessageBox::Cancel,
+        return QMessageBox::question(parent, QStringLiteral("Confirm"), text,
+                                     QMessageBox::Ok | QMessageBox::Cancel,
                                      QMessageBox::Cancel) == QMessageBox::Ok;
     }
     return false;
 }
 
-void showProgramError(const QString& text)
-{
+void showProgramError(const QString& text) {
     if (presenter()) {
         presenter()(MessageKind::Error, text);
         return;

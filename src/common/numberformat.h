@@ -7,8 +7,7 @@ namespace sv {
 
 // The one rule for figures in views and exports: fixed point with the given decimals, the locale's
 // decimal separator, no thousands separator, no percent sign ("%.<n>f").
-[[nodiscard]] inline QString formatFixed(double value, int decimals, QChar decimalSeparator)
-{
+[[nodiscard]] inline QString formatFixed(double value, int decimals, QChar decimalSeparator) {
     QString text = QString::number(value, 'f', qBound(0, decimals, 15));
     if (decimalSeparator != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), decimalSeparator);
@@ -17,8 +16,7 @@ namespace sv {
 
 // Floats compare equal when they differ by no more than the larger of 0.0001 and 0.0001 times the
 // smaller magnitude; returns <0, 0 or >0 (0 also when either is NaN, so a sort stays consistent).
-[[nodiscard]] inline int compareWithTolerance(double a, double b)
-{
+[[nodiscard]] inline int compareWithTolerance(double a, double b) {
     const double smaller = qMin(qAbs(a), qAbs(b));
     const double tolerance = qMax(0.0001, 0.0001 * smaller);
     if (qAbs(a - b) <= tolerance)
@@ -27,8 +25,7 @@ namespace sv {
 }
 
 // Texts compared with the ASCII letters a-z folded to capitals, every other character by its code.
-[[nodiscard]] inline int compareAsciiFolded(QStringView a, QStringView b)
-{
+[[nodiscard]] inline int compareAsciiFolded(QStringView a, QStringView b) {
     const qsizetype n = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t x = a[i].unicode();

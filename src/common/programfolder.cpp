@@ -5,8 +5,7 @@
 
 namespace sv {
 
-QString programFolder()
-{
+QString programFolder() {
     QString folder = qEnvironmentVariable("STRATOVAULT_HOME");
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
@@ -18,6 +17,8 @@ QString programFolder()
     return folder;
 }
 
-QString programFile(const QString& name) { return programFolder() + name; }
+QString programFile(const QString& name) {
+    return programFolder() + name;
+}
 
 } // namespace sv

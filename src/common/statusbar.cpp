@@ -13,13 +13,11 @@ namespace {
 class PanelLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    void setPanelWidth(int width)
-    {
+    void setPanelWidth(int width) {
         m_width = width;
         updateGeometry();
     }
-    QSize sizeHint() const override
-    {
+    QSize sizeHint() const override {
         const QSize hint = QLabel::sizeHint();
         return {m_width > 0 ? m_width : hint.width(), hint.height()};
     }
@@ -49,8 +47,7 @@ constexpr std::array<PanelSpec, StatusBar::PanelCount> kPanels{{
 
 } // namespace
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
-{
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("Status"));
     setSizeGripEnabled(true);
     for (int i = 0; i < PanelCount; ++i) {
@@ -66,34 +63,38 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
             label->setFrameShadow(QFrame::Sunken);
         }
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        label->setPanelWidth(spec.width > 0 ? spec.width
-                                            : label->fontMetrics().horizontalAdvance(QStringLiteral("0000000 KB")) + 8);
+        label->setPanelWidth(spec.width > 0
+                                 ? spec.width
+                                 : label->fontMetrics().horizontalAdvance(QStringLiteral("0000000 KB")) + 8);
         m_panels[size_t(i)] = label;
         addWidget(label, i == AllocationMemory ? 1 : 0);
     }
 }
 
-void StatusBar::setPanelText(Panel panel, const QString& text) { m_panels[size_t(panel)]->setText(text); }
+void StatusBar::setPanelText(Panel panel, const QString& text) {
+    m_panels[size_t(panel)]->setText(text);
+}
 
-QString StatusBar::panelText(Panel panel) const { return m_panels[size_t(panel)]->text(); }
+QString StatusBar::panelText(Panel panel) const {
+    return m_panels[size_t(panel)]->text();
+}
 
-int StatusBar::panelWidth(Panel panel) const { return m_panels[size_t(panel)]->sizeHint().width(); }
+int StatusBar::panelWidth(Panel panel) const {
+    return m_panels[size_t(panel)]->sizeHint().width();
+}
 
-int StatusBar::rangePanelWidth(int windowWidth)
-{
+int StatusBar::rangePanelWidth(int windowWidth) {
     const int width = (windowWidth - 520) / 2;
     return width <= 120 ? 120 : width;
 }
 
-void StatusBar::followWindowWidth(int windowWidth)
-{
+void StatusBar::followWindowWidth(int windowWidth) {
     const int width = rangePanelWidth(windowWidth);
     static_cast<PanelLabel*>(m_panels[BarsToLoad])->setPanelWidth(width);
     static_cast<PanelLabel*>(m_panels[PositionSizing])->setPanelWidth(width);
 }
 
-qint64 StatusBar::residentKilobytes()
-{
+qint64 StatusBar::residentKilobytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
@@ -107,8 +108,7 @@ qint64 StatusBar::residentKilobytes()
     return (pages * qint64(sysconf(_SC_PAGESIZE))) >> 10;
 }
 
-void StatusBar::updateMemoryPanel()
-{
+void StatusBar::updateMemoryPanel() {
     const qint64 kb = residentKilobytes();
     if (kb >= 0)
         setPanelText(AllocationMemory, QString::number(kb) + QStringLiteral(" KB"));

@@ -10,31 +10,29 @@ std::atomic<TraceLog*> g_installed{nullptr};
 
 TraceLog::TraceLog() = default;
 
-TraceLog::~TraceLog() { close(); }
+TraceLog::~TraceLog() {
+    close();
+}
 
-bool TraceLog::open(const QString& path)
-{
+bool TraceLog::open(const QString& path) {
     close();
     m_file.setFileName(path);
     return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-void TraceLog::close()
-{
+void TraceLog::close() {
     if (m_file.isOpen())
         m_file.close();
 }
 
-QString TraceLog::formatLine(QTime time, QChar sep, const QString& message)
-{
+QString TraceLog::formatLine(QTime time, QChar sep, const QString& message) {
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return two(time.hour()) + sep + two(time.minute()) + sep + two(time.second()) + QLatin1Char('.') +
            QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) + QLatin1Char(' ') + message +
            QStringLiteral("\r\n");
 }
 
-void TraceLog::write(const QString& message)
-{
+void TraceLog::write(const QString& message) {
     if (!m_enabled || !m_file.isOpen())
         return;
     // A line that cannot be written (disk full, file gone) is dropped: logging never stops the program.
@@ -43,10 +41,11 @@ void TraceLog::write(const QString& message)
         m_file.flush();
 }
 
-void installTraceLog(TraceLog* log) { g_installed.store(log); }
+void installTraceLog(TraceLog* log) {
+    g_installed.store(log);
+}
 
-void writeLog(const QString& message)
-{
+void writeLog(const QString& message) {
     if (TraceLog* log = g_installed.load())
         log->write(message);
 }

@@ -10,8 +10,7 @@ namespace sv {
 class WaitCursor {
 public:
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor()
-    {
+    ~WaitCursor() {
         if (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
     }
@@ -20,8 +19,7 @@ public:
 };
 
 // Removes every wait cursor that is still set.
-inline void clearWaitCursor()
-{
+inline void clearWaitCursor() {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }

@@ -45,7 +45,7 @@ Alignment::Alignment(QStringList first, QStringList second)
     : m_lines1(std::move(first)), m_lines2(std::move(second)) {}
 
 Alignment::Alignment(const QStringList& first, const QStringList& second,
-                       std::span<const TDiffChange> changes) {
+                     std::span<const TDiffChange> changes) {
     qsizetype inserted = 0;
     for (const TDiffChange& change : changes)
         inserted += change.Count;

@@ -110,9 +110,8 @@ QLabel* MetricsStrip::cell(int row, int column) const {
     return m_cells.at(std::size_t(row)).at(std::size_t(column));
 }
 
-void MetricsStrip::setFigures(const QString& firstName, const ReportFigures& first,
-                               const QString& secondName, const ReportFigures& second,
-                               const browse::ReportTreeSettings& settings) {
+void MetricsStrip::setFigures(const QString& firstName, const ReportFigures& first, const QString& secondName,
+                              const ReportFigures& second, const browse::ReportTreeSettings& settings) {
     m_cells[1][0]->setText(firstName.isEmpty() ? QStringLiteral("First") : firstName);
     m_cells[2][0]->setText(secondName.isEmpty() ? QStringLiteral("Second") : secondName);
     const auto columns = metricColumns(first, second, settings);

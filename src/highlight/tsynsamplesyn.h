@@ -29,7 +29,6 @@ class TSynSampleSyn : public QSyntaxHighlighter {
 public:
     TSynSampleSyn(const HighlightAttributes& attributes, QTextDocument* document);
 
-
 protected:
     void highlightBlock(const QString& text) override;
 

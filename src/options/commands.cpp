@@ -39,9 +39,12 @@ constexpr CommandSpec kCommands[] = {
     {Command::AExportPopup_rtf, "AExportPopup_rtf", "*.rtf", "", "", false, 0, false},
     {Command::AExportPopup_doc, "AExportPopup_doc", "*.doc", "", "", false, 0, false},
     {Command::AEditorTree_CopyAll, "AEditorTree_CopyAll", "Copy All To Clipboard", "", "", false, 0, false},
-    {Command::AEditorReports_CopyAll, "AEditorReports_CopyAll", "Copy All To Clipboard", "", "", false, 0, false},
-    {Command::AEditorTree_CopySelected, "AEditorTree_CopySelected", "Copy Selected To Clipboard", "", "", false, 0, false},
-    {Command::AEditorReports_CopySelected, "AEditorReports_CopySelected", "Copy Selected To Clipboard", "", "", false, 0, false},
+    {Command::AEditorReports_CopyAll, "AEditorReports_CopyAll", "Copy All To Clipboard", "", "", false, 0,
+     false},
+    {Command::AEditorTree_CopySelected, "AEditorTree_CopySelected", "Copy Selected To Clipboard", "", "",
+     false, 0, false},
+    {Command::AEditorReports_CopySelected, "AEditorReports_CopySelected", "Copy Selected To Clipboard", "",
+     "", false, 0, false},
     {Command::AChart_Copy, "AChart_Copy", "Copy", "", "", false, 0, false},
     {Command::AEditor_Cut, "AEditor_Cut", "Cut", "", "", false, 0, false},
     {Command::AEditor_Copy, "AEditor_Copy", "Copy", "", "", false, 0, false},
@@ -69,7 +72,8 @@ constexpr CommandSpec kCommands[] = {
     {Command::AView_Bottom, "AView_Bottom", "Bottom", "", "", true, 1, false},
     {Command::AView_ReportsPanel, "AView_ReportsPanel", "Reports Pane", "", "F8", true, 5, false},
     {Command::AView_DataPanel, "AView_DataPanel", "Data Pane", "", "F9", true, 5, false},
-    {Command::AView_ReportsAndDataPanel, "AView_ReportsAndDataPanel", "Reports and Data Panes", "", "F10", true, 5, true},
+    {Command::AView_ReportsAndDataPanel, "AView_ReportsAndDataPanel", "Reports and Data Panes", "", "F10",
+     true, 5, true},
     {Command::AView_Note, "AView_Note", "Note", "", "F7", true, 0, true},
     {Command::AView_FullScreen, "AView_FullScreen", "Full Screen", "", "F11", true, 0, false},
     {Command::AView_FloatingWindow, "AView_FloatingWindow", "Floating Window", "", "", true, 0, false},
@@ -89,14 +93,14 @@ constexpr CommandSpec kCommands[] = {
     {Command::AToolbar_Report, "AToolbar_Report", "Report", "", "", true, 0, true},
     {Command::AToolbar_Database, "AToolbar_Database", "Database", "", "", true, 0, true},
     {Command::AToolbar_SelectDB, "AToolbar_SelectDB", "Select Database", "", "", true, 0, true},
-    {Command::AToolbar_LoadSaveOptions, "AToolbar_LoadSaveOptions", "Load/Add Options", "", "", true, 0, true},
+    {Command::AToolbar_LoadSaveOptions, "AToolbar_LoadSaveOptions", "Load/Add Options", "", "", true, 0,
+     true},
     {Command::AToolbar_Comparison, "AToolbar_Comparison", "Comparison", "", "", true, 0, true},
     {Command::AToolbar_Panels, "AToolbar_Panels", "Panes", "", "", true, 0, true},
     {Command::AForm_Close, "AForm_Close", "Close", "", "", false, 0, false},
 };
 
-constexpr bool inEnumerationOrder()
-{
+constexpr bool inEnumerationOrder() {
     for (std::size_t i = 0; i < std::size(kCommands); ++i)
         if (commandIndex(kCommands[i].command) != i)
             return false;
@@ -106,8 +110,12 @@ static_assert(inEnumerationOrder(), "the command table follows the enumeration")
 
 } // namespace
 
-std::span<const CommandSpec> commandSpecs() { return kCommands; }
+std::span<const CommandSpec> commandSpecs() {
+    return kCommands;
+}
 
-const CommandSpec& commandSpec(Command command) { return kCommands[commandIndex(command)]; }
+const CommandSpec& commandSpec(Command command) {
+    return kCommands[commandIndex(command)];
+}
 
 } // namespace sv::options

@@ -98,18 +98,20 @@ enum class Command {
 // How a command first appears: caption, hint, default shortcut, check state and radio group.
 struct CommandSpec {
     Command command;
-    const char* name;     // the action's object name
+    const char* name; // the action's object name
     const char* caption;
     const char* hint;
     const char* shortcut; // default key, "" for none
     bool checkable;
-    int group;            // commands of one group behave as radio buttons; 0 for none
-    bool checked;         // state at start
+    int group;    // commands of one group behave as radio buttons; 0 for none
+    bool checked; // state at start
 };
 
 // Every command, in enumeration order.
 [[nodiscard]] std::span<const CommandSpec> commandSpecs();
 [[nodiscard]] const CommandSpec& commandSpec(Command command);
-[[nodiscard]] constexpr std::size_t commandIndex(Command command) { return static_cast<std::size_t>(command); }
+[[nodiscard]] constexpr std::size_t commandIndex(Command command) {
+    return static_cast<std::size_t>(command);
+}
 
 } // namespace sv::options

@@ -262,10 +262,11 @@ void IniFile::update(const std::function<void(IniDocument&)>& change) {
     QFile file(m_path);
     if (file.exists()) {
         if (isOversized())
-            throw IniFileError(QStringLiteral("The settings file \"%1\" is larger than %2 bytes and is left as it is")
-                                   .arg(m_path)
-                                   .arg(kMaxSize)
-                                   .toStdString());
+            throw IniFileError(
+                QStringLiteral("The settings file \"%1\" is larger than %2 bytes and is left as it is")
+                    .arg(m_path)
+                    .arg(kMaxSize)
+                    .toStdString());
         if (!file.open(QIODevice::ReadOnly))
             throw IniFileError(QStringLiteral("Cannot read the settings file \"%1\" before saving it: %2")
                                    .arg(m_path, file.errorString())

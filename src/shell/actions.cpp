@@ -6,11 +6,10 @@
 
 namespace sv::shell {
 
-using options::commandSpecs;
 using options::CommandSpec;
+using options::commandSpecs;
 
-void ActionList::addTo(QMenu* menu, std::initializer_list<MenuItem> entries) const
-{
+void ActionList::addTo(QMenu* menu, std::initializer_list<MenuItem> entries) const {
     for (const MenuItem& entry : entries) {
         if (entry.command())
             menu->addAction((*this)[*entry.command()]);
@@ -19,8 +18,7 @@ void ActionList::addTo(QMenu* menu, std::initializer_list<MenuItem> entries) con
     }
 }
 
-ActionList::ActionList(QObject* owner)
-{
+ActionList::ActionList(QObject* owner) {
     QHash<int, QActionGroup*> groups;
     m_actions.reserve(commandSpecs().size());
     for (const CommandSpec& spec : commandSpecs()) {
@@ -44,8 +42,7 @@ ActionList::ActionList(QObject* owner)
     }
 }
 
-void ActionList::buildMainMenu(QMenuBar* bar) const
-{
+void ActionList::buildMainMenu(QMenuBar* bar) const {
     auto submenu = [&](QMenu* parent, const char* title, std::initializer_list<MenuItem> entries) {
         QMenu* menu = parent->addMenu(QString::fromLatin1(title));
         addTo(menu, entries);
@@ -59,32 +56,43 @@ void ActionList::buildMainMenu(QMenuBar* bar) const
     addTo(database, {Command::ADatabase_Load, Command::ADatabase_Add, Command::ADatabase_Delete});
 
     QMenu* exporting = bar->addMenu(QStringLiteral("Export"));
-    addTo(exporting, {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT, Command::AExport_TAB, Command::AExport_DOC, Command::AExport_RTF,
-                      Command::AExport_HTML, Command::AExport_Bmp, separator});
+    addTo(exporting, {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT, Command::AExport_TAB,
+                      Command::AExport_DOC, Command::AExport_RTF, Command::AExport_HTML, Command::AExport_Bmp,
+                      separator});
     submenu(exporting, "Mode", {Command::AExport_ModeFile, Command::AExport_ModeView});
 
     QMenu* comparison = bar->addMenu(QStringLiteral("Comparison"));
-    addTo(comparison, {Command::ACompare_Compare, separator, Command::ACompare_First, Command::ACompare_Second, separator, Command::ACompare_NextDiff,
-                       Command::ACompare_PrevDiff, separator});
-    submenu(comparison, "Mode", {Command::ACompare_ModeManual, Command::ACompare_ModeAuto, Command::ACompare_ModeRotate});
+    addTo(comparison,
+          {Command::ACompare_Compare, separator, Command::ACompare_First, Command::ACompare_Second, separator,
+           Command::ACompare_NextDiff, Command::ACompare_PrevDiff, separator});
+    submenu(comparison, "Mode",
+            {Command::ACompare_ModeManual, Command::ACompare_ModeAuto, Command::ACompare_ModeRotate});
 
     QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
     submenu(tools, "Load Options",
-            {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades, Command::ALoadOpt_Equity, Command::ALoadOpt_EquityTable, Command::ALoadOpt_Script});
-    submenu(tools, "Add Options", {Command::ASaveOpt_Perf, Command::ASaveOpt_Trades, Command::ASaveOpt_Equity, Command::ASaveOpt_Script});
+            {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades, Command::ALoadOpt_Equity,
+             Command::ALoadOpt_EquityTable, Command::ALoadOpt_Script});
+    submenu(tools, "Add Options",
+            {Command::ASaveOpt_Perf, Command::ASaveOpt_Trades, Command::ASaveOpt_Equity,
+             Command::ASaveOpt_Script});
     addTo(tools, {separator, Command::AOptions_Options});
 
     QMenu* view = bar->addMenu(QStringLiteral("View"));
-    QMenu* pane = submenu(view, "Reports Pane", {Command::AView_Left, Command::AView_Top, Command::AView_Right, Command::AView_Bottom});
+    QMenu* pane =
+        submenu(view, "Reports Pane",
+                {Command::AView_Left, Command::AView_Top, Command::AView_Right, Command::AView_Bottom});
     pane->setObjectName(QStringLiteral("MenuReportsPane"));
     submenu(view, "Toolbars",
-            {Command::AToolbar_Report, Command::AToolbar_Database, Command::AToolbar_SelectDB, Command::AToolbar_LoadSaveOptions,
-             Command::AToolbar_Comparison, Command::AToolbar_Panels});
+            {Command::AToolbar_Report, Command::AToolbar_Database, Command::AToolbar_SelectDB,
+             Command::AToolbar_LoadSaveOptions, Command::AToolbar_Comparison, Command::AToolbar_Panels});
     submenu(view, "Tabs",
-            {Command::APages_Performance, Command::APages_Trades, Command::APages_Profit, Command::APages_Script, Command::APages_Comparison});
+            {Command::APages_Performance, Command::APages_Trades, Command::APages_Profit,
+             Command::APages_Script, Command::APages_Comparison});
     view->addSeparator();
-    submenu(view, "Panes", {Command::AView_ReportsPanel, Command::AView_DataPanel, Command::AView_ReportsAndDataPanel});
-    addTo(view, {separator, Command::AView_Note, Command::AView_CompareFigures, separator, Command::AView_FloatingWindow, separator, Command::AView_FullScreen});
+    submenu(view, "Panes",
+            {Command::AView_ReportsPanel, Command::AView_DataPanel, Command::AView_ReportsAndDataPanel});
+    addTo(view, {separator, Command::AView_Note, Command::AView_CompareFigures, separator,
+                 Command::AView_FloatingWindow, separator, Command::AView_FullScreen});
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     addTo(help, {Command::AHelp_SVHelp, separator, Command::AHelp_HomePage, Command::AHelp_About});

@@ -23,7 +23,7 @@ inline constexpr SeparatorTag separator{};
 class MenuItem {
 public:
     MenuItem(Command command) : m_command(command) {} // NOLINT: menus list commands directly
-    MenuItem(SeparatorTag) {}                          // NOLINT
+    MenuItem(SeparatorTag) {}                         // NOLINT
     [[nodiscard]] const std::optional<Command>& command() const { return m_command; }
 
 private:

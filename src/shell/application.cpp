@@ -4,16 +4,16 @@
 
 namespace sv::shell {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
-{
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Stratovault"));
     installErrorSink([this](std::exception_ptr error) { handle(error); });
 }
 
-Application::~Application() { installErrorSink({}); }
+Application::~Application() {
+    installErrorSink({});
+}
 
-void Application::handle(std::exception_ptr error)
-{
+void Application::handle(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -23,8 +23,7 @@ void Application::handle(std::exception_ptr error)
     }
 }
 
-bool Application::notify(QObject* receiver, QEvent* event)
-{
+bool Application::notify(QObject* receiver, QEvent* event) {
     // The last resort: commands stop their errors themselves (runCommand).
     try {
         return QApplication::notify(receiver, event);

@@ -12,15 +12,13 @@
 
 namespace sv::shell {
 
-QString ErrorHandler::withFullStop(const QString& message)
-{
+QString ErrorHandler::withFullStop(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + QLatin1Char('.');
     return message;
 }
 
-QString ErrorHandler::className(const std::exception& error)
-{
+QString ErrorHandler::className(const std::exception& error) {
     const char* mangled = typeid(error).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
@@ -28,15 +26,15 @@ QString ErrorHandler::className(const std::exception& error)
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : mangled);
 }
 
-void ErrorHandler::handle(const std::exception& error)
-{
+void ErrorHandler::handle(const std::exception& error) {
     report(QString::fromUtf8(error.what()), className(error));
 }
 
-void ErrorHandler::handleUnknown() { report(QStringLiteral("Unknown error"), QStringLiteral("unknown")); }
+void ErrorHandler::handleUnknown() {
+    report(QStringLiteral("Unknown error"), QStringLiteral("unknown"));
+}
 
-void ErrorHandler::report(const QString& message, const QString& name)
-{
+void ErrorHandler::report(const QString& message, const QString& name) {
     writeLog(QStringLiteral("Error ") + message);
     writeLog(QStringLiteral("Error Class ") + name);
     // The cursor goes first so the box is not shown under an hourglass.

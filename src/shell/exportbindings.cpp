@@ -43,8 +43,7 @@ constexpr FormatCommand kTreeFormats[] = {
 
 ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources, QWidget* window)
     : QObject(window), m_actions(actions), m_sources(std::move(sources)),
-      m_commands(new exporting::ExportCommands(window))
-{
+      m_commands(new exporting::ExportCommands(window)) {
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
         action->setEnabled(true);
@@ -87,27 +86,25 @@ ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources,
     addTablePopup(m_sources.profit->treeEquity());
 }
 
-void ExportBindings::addTablePopup(QTreeView* table)
-{
+void ExportBindings::addTablePopup(QTreeView* table) {
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
         m_popupTable = table;
         QMenu menu(table);
         m_actions.addTo(&menu, {Command::AEditorTree_CopyAll, Command::AEditorTree_CopySelected, separator});
         m_actions.addTo(menu.addMenu(QStringLiteral("Export")),
-                        {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT, Command::AExport_TAB,
-                         Command::AExport_DOC, Command::AExport_RTF, Command::AExport_HTML});
+                        {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT,
+                         Command::AExport_TAB, Command::AExport_DOC, Command::AExport_RTF,
+                         Command::AExport_HTML});
         menu.exec(table->viewport()->mapToGlobal(pos));
     });
 }
 
-void ExportBindings::pageSelected(browse::Page page)
-{
+void ExportBindings::pageSelected(browse::Page page) {
     exporting::UpdateExportActions(page, [this](Command command) { return m_actions[command]; });
 }
 
-void ExportBindings::exportPage(ExportFormat format)
-{
+void ExportBindings::exportPage(ExportFormat format) {
     const browse::Page page = m_sources.currentPage();
     if (exporting::exportsScript(page)) {
         // The Script page's editor, also on the Comparison page: its editors have their own popup.
@@ -122,7 +119,8 @@ void ExportBindings::exportPage(ExportFormat format)
         m_commands->exportTable(exporting::TradesRows(*m_sources.trades->tradesModel()), format);
         break;
     case browse::Page::Profit:
-        m_commands->exportTable(exporting::EquityRows(*m_sources.profit->treeEquity()->equityModel()), format);
+        m_commands->exportTable(exporting::EquityRows(*m_sources.profit->treeEquity()->equityModel()),
+                                format);
         break;
     default:
         m_commands->exportTable(exporting::PerfRows(m_sources.browser->perfModel()), format);
@@ -130,8 +128,7 @@ void ExportBindings::exportPage(ExportFormat format)
     }
 }
 
-void ExportBindings::exportEditor(DocumentFormat format)
-{
+void ExportBindings::exportEditor(DocumentFormat format) {
     QPlainTextEdit* editor = m_sources.scriptNote->popupTarget();
     if (!editor)
         return;
@@ -142,8 +139,7 @@ void ExportBindings::exportEditor(DocumentFormat format)
     exportScript(browse::textLines(editor->toPlainText()), format);
 }
 
-void ExportBindings::exportScript(const QStringList& lines, DocumentFormat format)
-{
+void ExportBindings::exportScript(const QStringList& lines, DocumentFormat format) {
     exporting::ScriptExportStyle style;
     style.background = m_sources.scriptBackground();
     m_commands->exportScript(lines, format, *m_sources.highlight, style);

@@ -4,8 +4,8 @@
 #include "browse/scriptnotepage.h"
 #include "browse/trades/tradespage.h"
 #include "capture/capturereport.h"
-#include "capture/hostaccess.h"
 #include "capture/desktop/remotedesktop.h"
+#include "capture/hostaccess.h"
 #include "common/commandguard.h"
 #include "common/messagebox.h"
 #include "common/programfolder.h"
@@ -22,8 +22,8 @@
 #include "shell/optionsmapping.h"
 #include "shell/startuplog.h"
 #include "shell/trayicon.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
+#include "store/databasefolder.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -43,16 +43,16 @@ namespace sv::shell {
 namespace {
 
 // The command that shows or hides each page's tab.
-constexpr Command kPageCommands[] = {Command::APages_Performance, Command::APages_Trades, Command::APages_Profit,
-                                     Command::APages_Script, Command::APages_Comparison};
+constexpr Command kPageCommands[] = {Command::APages_Performance, Command::APages_Trades,
+                                     Command::APages_Profit, Command::APages_Script,
+                                     Command::APages_Comparison};
 
 // Pages that show a script: disabled for a Simulator report.
 constexpr browse::Page kScriptPages[] = {browse::Page::Script, browse::Page::Comparison};
 
 } // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this)
-{
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Stratovault "));
     resize(696, 564);
@@ -62,8 +62,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this)
     connectWindowCommands();
 }
 
-TFormMain::~TFormMain()
-{
+TFormMain::~TFormMain() {
     if (m_memoryThread) {
         m_memoryThread->requestInterruption();
         m_memoryThread->wait();
@@ -80,17 +79,19 @@ TFormMain::~TFormMain()
     m_log.close();
 }
 
-QString TFormMain::CurrentTableName() const
-{
+QString TFormMain::CurrentTableName() const {
     return m_databases ? m_databases->currentTableName() : QString();
 }
 
-QSystemTrayIcon* TFormMain::trayIcon() const { return m_tray ? m_tray->icon() : nullptr; }
+QSystemTrayIcon* TFormMain::trayIcon() const {
+    return m_tray ? m_tray->icon() : nullptr;
+}
 
-void TFormMain::ShowStatus(const QString& text) { m_status->setPanelText(StatusBar::Message, text); }
+void TFormMain::ShowStatus(const QString& text) {
+    m_status->setPanelText(StatusBar::Message, text);
+}
 
-void TFormMain::connectWindowCommands()
-{
+void TFormMain::connectWindowCommands() {
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
         action->setEnabled(true);
@@ -101,18 +102,16 @@ void TFormMain::connectWindowCommands()
     wire(Command::AHelp_SVHelp, [this] { openHelp(); });
 }
 
-void TFormMain::addPage(browse::ReportPage& page)
-{
+void TFormMain::addPage(browse::ReportPage& page) {
     m_layout->placePage(page);
     m_browser->addPage(page);
 }
 
-void TFormMain::createBrowser()
-{
-    const browse::LoadOptionActions loadOptions{m_actions[Command::ALoadOpt_Perf], m_actions[Command::ALoadOpt_Trades],
-                                                m_actions[Command::ALoadOpt_Equity],
-                                                m_actions[Command::ALoadOpt_EquityTable],
-                                                m_actions[Command::ALoadOpt_Script]};
+void TFormMain::createBrowser() {
+    const browse::LoadOptionActions loadOptions{
+        m_actions[Command::ALoadOpt_Perf], m_actions[Command::ALoadOpt_Trades],
+        m_actions[Command::ALoadOpt_Equity], m_actions[Command::ALoadOpt_EquityTable],
+        m_actions[Command::ALoadOpt_Script]};
     m_browser = new browse::ReportBrowser(*m_database, *m_databases, *m_status, *this, loadOptions, this);
     m_layout->placeReportsTree(m_browser->treeScript());
     m_layout->placePage(m_browser->performancePage());
@@ -137,8 +136,8 @@ void TFormMain::createBrowser()
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
         QMenu menu(this);
         m_actions.addTo(&menu, {Command::ASave_Execute, Command::AReport_Delete, separator,
-                                Command::AEditorReports_CopyAll, Command::AEditorReports_CopySelected, separator,
-                                Command::AView_Expanded, Command::AView_Collapsed, separator});
+                                Command::AEditorReports_CopyAll, Command::AEditorReports_CopySelected,
+                                separator, Command::AView_Expanded, Command::AView_Collapsed, separator});
         m_actions.addTo(menu.addMenu(QStringLiteral("Export")),
                         {Command::AExportPopup_xls, Command::AExportPopup_csv, Command::AExportPopup_txt,
                          Command::AExportPopup_tab, Command::AExportPopup_html});
@@ -146,8 +145,7 @@ void TFormMain::createBrowser()
     });
 }
 
-void TFormMain::createTradesAndProfitPages()
-{
+void TFormMain::createTradesAndProfitPages() {
     m_treeTrades = new browse::TradesPage;
     addPage(*m_treeTrades);
     m_profitPage = new browse::ProfitPage;
@@ -166,22 +164,21 @@ void TFormMain::createTradesAndProfitPages()
     });
 }
 
-void TFormMain::createScriptPage()
-{
+void TFormMain::createScriptPage() {
     m_highlight = new highlight::HighlightAttributes(this);
     auto* editScript = new browse::CodeEditor;
     new highlight::TSynSampleSyn(*m_highlight, editScript->document());
 
-    const browse::EditorActions actions{m_actions[Command::AEditor_Cut],       m_actions[Command::AEditor_Copy],
-                                        m_actions[Command::AEditor_Paste],     m_actions[Command::AEditor_SelectAll],
-                                        m_actions[Command::AEditor_Clipboard], m_actions[Command::AEditor_Txt],
-                                        m_actions[Command::AEditor_Rtf],       m_actions[Command::AEditor_Html]};
+    const browse::EditorActions actions{
+        m_actions[Command::AEditor_Cut],       m_actions[Command::AEditor_Copy],
+        m_actions[Command::AEditor_Paste],     m_actions[Command::AEditor_SelectAll],
+        m_actions[Command::AEditor_Clipboard], m_actions[Command::AEditor_Txt],
+        m_actions[Command::AEditor_Rtf],       m_actions[Command::AEditor_Html]};
     m_scriptNote = new browse::ScriptNotePage(editScript, m_layout->editNote(), actions, this);
     addPage(*m_scriptNote);
 }
 
-void TFormMain::createComparisonPage()
-{
+void TFormMain::createComparisonPage() {
     m_comparison = new compare::ComparisonPage(*m_highlight);
     addPage(*m_comparison);
     const auto picked = [this] {
@@ -194,7 +191,8 @@ void TFormMain::createComparisonPage()
     m_comparison->bindActions({m_actions[Command::ACompare_First], m_actions[Command::ACompare_Second],
                                m_actions[Command::ACompare_Compare], m_actions[Command::ACompare_NextDiff],
                                m_actions[Command::ACompare_PrevDiff], m_actions[Command::ACompare_ModeManual],
-                               m_actions[Command::ACompare_ModeAuto], m_actions[Command::ACompare_ModeRotate]},
+                               m_actions[Command::ACompare_ModeAuto],
+                               m_actions[Command::ACompare_ModeRotate]},
                               picked);
     connect(m_comparison, &compare::ComparisonPage::comparisonTabRequested, this, [this] {
         QTabBar* tabs = m_layout->pageTabs();
@@ -209,9 +207,12 @@ void TFormMain::createComparisonPage()
     connect(figures, &QAction::toggled, m_comparison, &compare::ComparisonPage::setMetricsVisible);
 }
 
-void TFormMain::createExport()
-{
-    ExportSources sources{m_browser, m_scriptNote, m_treeTrades, m_profitPage, m_highlight,
+void TFormMain::createExport() {
+    ExportSources sources{m_browser,
+                          m_scriptNote,
+                          m_treeTrades,
+                          m_profitPage,
+                          m_highlight,
                           [this] { return m_layout->currentPage(); },
                           [this] { return scriptEditorSettings(m_options).background; }};
     m_export = new ExportBindings(m_actions, std::move(sources), this);
@@ -219,8 +220,7 @@ void TFormMain::createExport()
     m_export->pageSelected(m_layout->currentPage());
 }
 
-void TFormMain::createCapture()
-{
+void TFormMain::createCapture() {
     m_hostDesktop = std::make_unique<capture::RemoteDesktop>();
     m_hostAccess = std::make_unique<capture::HostAccess>(*m_hostDesktop);
     capture::CaptureContext context{
@@ -230,14 +230,14 @@ void TFormMain::createCapture()
         m_format,
         *m_status,
         [this]() -> const options::Options& { return m_options; },
-        {m_actions[Command::ASaveOpt_Perf], m_actions[Command::ASaveOpt_Script], m_actions[Command::ASaveOpt_Trades],
-         m_actions[Command::ASaveOpt_Equity]},
+        {m_actions[Command::ASaveOpt_Perf], m_actions[Command::ASaveOpt_Script],
+         m_actions[Command::ASaveOpt_Trades], m_actions[Command::ASaveOpt_Equity]},
         CapturingReport,
         [this](const capture::CapturedReport& report) {
             QTreeView* tree = m_browser->treeScript();
             tree->setUpdatesEnabled(false);
-            m_browser->AddReportNode({report.simulator, report.script, report.symbol, report.test, report.id,
-                                      report.metrics});
+            m_browser->AddReportNode(
+                {report.simulator, report.script, report.symbol, report.test, report.id, report.metrics});
             tree->setUpdatesEnabled(true);
         },
         [this](const capture::CapturedReport& report) { m_browser->selectReport(report.id); },
@@ -247,11 +247,11 @@ void TFormMain::createCapture()
     m_databases->isWriting = [capture = m_capture] { return capture->isCapturing(); };
     QAction* add = m_actions[Command::ASave_Execute];
     add->setEnabled(true);
-    connect(add, &QAction::triggered, m_capture, guarded([capture = m_capture] { capture->ASave_Execute(); }));
+    connect(add, &QAction::triggered, m_capture,
+            guarded([capture = m_capture] { capture->ASave_Execute(); }));
 }
 
-QStringList TFormMain::readCaptionList(const QString& fileName)
-{
+QStringList TFormMain::readCaptionList(const QString& fileName) {
     QFile file(programFile(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
         writeLog(QStringLiteral("Cannot read ") + fileName);
@@ -266,21 +266,22 @@ QStringList TFormMain::readCaptionList(const QString& fileName)
     return lines;
 }
 
-void TFormMain::create()
-{
+void TFormMain::create() {
     const QString folder = programFolder();
     m_log.setEnabled(true);
     m_format = FormatSnapshot::fromLocale(QLocale::system());
-    m_log.setTimeSeparator(m_format.timeSeparator.isEmpty() ? QLatin1Char(':') : m_format.timeSeparator.front());
+    m_log.setTimeSeparator(m_format.timeSeparator.isEmpty() ? QLatin1Char(':')
+                                                            : m_format.timeSeparator.front());
     m_log.open(folder + QStringLiteral("log.txt"));
     installTraceLog(&m_log);
     m_settings = std::make_unique<options::IniFile>(folder + QStringLiteral("sb.ini"));
     if (m_settings->isOversized()) {
         // Far too large for settings: likely not ours. It is left alone and the defaults apply.
         writeLog(QStringLiteral("Settings file is too large, defaults are used"));
-        showMessage(this, MessageKind::Warning,
-                    QStringLiteral("The settings file sb.ini is larger than 1 MB. Stratovault uses its default "
-                                   "settings and leaves the file as it is."));
+        showMessage(
+            this, MessageKind::Warning,
+            QStringLiteral("The settings file sb.ini is larger than 1 MB. Stratovault uses its default "
+                           "settings and leaves the file as it is."));
     }
 
     writeStartupLog(folder);
@@ -296,7 +297,7 @@ void TFormMain::create()
     writeLog(QStringLiteral("Open database"));
     m_database = std::make_unique<store::DatabaseFolder>(folder + QStringLiteral("db"));
     m_databases = new store::DatabaseController(*m_database, folder + QStringLiteral("dictionary"),
-                                                 m_layout->comboTable(), this);
+                                                m_layout->comboTable(), this);
     connect(m_databases, &store::DatabaseController::statusMessage, this, &TFormMain::ShowStatus);
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
@@ -337,8 +338,7 @@ void TFormMain::create()
     UpdateScriptTabs();
 }
 
-bool TFormMain::eventFilter(QObject* watched, QEvent* event)
-{
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     // The Delete key deletes the focused node while the reports tree has the focus.
     if (m_browser && watched == m_browser->treeScript() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
@@ -349,13 +349,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TFormMain::isTabVisible(browse::Page page) const
-{
+bool TFormMain::isTabVisible(browse::Page page) const {
     return m_layout->pageTabs()->isTabVisible(m_layout->tabIndexOf(page));
 }
 
-void TFormMain::setPageTabs(bool enabledForMode, bool hideDisabled)
-{
+void TFormMain::setPageTabs(bool enabledForMode, bool hideDisabled) {
     for (browse::Page page : kScriptPages) {
         const int index = m_layout->tabIndexOf(page);
         QAction* action = m_actions[kPageCommands[size_t(page)]];
@@ -365,25 +363,24 @@ void TFormMain::setPageTabs(bool enabledForMode, bool hideDisabled)
     }
 }
 
-void TFormMain::restoreScriptTabs() { setPageTabs(true, false); }
+void TFormMain::restoreScriptTabs() {
+    setPageTabs(true, false);
+}
 
-void TFormMain::UpdateScriptTabs()
-{
+void TFormMain::UpdateScriptTabs() {
     if (m_browser && m_browser->reportMode == browse::ReportMode::Simulator)
         setPageTabs(false, m_options.blMainHideInactiveTabs);
     else
         setPageTabs(true, false);
 }
 
-void TFormMain::clearBusyFlags()
-{
+void TFormMain::clearBusyFlags() {
     CapturingReport = false;
     if (m_browser)
         m_browser->LoadingReport = false;
 }
 
-void TFormMain::ApplyOptions()
-{
+void TFormMain::ApplyOptions() {
     m_log.setEnabled(m_options.blMainLog);
     if (m_browser) {
         m_browser->treeModel().applySettings(reportTreeSettings(m_options, m_format));
@@ -415,16 +412,14 @@ void TFormMain::ApplyOptions()
     UpdateScriptTabs();
 }
 
-void TFormMain::restoreFromMinimized()
-{
+void TFormMain::restoreFromMinimized() {
     if (!isMinimized())
         return;
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     showNormal();
 }
 
-void TFormMain::closeEvent(QCloseEvent* event)
-{
+void TFormMain::closeEvent(QCloseEvent* event) {
     // Edits typed since the last selection are stored before anything shuts down; a failed
     // write is shown and the window still closes.
     if (m_browser)
@@ -438,24 +433,22 @@ void TFormMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TFormMain::resizeEvent(QResizeEvent* event)
-{
+void TFormMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     m_status->followWindowWidth(width());
 }
 
-void TFormMain::openHelp()
-{
+void TFormMain::openHelp() {
     const QString help = programFile(QStringLiteral("Stratovault Help.html"));
     if (!QFile::exists(help)) {
-        QMessageBox::information(this, QStringLiteral("Stratovault"), QStringLiteral("Stratovault Help not found."));
+        QMessageBox::information(this, QStringLiteral("Stratovault"),
+                                 QStringLiteral("Stratovault Help not found."));
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }
 
-void TFormMain::showAbout()
-{
+void TFormMain::showAbout() {
     writeLog(QStringLiteral("Open about"));
     TFormAbout about(this);
     about.exec();

@@ -3,8 +3,7 @@
 #include "shell/singleinstance.h"
 #include "shell/terminationsignals.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     sv::shell::Application app(argc, argv);
 
     // A second start wakes the running instance and ends without a window or a log line.
@@ -24,7 +23,8 @@ int main(int argc, char** argv)
     }
     // Ended by the session or a service manager: close as the user would, storing pending edits.
     sv::shell::TerminationSignals termination;
-    QObject::connect(&termination, &sv::shell::TerminationSignals::terminationRequested, &form, &QWidget::close);
+    QObject::connect(&termination, &sv::shell::TerminationSignals::terminationRequested, &form,
+                     &QWidget::close);
     form.show();
     return app.exec();
 }

@@ -31,8 +31,7 @@ constexpr PageSpec kPages[] = {
     {browse::Page::Comparison, "  Comparison  ", "PageComparison"},
 };
 
-QToolBar* addToolbar(QMainWindow& window, const char* title, const char* name)
-{
+QToolBar* addToolbar(QMainWindow& window, const char* title, const char* name) {
     QToolBar* bar = window.addToolBar(QString::fromLatin1(title));
     bar->setObjectName(QString::fromLatin1(name));
     bar->setFloatable(false);
@@ -42,8 +41,7 @@ QToolBar* addToolbar(QMainWindow& window, const char* title, const char* name)
 } // namespace
 
 MainWindowLayout::MainWindowLayout(QMainWindow& window, const ActionList& actions)
-    : QObject(&window), m_actions(actions)
-{
+    : QObject(&window), m_actions(actions) {
     buildToolbars(window);
     buildPanes(window);
     m_actions.buildMainMenu(window.menuBar());
@@ -52,15 +50,13 @@ MainWindowLayout::MainWindowLayout(QMainWindow& window, const ActionList& action
             [note = m_panelNote] { note->setVisible(!note->isVisible()); });
 }
 
-void MainWindowLayout::wireToggle(Command command, QWidget* region)
-{
+void MainWindowLayout::wireToggle(Command command, QWidget* region) {
     QAction* action = m_actions[command];
     action->setEnabled(true);
     connect(action, &QAction::triggered, region, [region] { region->setVisible(!region->isVisible()); });
 }
 
-void MainWindowLayout::buildToolbars(QMainWindow& window)
-{
+void MainWindowLayout::buildToolbars(QMainWindow& window) {
     QToolBar* report = addToolbar(window, "Report", "tbReport");
     report->addActions({m_actions[Command::ASave_Execute], m_actions[Command::AReport_Delete]});
     wireToggle(Command::AToolbar_Report, report);
@@ -71,10 +67,11 @@ void MainWindowLayout::buildToolbars(QMainWindow& window)
         m_actions.addTo(menu, entries);
         loadSave->addAction(menu->menuAction());
     };
-    dropDown(QStringLiteral("Load"), {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades, Command::ALoadOpt_Equity,
-                                      Command::ALoadOpt_EquityTable, Command::ALoadOpt_Script});
-    dropDown(QStringLiteral("Add "),
-             {Command::ASaveOpt_Perf, Command::ASaveOpt_Trades, Command::ASaveOpt_Equity, Command::ASaveOpt_Script});
+    dropDown(QStringLiteral("Load"),
+             {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades, Command::ALoadOpt_Equity,
+              Command::ALoadOpt_EquityTable, Command::ALoadOpt_Script});
+    dropDown(QStringLiteral("Add "), {Command::ASaveOpt_Perf, Command::ASaveOpt_Trades,
+                                      Command::ASaveOpt_Equity, Command::ASaveOpt_Script});
     wireToggle(Command::AToolbar_LoadSaveOptions, loadSave);
 
     QToolBar* selectDatabase = addToolbar(window, "Select Database", "tbSelectDatabase");
@@ -102,8 +99,7 @@ void MainWindowLayout::buildToolbars(QMainWindow& window)
     wireToggle(Command::AToolbar_Panels, panes);
 }
 
-void MainWindowLayout::buildPanes(QMainWindow& window)
-{
+void MainWindowLayout::buildPanes(QMainWindow& window) {
     auto* splitter1 = new QSplitter(Qt::Horizontal, &window);
     splitter1->setObjectName(QStringLiteral("Splitter1"));
     splitter1->setHandleWidth(5);
@@ -166,15 +162,15 @@ void MainWindowLayout::buildPanes(QMainWindow& window)
     window.setCentralWidget(splitter1);
 }
 
-void MainWindowLayout::placeReportsTree(QWidget* tree) { m_panelLeft->layout()->addWidget(tree); }
+void MainWindowLayout::placeReportsTree(QWidget* tree) {
+    m_panelLeft->layout()->addWidget(tree);
+}
 
-void MainWindowLayout::placePage(browse::ReportPage& page)
-{
+void MainWindowLayout::placePage(browse::ReportPage& page) {
     m_pageWidgets[size_t(page.page())]->layout()->addWidget(page.pageWidget());
 }
 
-void MainWindowLayout::selectPage(int tabIndex)
-{
+void MainWindowLayout::selectPage(int tabIndex) {
     // Pages follow the tabs by caption, whatever order the user dragged the tabs into.
     const QString caption = m_pageTabs->tabText(tabIndex);
     for (const PageSpec& spec : kPages) {
@@ -186,8 +182,7 @@ void MainWindowLayout::selectPage(int tabIndex)
     }
 }
 
-int MainWindowLayout::tabIndexOf(browse::Page page) const
-{
+int MainWindowLayout::tabIndexOf(browse::Page page) const {
     const QLatin1String caption(kPages[size_t(page)].caption);
     for (int i = 0; i < m_pageTabs->count(); ++i)
         if (m_pageTabs->tabText(i) == caption)

@@ -15,8 +15,7 @@ Q_SIGNALS:
     void sample();
 
 protected:
-    void run() override
-    {
+    void run() override {
         while (!isInterruptionRequested()) {
             Q_EMIT sample();
             for (int i = 0; i < 10 && !isInterruptionRequested(); ++i)

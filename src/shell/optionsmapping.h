@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browse/perfmodel.h"
-#include "browse/profit/profitchart.h"
 #include "browse/profit/equitymodel.h"
+#include "browse/profit/profitchart.h"
 #include "browse/reporttreemodel.h"
 #include "browse/tables/tablegrid.h"
 #include "browse/trades/tradesmodel.h"

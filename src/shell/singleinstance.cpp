@@ -13,14 +13,12 @@ namespace sv::shell {
 
 namespace {
 
-std::unique_ptr<QLockFile>& heldInstanceLock()
-{
+std::unique_ptr<QLockFile>& heldInstanceLock() {
     static std::unique_ptr<QLockFile> lock;
     return lock;
 }
 
-QString lockPath(const QString& name)
-{
+QString lockPath(const QString& name) {
     QString safe = name;
     safe.replace(QLatin1Char('\\'), QLatin1Char('_'));
     safe.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -31,8 +29,7 @@ constexpr int kConnectTimeoutMs = 1000;
 
 } // namespace
 
-QString instanceFolder()
-{
+QString instanceFolder() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStringLiteral("/tmp/stratovault-%1").arg(getuid());
@@ -42,8 +39,7 @@ QString instanceFolder()
     return folder;
 }
 
-bool IsFirstInstance(const QString& name)
-{
+bool IsFirstInstance(const QString& name) {
     auto lock = std::make_unique<QLockFile>(lockPath(name));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
@@ -56,14 +52,14 @@ InstanceMessenger::InstanceMessenger(QObject* parent) : QObject(parent) {}
 
 InstanceMessenger::~InstanceMessenger() = default;
 
-bool InstanceMessenger::start()
-{
+bool InstanceMessenger::start() {
     const QString socketPath = instanceFolder() + QLatin1Char('/') + QLatin1String(kName);
     QLocalSocket probe;
     probe.connectToServer(socketPath);
     if (probe.waitForConnected(kConnectTimeoutMs)) {
         QByteArray message;
-        QDataStream(&message, QIODevice::WriteOnly) << qint32(InstanceQuery) << qint64(QCoreApplication::applicationPid());
+        QDataStream(&message, QIODevice::WriteOnly)
+            << qint32(InstanceQuery) << qint64(QCoreApplication::applicationPid());
         probe.write(message);
         probe.waitForBytesWritten(kConnectTimeoutMs);
         probe.disconnectFromServer();
@@ -86,8 +82,7 @@ bool InstanceMessenger::start()
     return false;
 }
 
-void InstanceMessenger::onNewConnection()
-{
+void InstanceMessenger::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {

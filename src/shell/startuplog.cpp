@@ -12,8 +12,7 @@ namespace sv::shell {
 
 namespace {
 
-qint64 availableMemoryKilobytes()
-{
+qint64 availableMemoryKilobytes() {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     if (!meminfo.open(QIODevice::ReadOnly))
         return 0;
@@ -24,22 +23,19 @@ qint64 availableMemoryKilobytes()
     return 0;
 }
 
-QString kernelRelease()
-{
+QString kernelRelease() {
     utsname name{};
     return uname(&name) == 0 ? QString::fromLocal8Bit(name.release) : QString();
 }
 
 } // namespace
 
-QString freeMemoryLogLine(qint64 availableKilobytes)
-{
+QString freeMemoryLogLine(qint64 availableKilobytes) {
     return QString::asprintf("Free Mem %0.0f ", double(availableKilobytes) / 1024.0) + QChar(0x041C) +
            QLatin1Char('b');
 }
 
-QString osLogLine(const QString& release)
-{
+QString osLogLine(const QString& release) {
     static const QRegularExpression numbers(QStringLiteral(R"(^(\d+)(?:\.(\d+))?(?:\.(\d+))?)"));
     const auto match = numbers.match(release);
     return QStringLiteral("OS %1.%2.%3")
@@ -48,16 +44,14 @@ QString osLogLine(const QString& release)
         .arg(match.captured(3).toInt());
 }
 
-void writeStartupLog(const QString& programFolder)
-{
+void writeStartupLog(const QString& programFolder) {
     writeLog(QStringLiteral("Stratovault version ") + programVersion());
     writeLog(QStringLiteral("Path ") + programFolder);
     writeLog(osLogLine(kernelRelease()));
     writeLog(freeMemoryLogLine(availableMemoryKilobytes()));
 }
 
-void writeFormatLog(const FormatSnapshot& format)
-{
+void writeFormatLog(const FormatSnapshot& format) {
     writeLog(QStringLiteral("Read local format settings"));
     for (const QString& line : format.localeLogLines())
         writeLog(line);

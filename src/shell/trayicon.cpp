@@ -7,8 +7,7 @@
 
 namespace sv::shell {
 
-QIcon TrayIcon::programIcon()
-{
+QIcon TrayIcon::programIcon() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -23,15 +22,16 @@ QIcon TrayIcon::programIcon()
 }
 
 TrayIcon::TrayIcon(QMainWindow& window, const ActionList& actions)
-    : QObject(&window), m_window(window), m_tray(new QSystemTrayIcon(programIcon(), this)), m_menu(new QMenu(&window))
-{
+    : QObject(&window), m_window(window), m_tray(new QSystemTrayIcon(programIcon(), this)),
+      m_menu(new QMenu(&window)) {
     m_tray->setToolTip(QStringLiteral("Stratovault"));
     actions.addTo(m_menu, {Command::ASave_Execute});
     actions.addTo(m_menu->addMenu(QStringLiteral("Add Options")),
                   {Command::ASaveOpt_Perf, Command::ASaveOpt_Trades, Command::ASaveOpt_Equity,
                    Command::ASaveOpt_Script});
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("Load Database..."), actions[Command::ADatabase_Load], &QAction::trigger);
+    m_menu->addAction(QStringLiteral("Load Database..."), actions[Command::ADatabase_Load],
+                      &QAction::trigger);
     m_menu->addSeparator();
     m_menu->addAction(actions[Command::AView_FloatingWindow]);
     m_menu->addSeparator();
@@ -47,8 +47,7 @@ TrayIcon::TrayIcon(QMainWindow& window, const ActionList& actions)
         m_tray->show();
 }
 
-void TrayIcon::toggleWindow()
-{
+void TrayIcon::toggleWindow() {
     if (m_window.isMinimized() || !m_window.isVisible()) {
         m_window.showNormal();
         m_window.activateWindow();

@@ -9,8 +9,7 @@ namespace sv::store {
 
 // ---- text blobs -------------------------------------------------------------------------------
 
-QByteArray encodeTextBlob(const QStringList& lines)
-{
+QByteArray encodeTextBlob(const QStringList& lines) {
     QByteArray blob;
     for (const QString& line : lines) {
         blob += line.toUtf8();
@@ -19,10 +18,11 @@ QByteArray encodeTextBlob(const QStringList& lines)
     return blob;
 }
 
-QStringList decodeTextBlob(const QByteArray& blob) { return splitLines(QString::fromUtf8(blob)); }
+QStringList decodeTextBlob(const QByteArray& blob) {
+    return splitLines(QString::fromUtf8(blob));
+}
 
-bool TextLines::next(QStringView& line)
-{
+bool TextLines::next(QStringView& line) {
     const qsizetype size = m_text.size();
     if (m_pos >= size)
         return false;
@@ -38,8 +38,7 @@ bool TextLines::next(QStringView& line)
     return true;
 }
 
-QStringList splitLines(QStringView text)
-{
+QStringList splitLines(QStringView text) {
     QStringList lines;
     TextLines reader(text);
     for (QStringView line; reader.next(line);)
@@ -47,8 +46,7 @@ QStringList splitLines(QStringView text)
     return lines;
 }
 
-void splitCellViews(QStringView line, std::vector<QStringView>& cells)
-{
+void splitCellViews(QStringView line, std::vector<QStringView>& cells) {
     cells.clear();
     const char16_t* data = line.utf16();
     const qsizetype size = line.size();
@@ -64,8 +62,7 @@ void splitCellViews(QStringView line, std::vector<QStringView>& cells)
         cells.push_back(line.sliced(start));
 }
 
-QStringList splitCells(QStringView line)
-{
+QStringList splitCells(QStringView line) {
     std::vector<QStringView> views;
     splitCellViews(line, views);
     QStringList cells;
@@ -75,8 +72,7 @@ QStringList splitCells(QStringView line)
     return cells;
 }
 
-QList<QStringList> decodePerfRows(const QByteArray& blob)
-{
+QList<QStringList> decodePerfRows(const QByteArray& blob) {
     QStringList lines = decodeTextBlob(blob);
     QList<QStringList> rows;
     if (lines.isEmpty())
@@ -96,8 +92,7 @@ const QDateTime kOleEpoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
-double toOleDate(const QDateTime& dateTime)
-{
+double toOleDate(const QDateTime& dateTime) {
     if (!dateTime.isValid())
         return 0;
     // Wall-clock fields count, whatever zone the value carries.
@@ -109,8 +104,7 @@ double toOleDate(const QDateTime& dateTime)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime fromOleDate(double oleDate)
-{
+QDateTime fromOleDate(double oleDate) {
     if (oleDate == 0 || !std::isfinite(oleDate) || std::fabs(oleDate) > 3e6)
         return {};
     const double days = std::trunc(oleDate);
@@ -121,9 +115,7 @@ QDateTime fromOleDate(double oleDate)
 
 // ---- short texts ------------------------------------------------------------------------------
 
-template <int N>
-void ShortText<N>::set(QStringView text)
-{
+template <int N> void ShortText<N>::set(QStringView text) {
     const QByteArray utf8 = text.toUtf8();
     qsizetype n = std::min<qsizetype>(utf8.size(), N);
     // Step back over continuation bytes so a character is never split.
@@ -135,9 +127,7 @@ void ShortText<N>::set(QStringView text)
     length = std::uint8_t(n);
 }
 
-template <int N>
-QString ShortText<N>::text() const
-{
+template <int N> QString ShortText<N>::text() const {
     return QString::fromUtf8(view());
 }
 
@@ -154,9 +144,7 @@ public:
     void i32(qsizetype at, std::int32_t v) { qToLittleEndian(v, m_p + at); }
     void f32(qsizetype at, float v) { qToLittleEndian(v, m_p + at); }
     void f64(qsizetype at, double v) { qToLittleEndian(v, m_p + at); }
-    template <int N>
-    void text(qsizetype at, const ShortText<N>& t)
-    {
+    template <int N> void text(qsizetype at, const ShortText<N>& t) {
         m_p[at] = char(std::min<int>(t.length, N));
         std::memcpy(m_p + at + 1, t.bytes.data(), N);
     }
@@ -172,9 +160,7 @@ public:
     [[nodiscard]] std::int32_t i32(qsizetype at) const { return qFromLittleEndian<std::int32_t>(m_p + at); }
     [[nodiscard]] float f32(qsizetype at) const { return qFromLittleEndian<float>(m_p + at); }
     [[nodiscard]] double f64(qsizetype at) const { return qFromLittleEndian<double>(m_p + at); }
-    template <int N>
-    void text(qsizetype at, ShortText<N>& t) const
-    {
+    template <int N> void text(qsizetype at, ShortText<N>& t) const {
         // A damaged length byte is clamped to the field's capacity.
         t.length = std::uint8_t(std::min<int>(static_cast<unsigned char>(m_p[at]), N));
         std::memcpy(t.bytes.data(), m_p + at + 1, N);
@@ -185,8 +171,7 @@ private:
 };
 
 template <typename Record, qsizetype Size, typename Encode>
-QByteArray encodeRecords(const QList<Record>& records, Encode encode)
-{
+QByteArray encodeRecords(const QList<Record>& records, Encode encode) {
     QByteArray blob(records.size() * Size, '\0');
     for (qsizetype i = 0; i < records.size(); ++i) {
         Writer w(blob.data() + i * Size);
@@ -196,8 +181,7 @@ QByteArray encodeRecords(const QList<Record>& records, Encode encode)
 }
 
 template <typename Record, qsizetype Size, typename Decode>
-QList<Record> decodeRecords(const QByteArray& blob, Decode decode)
-{
+QList<Record> decodeRecords(const QByteArray& blob, Decode decode) {
     const qint64 count = recordCount(blob.size(), Size);
     QList<Record> records(count);
     for (qint64 i = 0; i < count; ++i)
@@ -205,8 +189,7 @@ QList<Record> decodeRecords(const QByteArray& blob, Decode decode)
     return records;
 }
 
-void encodeTrade(Writer& w, const TTradeRecord& t)
-{
+void encodeTrade(Writer& w, const TTradeRecord& t) {
     w.text(0, t.position);
     w.text(6, t.symbol);
     w.i32(28, t.shares);
@@ -225,8 +208,7 @@ void encodeTrade(Writer& w, const TTradeRecord& t)
     w.f32(128, t.mfePct);
 }
 
-void decodeTrade(const Reader& r, TTradeRecord& t)
-{
+void decodeTrade(const Reader& r, TTradeRecord& t) {
     r.text(0, t.position);
     r.text(6, t.symbol);
     t.shares = r.i32(28);
@@ -247,18 +229,15 @@ void decodeTrade(const Reader& r, TTradeRecord& t)
 
 } // namespace
 
-QByteArray encodeTrades(const QList<TTradeRecord>& trades)
-{
+QByteArray encodeTrades(const QList<TTradeRecord>& trades) {
     return encodeRecords<TTradeRecord, kTradeRecordSize>(trades, encodeTrade);
 }
 
-QList<TTradeRecord> decodeTrades(const QByteArray& blob)
-{
+QList<TTradeRecord> decodeTrades(const QByteArray& blob) {
     return decodeRecords<TTradeRecord, kTradeRecordSize>(blob, decodeTrade);
 }
 
-QByteArray encodeChartScriptEquity(const QList<TChartScriptEquityRecord>& bars)
-{
+QByteArray encodeChartScriptEquity(const QList<TChartScriptEquityRecord>& bars) {
     return encodeRecords<TChartScriptEquityRecord, kChartScriptEquityRecordSize>(
         bars, [](Writer& w, const TChartScriptEquityRecord& b) {
             w.f64(0, b.date);
@@ -268,8 +247,7 @@ QByteArray encodeChartScriptEquity(const QList<TChartScriptEquityRecord>& bars)
         });
 }
 
-TChartScriptEquityRecord readChartScriptEquityRecord(const char* bytes)
-{
+TChartScriptEquityRecord readChartScriptEquityRecord(const char* bytes) {
     const Reader r(bytes);
     TChartScriptEquityRecord b;
     b.date = r.f64(0);
@@ -279,14 +257,13 @@ TChartScriptEquityRecord readChartScriptEquityRecord(const char* bytes)
     return b;
 }
 
-QList<TChartScriptEquityRecord> decodeChartScriptEquity(const QByteArray& blob)
-{
+QList<TChartScriptEquityRecord> decodeChartScriptEquity(const QByteArray& blob) {
     return decodeRecords<TChartScriptEquityRecord, kChartScriptEquityRecordSize>(
-        blob, [](const Reader& r, TChartScriptEquityRecord& b) { b = readChartScriptEquityRecord(r.data()); });
+        blob,
+        [](const Reader& r, TChartScriptEquityRecord& b) { b = readChartScriptEquityRecord(r.data()); });
 }
 
-QByteArray encodeSimulatorEquity(const QList<TSimulatorEquityRecord>& bars)
-{
+QByteArray encodeSimulatorEquity(const QList<TSimulatorEquityRecord>& bars) {
     return encodeRecords<TSimulatorEquityRecord, kSimulatorEquityRecordSize>(
         bars, [](Writer& w, const TSimulatorEquityRecord& b) {
             w.f64(0, b.date);
@@ -298,8 +275,7 @@ QByteArray encodeSimulatorEquity(const QList<TSimulatorEquityRecord>& bars)
         });
 }
 
-TSimulatorEquityRecord readSimulatorEquityRecord(const char* bytes)
-{
+TSimulatorEquityRecord readSimulatorEquityRecord(const char* bytes) {
     const Reader r(bytes);
     TSimulatorEquityRecord b;
     b.date = r.f64(0);
@@ -311,14 +287,12 @@ TSimulatorEquityRecord readSimulatorEquityRecord(const char* bytes)
     return b;
 }
 
-QList<TSimulatorEquityRecord> decodeSimulatorEquity(const QByteArray& blob)
-{
+QList<TSimulatorEquityRecord> decodeSimulatorEquity(const QByteArray& blob) {
     return decodeRecords<TSimulatorEquityRecord, kSimulatorEquityRecordSize>(
         blob, [](const Reader& r, TSimulatorEquityRecord& b) { b = readSimulatorEquityRecord(r.data()); });
 }
 
-bool isSimulatorKind(const QVariant& un1)
-{
+bool isSimulatorKind(const QVariant& un1) {
     bool ok = false;
     const double value = un1.toDouble(&ok);
     return !un1.isNull() && ok && value == 1.0;

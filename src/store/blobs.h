@@ -60,8 +60,7 @@ inline constexpr int kPerfColumns = 5;
 // ---- record blobs -----------------------------------------------------------------------------
 
 // A length byte followed by N bytes of UTF-8; a longer value is cut to N bytes at a character boundary.
-template <int N>
-struct ShortText {
+template <int N> struct ShortText {
     std::uint8_t length = 0;
     std::array<char, N> bytes{};
 
@@ -129,6 +128,8 @@ static_assert(sizeof(TSimulatorEquityRecord) == kSimulatorEquityRecordSize);
 [[nodiscard]] bool isSimulatorKind(const QVariant& un1);
 
 // Whole records in a blob, counted as 64-bit values; a trailing partial record does not count.
-[[nodiscard]] constexpr qint64 recordCount(qint64 blobSize, qint64 recordSize) { return blobSize / recordSize; }
+[[nodiscard]] constexpr qint64 recordCount(qint64 blobSize, qint64 recordSize) {
+    return blobSize / recordSize;
+}
 
 } // namespace sv::store

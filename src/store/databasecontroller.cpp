@@ -9,25 +9,25 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QSignalBlocker>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QThread>
 
 namespace sv::store {
 
 DatabaseController::DatabaseController(DatabaseFolder& database, QString dictionaryPath, QComboBox* chooser,
-                                         QWidget* window)
+                                       QWidget* window)
     : QObject(chooser), m_database(database), m_dictionaryPath(std::move(dictionaryPath)), m_chooser(chooser),
-      m_window(window)
-{
+      m_window(window) {
     m_chooser->setEditable(false);
     connect(m_chooser, &QComboBox::currentIndexChanged, this, guarded([this] { OpenChosenTable(); }));
 }
 
-Dictionary DatabaseController::readDictionary() const { return Dictionary::fromFile(m_dictionaryPath); }
+Dictionary DatabaseController::readDictionary() const {
+    return Dictionary::fromFile(m_dictionaryPath);
+}
 
-void DatabaseController::RefreshTableList()
-{
+void DatabaseController::RefreshTableList() {
     writeLog(QStringLiteral("Refresh table list"));
     QStringList names = m_database.tableNames();
     names.sort(Qt::CaseInsensitive);
@@ -38,8 +38,7 @@ void DatabaseController::RefreshTableList()
     m_chooser->setCurrentIndex(-1);
 }
 
-void DatabaseController::leaveCurrentTable()
-{
+void DatabaseController::leaveCurrentTable() {
     // Edits belong to the database being left; afterwards no report is shown and none is open, so
     // nothing typed or captured can reach the old database.
     if (saveEdits)
@@ -51,26 +50,24 @@ void DatabaseController::leaveCurrentTable()
     m_currentTableName.clear();
 }
 
-void DatabaseController::forgetChoice()
-{
+void DatabaseController::forgetChoice() {
     // With no name chosen, choosing the same name again opens it again.
     const QSignalBlocker blocker(m_chooser);
     m_chooser->setCurrentIndex(-1);
 }
 
-bool DatabaseController::refusedWhileWriting()
-{
+bool DatabaseController::refusedWhileWriting() {
     if (!isWriting || !isWriting())
         return false;
     // The chooser goes back to the database being written.
     const QSignalBlocker blocker(m_chooser);
-    m_chooser->setCurrentIndex(m_chooser->findText(m_currentTableName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_chooser->setCurrentIndex(
+        m_chooser->findText(m_currentTableName, Qt::MatchExactly | Qt::MatchCaseSensitive));
     Q_EMIT statusMessage(QStringLiteral("A report is being added; the database cannot change now"));
     return true;
 }
 
-void DatabaseController::OpenChosenTable()
-{
+void DatabaseController::OpenChosenTable() {
     if (refusedWhileWriting())
         return;
     leaveCurrentTable();
@@ -96,9 +93,10 @@ void DatabaseController::OpenChosenTable()
         writeLog(QStringLiteral("Error ") + QString::fromUtf8(error.what()));
         if (clearAll)
             clearAll();
-        showMessage(m_window, MessageKind::Error,
-                    QStringLiteral("Stratovault cannot read database %1: the file is damaged or not a database.")
-                        .arg(name));
+        showMessage(
+            m_window, MessageKind::Error,
+            QStringLiteral("Stratovault cannot read database %1: the file is damaged or not a database.")
+                .arg(name));
         return;
     } catch (...) {
         forgetChoice();
@@ -107,8 +105,7 @@ void DatabaseController::OpenChosenTable()
     m_currentTableName = name;
 }
 
-bool DatabaseController::isNewTableNameAllowed(const QString& name) const
-{
+bool DatabaseController::isNewTableNameAllowed(const QString& name) const {
     if (!DatabaseFolder::isUsableTableName(name))
         return false;
     const QStringList names = m_database.tableNames();
@@ -116,8 +113,7 @@ bool DatabaseController::isNewTableNameAllowed(const QString& name) const
                         [&](const QString& taken) { return taken.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-bool DatabaseController::CreateTable(const QString& name)
-{
+bool DatabaseController::CreateTable(const QString& name) {
     writeLog(QStringLiteral("Create Table ") + name);
     try {
         if (!isNewTableNameAllowed(name))
@@ -138,8 +134,7 @@ bool DatabaseController::CreateTable(const QString& name)
     return true;
 }
 
-void DatabaseController::DeleteDatabase()
-{
+void DatabaseController::DeleteDatabase() {
     // A damaged file never becomes the open database, but it is still chosen and can be deleted.
     const QString name = m_currentTableName.isEmpty() ? m_chooser->currentText() : m_currentTableName;
     if (name.isEmpty() || !m_database.tableExists(name) || refusedWhileWriting())
@@ -153,14 +148,12 @@ void DatabaseController::DeleteDatabase()
     Q_EMIT statusMessage(QStringLiteral("Database is deleted"));
 }
 
-void DatabaseController::ensureCurrentSchema(const QString& name)
-{
+void DatabaseController::ensureCurrentSchema(const QString& name) {
     if (!(m_database.dictionaryOf(name) == readDictionary()))
         RestructureTable(name);
 }
 
-void DatabaseController::RestructureTable(const QString& name)
-{
+void DatabaseController::RestructureTable(const QString& name) {
     writeLog(QStringLiteral("Restructure Table"));
     Q_EMIT statusMessage(QStringLiteral("Restructure Table"));
     const WaitCursor wait;
@@ -175,8 +168,7 @@ void DatabaseController::RestructureTable(const QString& name)
     task->finish();
 }
 
-void DatabaseController::execLoadDialog()
-{
+void DatabaseController::execLoadDialog() {
     QStringList names;
     for (int i = 0; i < m_chooser->count(); ++i)
         names << m_chooser->itemText(i);
@@ -185,8 +177,7 @@ void DatabaseController::execLoadDialog()
         m_chooser->setCurrentIndex(dialog.selectedIndex());
 }
 
-void DatabaseController::execCreateDialog()
-{
+void DatabaseController::execCreateDialog() {
     TFormCreateDatabase dialog(*this, m_window);
     dialog.exec();
 }

@@ -14,8 +14,7 @@ namespace sv::store {
 
 namespace {
 
-QDialogButtonBox* okCancel(QDialog* dialog)
-{
+QDialogButtonBox* okCancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -25,8 +24,7 @@ QDialogButtonBox* okCancel(QDialog* dialog)
 } // namespace
 
 TFormLoadDatabase::TFormLoadDatabase(const QStringList& names, int selected, QWidget* parent)
-    : QDialog(parent), m_names(new QComboBox(this))
-{
+    : QDialog(parent), m_names(new QComboBox(this)) {
     setObjectName(QStringLiteral("FormLoadDatabase"));
     setWindowTitle(QStringLiteral("Load Database"));
     m_names->addItems(names);
@@ -39,11 +37,12 @@ TFormLoadDatabase::TFormLoadDatabase(const QStringList& names, int selected, QWi
     layout->addWidget(okCancel(this));
 }
 
-int TFormLoadDatabase::selectedIndex() const { return m_names->currentIndex(); }
+int TFormLoadDatabase::selectedIndex() const {
+    return m_names->currentIndex();
+}
 
 TFormCreateDatabase::TFormCreateDatabase(DatabaseController& controller, QWidget* parent)
-    : QDialog(parent), m_controller(controller), m_name(new QLineEdit(this))
-{
+    : QDialog(parent), m_controller(controller), m_name(new QLineEdit(this)) {
     setObjectName(QStringLiteral("FormCreateDatabase"));
     setWindowTitle(QStringLiteral("Create Database"));
     writeLog(QStringLiteral("Open create database"));
@@ -55,8 +54,7 @@ TFormCreateDatabase::TFormCreateDatabase(DatabaseController& controller, QWidget
     layout->addWidget(okCancel(this));
 }
 
-void TFormCreateDatabase::accept()
-{
+void TFormCreateDatabase::accept() {
     const QString name = m_name->text();
     if (name.isEmpty()) {
         showMessage(this, MessageKind::Error, QStringLiteral("Invalid Database name."));

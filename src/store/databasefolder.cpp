@@ -17,19 +17,16 @@ constexpr const char* kOldTableName = "Reports_restructure_old";
 
 } // namespace
 
-DatabaseFolder::DatabaseFolder(const QString& folder) : m_folder(QDir::cleanPath(folder))
-{
+DatabaseFolder::DatabaseFolder(const QString& folder) : m_folder(QDir::cleanPath(folder)) {
     if (!QDir().mkpath(m_folder))
         throw DatabaseError(QStringLiteral("Cannot open the database folder %1").arg(m_folder));
 }
 
-QString DatabaseFolder::tablePath(const QString& name) const
-{
+QString DatabaseFolder::tablePath(const QString& name) const {
     return m_folder + QLatin1Char('/') + name + QLatin1String(kExtension);
 }
 
-QStringList DatabaseFolder::tableNames() const
-{
+QStringList DatabaseFolder::tableNames() const {
     QStringList names;
     const QDir dir(m_folder);
     const QString pattern = QLatin1Char('*') + QLatin1String(kExtension);
@@ -41,14 +38,13 @@ QStringList DatabaseFolder::tableNames() const
     return names;
 }
 
-bool DatabaseFolder::tableExists(const QString& name) const
-{
+bool DatabaseFolder::tableExists(const QString& name) const {
     return isUsableTableName(name) && QFileInfo(tablePath(name)).isFile();
 }
 
-bool DatabaseFolder::isUsableTableName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')))
+bool DatabaseFolder::isUsableTableName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.startsWith(QLatin1Char('.')))
         return false;
     for (const QChar c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
@@ -56,8 +52,7 @@ bool DatabaseFolder::isUsableTableName(const QString& name)
     return name.toUtf8().size() + qsizetype(qstrlen(kExtension)) <= kMaxFileNameBytes;
 }
 
-void DatabaseFolder::createTable(const QString& name, const Dictionary& dictionary) const
-{
+void DatabaseFolder::createTable(const QString& name, const Dictionary& dictionary) const {
     if (!isUsableTableName(name))
         throw DatabaseError(QStringLiteral("Invalid database name \"%1\"").arg(name));
     const QString path = tablePath(name);
@@ -83,36 +78,32 @@ void DatabaseFolder::createTable(const QString& name, const Dictionary& dictiona
     }
 }
 
-QString DatabaseFolder::existingTablePath(const QString& name) const
-{
+QString DatabaseFolder::existingTablePath(const QString& name) const {
     if (!tableExists(name))
         throw DatabaseError(QStringLiteral("The database %1 does not exist").arg(name));
     return tablePath(name);
 }
 
-void DatabaseFolder::deleteTable(const QString& name) const
-{
+void DatabaseFolder::deleteTable(const QString& name) const {
     const QString path = existingTablePath(name);
     if (!QFile::remove(path))
         throw DatabaseError(QStringLiteral("Cannot delete the database file %1").arg(path));
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-Dictionary DatabaseFolder::dictionaryOf(const QString& name) const
-{
+Dictionary DatabaseFolder::dictionaryOf(const QString& name) const {
     // Read-write: the first connection to a file interrupted mid-write must be able to roll its
     // journal back, which a read-only connection cannot.
     Connection connection(existingTablePath(name), Connection::Mode::ReadWrite);
     return Dictionary::ofTable(connection);
 }
 
-std::unique_ptr<RestructureTask> DatabaseFolder::startRestructure(const QString& name, const Dictionary& target) const
-{
+std::unique_ptr<RestructureTask> DatabaseFolder::startRestructure(const QString& name,
+                                                                  const Dictionary& target) const {
     return std::make_unique<RestructureTask>(existingTablePath(name), target);
 }
 
-void restructureTable(const QString& path, const Dictionary& target)
-{
+void restructureTable(const QString& path, const Dictionary& target) {
     Connection connection(path, Connection::Mode::ReadWrite);
     const Dictionary current = Dictionary::ofTable(connection);
 
@@ -142,7 +133,8 @@ void restructureTable(const QString& path, const Dictionary& target)
     }
     for (const IndexDef& index : current.indexes())
         connection.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(index.name)));
-    connection.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(table), quoteIdentifier(old)));
+    connection.exec(
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(table), quoteIdentifier(old)));
     connection.exec(target.sql());
     if (!targetColumns.isEmpty())
         connection.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
@@ -164,18 +156,14 @@ void restructureTable(const QString& path, const Dictionary& target)
 }
 
 RestructureTask::RestructureTask(QString path, Dictionary target)
-    : m_path(std::move(path)), m_target(std::move(target)), m_thread([this] { run(); })
-{
-}
+    : m_path(std::move(path)), m_target(std::move(target)), m_thread([this] { run(); }) {}
 
-RestructureTask::~RestructureTask()
-{
+RestructureTask::~RestructureTask() {
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void RestructureTask::run()
-{
+void RestructureTask::run() {
     try {
         restructureTable(m_path, m_target);
     } catch (const std::exception& e) {
@@ -184,8 +172,7 @@ void RestructureTask::run()
     m_finished.store(true);
 }
 
-void RestructureTask::finish()
-{
+void RestructureTask::finish() {
     if (m_thread.joinable())
         m_thread.join();
     if (!m_error.isEmpty())

@@ -9,20 +9,20 @@ namespace sv::store {
 
 namespace {
 
-int declaredWidth(const QString& type)
-{
+int declaredWidth(const QString& type) {
     static const QRegularExpression re(QStringLiteral(R"(^\s*(?:VAR)?CHAR\s*\(\s*(\d+)\s*\))"),
                                        QRegularExpression::CaseInsensitiveOption);
     const auto match = re.match(type);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
-Dictionary Dictionary::ofTable(Connection& connection)
-{
+Dictionary Dictionary::ofTable(Connection& connection) {
     Dictionary dict;
     {
         Statement master(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ?1 "
@@ -33,7 +33,8 @@ Dictionary Dictionary::ofTable(Connection& connection)
             parts << master.columnText(0) + QLatin1Char(';');
         dict.m_sql = parts.join(QLatin1Char('\n'));
     }
-    Statement info(connection, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+    Statement info(connection,
+                   QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
     info.bindText(1, QLatin1String(kTableName));
     while (info.step()) {
         FieldDef field{info.columnText(0), info.columnText(1), 0, info.columnInt(2) != 0};
@@ -57,8 +58,7 @@ Dictionary Dictionary::ofTable(Connection& connection)
     return dict;
 }
 
-Dictionary Dictionary::fromSql(const QString& sql)
-{
+Dictionary Dictionary::fromSql(const QString& sql) {
     Connection scratch(QStringLiteral(":memory:"), Connection::Mode::Create);
     scratch.exec(sql);
     Dictionary dict = ofTable(scratch);
@@ -66,24 +66,22 @@ Dictionary Dictionary::fromSql(const QString& sql)
     return dict;
 }
 
-Dictionary Dictionary::fromFile(const QString& path)
-{
+Dictionary Dictionary::fromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("Cannot read the data dictionary %1: %2").arg(path, file.errorString()));
+        throw DatabaseError(
+            QStringLiteral("Cannot read the data dictionary %1: %2").arg(path, file.errorString()));
     return fromSql(QString::fromUtf8(file.readAll()));
 }
 
-const FieldDef* Dictionary::field(const QString& name) const
-{
+const FieldDef* Dictionary::field(const QString& name) const {
     for (const FieldDef& f : m_fields)
         if (sameText(f.name, name))
             return &f;
     return nullptr;
 }
 
-bool Dictionary::operator==(const Dictionary& other) const
-{
+bool Dictionary::operator==(const Dictionary& other) const {
     if (m_fields.size() != other.m_fields.size() || m_indexes.size() != other.m_indexes.size())
         return false;
     for (qsizetype i = 0; i < m_fields.size(); ++i) {

@@ -13,12 +13,12 @@ enum class MetricFormat { Float, Percent, Count };
 // One performance figure of a report: where the host shows it, where it is stored and how the
 // reports tree shows it.
 struct Metric {
-    int column;              // column of the reports tree (0 holds the names)
+    int column;               // column of the reports tree (0 holds the names)
     std::string_view caption; // row caption in the host's performance table
     std::string_view field;   // column of the Reports table
     MetricType type;
     MetricFormat format;
-    std::string_view title;   // column title in the reports tree
+    std::string_view title; // column title in the reports tree
 };
 
 inline constexpr int kMetricCount = 30;
@@ -27,11 +27,13 @@ inline constexpr int kMetricCount = 30;
 inline constexpr std::array<Metric, kMetricCount> kMetrics{{
     {1, "Net Profit", "NetProfit", MetricType::Float, MetricFormat::Float, "Net Profit"},
     {2, "Net Profit %", "NetProfitPct", MetricType::Float, MetricFormat::Percent, "Net Profit %"},
-    {3, "Annualized Gain %", "AnnualizedGainPct", MetricType::Float, MetricFormat::Percent, "Annualized Gain %"},
+    {3, "Annualized Gain %", "AnnualizedGainPct", MetricType::Float, MetricFormat::Percent,
+     "Annualized Gain %"},
     {4, "Exposure", "Exposure", MetricType::Float, MetricFormat::Percent, "Exposure"},
     {5, "Number of Trades", "Trades", MetricType::Integer, MetricFormat::Count, "Trades"},
     {6, "Avg Profit/Loss", "AvgProfitLoss", MetricType::Float, MetricFormat::Float, "Avg Profit/Loss"},
-    {7, "Avg Profit/Loss %", "AvgProfitLossPct", MetricType::Float, MetricFormat::Percent, "Avg Profit/Loss %"},
+    {7, "Avg Profit/Loss %", "AvgProfitLossPct", MetricType::Float, MetricFormat::Percent,
+     "Avg Profit/Loss %"},
     {8, "Winning Trades", "Winning", MetricType::Integer, MetricFormat::Count, "Winning Trades"},
     {9, "Winning %", "WinningPct", MetricType::Float, MetricFormat::Percent, "Winning %"},
     {10, "Gross Profit", "GrossProfit", MetricType::Float, MetricFormat::Float, "Gross Profit"},
@@ -50,7 +52,8 @@ inline constexpr std::array<Metric, kMetricCount> kMetrics{{
     {23, "Payoff Ratio", "PayoffRatio", MetricType::Float, MetricFormat::Float, "Payoff Ratio"},
     {24, "Sharpe Ratio", "SharpeRatio", MetricType::Float, MetricFormat::Float, "Sharpe Ratio"},
     {25, "Ulcer Index", "UlcerIndex", MetricType::Float, MetricFormat::Float, "Ulcer Index"},
-    {26, "Wealth-Lab Error Term", "WealthLabErrorTerm", MetricType::Float, MetricFormat::Float, "Wealth-Lab Error Term"},
+    {26, "Wealth-Lab Error Term", "WealthLabErrorTerm", MetricType::Float, MetricFormat::Float,
+     "Wealth-Lab Error Term"},
     {27, "Wealth-Lab Reward Ratio", "WealthLabRewardRatio", MetricType::Float, MetricFormat::Float,
      "Wealth-Lab Reward Ratio"},
     {28, "Luck Coefficient", "LuckCoefficient", MetricType::Float, MetricFormat::Float, "Luck Coefficient"},
@@ -60,8 +63,7 @@ inline constexpr std::array<Metric, kMetricCount> kMetrics{{
 }};
 
 // One of the table's names (all ASCII) as Qt text.
-[[nodiscard]] inline QString metricText(std::string_view name)
-{
+[[nodiscard]] inline QString metricText(std::string_view name) {
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 

@@ -12,19 +12,15 @@ const QString kGroupCondition = QStringLiteral("Un1 IS ?1 AND Script = ?2 AND Sy
 
 ReportTable::ReportTable(const DatabaseFolder& database, const QString& name)
     : m_connection(database.existingTablePath(name), Connection::Mode::ReadWrite),
-      m_dictionary(Dictionary::ofTable(m_connection))
-{
-}
+      m_dictionary(Dictionary::ofTable(m_connection)) {}
 
-const FieldDef& ReportTable::field(const QString& name) const
-{
+const FieldDef& ReportTable::field(const QString& name) const {
     if (const FieldDef* def = m_dictionary.field(name))
         return *def;
     throw DatabaseError(QStringLiteral("The report table has no field %1").arg(name));
 }
 
-QString cutToWidth(const QString& text, qsizetype width)
-{
+QString cutToWidth(const QString& text, qsizetype width) {
     if (text.size() <= width)
         return text;
     qsizetype cut = width;
@@ -33,29 +29,25 @@ QString cutToWidth(const QString& text, qsizetype width)
     return text.left(cut);
 }
 
-QVariant ReportTable::fitToField(const FieldDef& field, const QVariant& value)
-{
+QVariant ReportTable::fitToField(const FieldDef& field, const QVariant& value) {
     if (field.width > 0 && value.typeId() == QMetaType::QString)
         return cutToWidth(value.toString(), field.width);
     return value;
 }
 
-qint64 ReportTable::recordCount()
-{
+qint64 ReportTable::recordCount() {
     Statement count(m_connection, QStringLiteral("SELECT count(*) FROM Reports"));
     count.step();
     return count.columnInt(0);
 }
 
-bool ReportTable::locate(qint64 id)
-{
+bool ReportTable::locate(qint64 id) {
     Statement find(m_connection, QStringLiteral("SELECT 1 FROM Reports WHERE Id = ?1"));
     find.bindInt(1, id);
     return find.step();
 }
 
-qint64 ReportTable::insert(const FieldValues& values)
-{
+qint64 ReportTable::insert(const FieldValues& values) {
     QStringList names;
     QStringList marks;
     QList<const FieldDef*> fields;
@@ -78,8 +70,7 @@ qint64 ReportTable::insert(const FieldValues& values)
     return id;
 }
 
-bool ReportTable::update(qint64 id, const FieldValues& values)
-{
+bool ReportTable::update(qint64 id, const FieldValues& values) {
     if (values.isEmpty())
         return locate(id);
     QStringList sets;
@@ -101,8 +92,7 @@ bool ReportTable::update(qint64 id, const FieldValues& values)
     return found;
 }
 
-int ReportTable::remove(const QList<qint64>& ids)
-{
+int ReportTable::remove(const QList<qint64>& ids) {
     Transaction transaction(m_connection);
     Statement remove(m_connection, QStringLiteral("DELETE FROM Reports WHERE Id = ?1"));
     int removed = 0;
@@ -116,13 +106,13 @@ int ReportTable::remove(const QList<qint64>& ids)
     return removed;
 }
 
-std::optional<FieldValues> ReportTable::read(qint64 id, const QStringList& fields)
-{
+std::optional<FieldValues> ReportTable::read(qint64 id, const QStringList& fields) {
     QStringList names;
     for (const QString& name : fields)
         names << quoteIdentifier(field(name).name);
-    Statement select(m_connection, QStringLiteral("SELECT %1 FROM Reports WHERE Id = ?1")
-                                       .arg(names.isEmpty() ? QStringLiteral("Id") : names.join(QLatin1Char(','))));
+    Statement select(m_connection,
+                     QStringLiteral("SELECT %1 FROM Reports WHERE Id = ?1")
+                         .arg(names.isEmpty() ? QStringLiteral("Id") : names.join(QLatin1Char(','))));
     select.bindInt(1, id);
     if (!select.step())
         return std::nullopt;
@@ -132,14 +122,12 @@ std::optional<FieldValues> ReportTable::read(qint64 id, const QStringList& field
     return values;
 }
 
-QVariant ReportTable::readField(qint64 id, const QString& field)
-{
+QVariant ReportTable::readField(qint64 id, const QString& field) {
     const auto values = read(id, {field});
     return values ? values->first().second : QVariant();
 }
 
-void ReportTable::bindGroup(Statement& statement, const GroupKey& key)
-{
+void ReportTable::bindGroup(Statement& statement, const GroupKey& key) {
     if (key.un1)
         statement.bindInt(1, *key.un1);
     else
@@ -148,18 +136,17 @@ void ReportTable::bindGroup(Statement& statement, const GroupKey& key)
     statement.bindText(3, key.symbolName);
 }
 
-std::optional<qint64> ReportTable::lookup(const GroupKey& key)
-{
-    Statement select(m_connection, QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id LIMIT 1")
-                                       .arg(kGroupCondition));
+std::optional<qint64> ReportTable::lookup(const GroupKey& key) {
+    Statement select(
+        m_connection,
+        QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id LIMIT 1").arg(kGroupCondition));
     bindGroup(select, key);
     if (!select.step())
         return std::nullopt;
     return select.columnInt(0);
 }
 
-QList<qint64> ReportTable::filter(const GroupKey& key)
-{
+QList<qint64> ReportTable::filter(const GroupKey& key) {
     Statement select(m_connection,
                      QStringLiteral("SELECT Id FROM Reports WHERE %1 ORDER BY Id").arg(kGroupCondition));
     bindGroup(select, key);
@@ -169,15 +156,17 @@ QList<qint64> ReportTable::filter(const GroupKey& key)
     return ids;
 }
 
-void ReportTable::scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row)
-{
+void ReportTable::scan(const QStringList& fields, Order order,
+                       const std::function<void(const Statement&)>& row) {
     QStringList names;
     for (const QString& name : fields)
         names << quoteIdentifier(field(name).name);
-    const QString orderBy = order == Order::Tree ? QStringLiteral("Un1, Script, SymbolName, Id") : QStringLiteral("Id");
+    const QString orderBy =
+        order == Order::Tree ? QStringLiteral("Un1, Script, SymbolName, Id") : QStringLiteral("Id");
     Transaction snapshot(m_connection, false);
-    Statement select(m_connection, QStringLiteral("SELECT %1 FROM Reports ORDER BY %2")
-                                       .arg(names.join(QLatin1Char(',')), orderBy));
+    Statement select(
+        m_connection,
+        QStringLiteral("SELECT %1 FROM Reports ORDER BY %2").arg(names.join(QLatin1Char(',')), orderBy));
     while (select.step())
         row(select);
 }

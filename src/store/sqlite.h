@@ -17,9 +17,7 @@ namespace sv::store {
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const QString& message, int code = 0)
-        : std::runtime_error(message.toStdString()), m_code(code)
-    {
-    }
+        : std::runtime_error(message.toStdString()), m_code(code) {}
     // SQLite's result code, 0 when the error is not the engine's.
     [[nodiscard]] int code() const { return m_code; }
     // The file is no database of ours: damaged, or something else altogether.

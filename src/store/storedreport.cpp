@@ -8,23 +8,33 @@ namespace sv::store {
 namespace {
 
 // The fields in the order readStoredReport takes them apart.
-enum Field { Script, SymbolName, Test, Created, PosSizing, BarsToLoad, Un1, Perf, Trades, ScriptText, Note, Equity };
+enum Field {
+    Script,
+    SymbolName,
+    Test,
+    Created,
+    PosSizing,
+    BarsToLoad,
+    Un1,
+    Perf,
+    Trades,
+    ScriptText,
+    Note,
+    Equity
+};
 
-const QStringList& fieldNames()
-{
-    static const QStringList names{QStringLiteral("Script"),     QStringLiteral("SymbolName"),
-                                   QStringLiteral("Test"),       QStringLiteral("Created"),
-                                   QStringLiteral("PosSizing"),  QStringLiteral("BarsToLoad"),
-                                   QStringLiteral("Un1"),        QStringLiteral("PerfBlob"),
-                                   QStringLiteral("TradesBlob"), QStringLiteral("ScriptBlob"),
-                                   QStringLiteral("NoteBlob"),   QStringLiteral("EquityBlob")};
+const QStringList& fieldNames() {
+    static const QStringList names{
+        QStringLiteral("Script"),     QStringLiteral("SymbolName"), QStringLiteral("Test"),
+        QStringLiteral("Created"),    QStringLiteral("PosSizing"),  QStringLiteral("BarsToLoad"),
+        QStringLiteral("Un1"),        QStringLiteral("PerfBlob"),   QStringLiteral("TradesBlob"),
+        QStringLiteral("ScriptBlob"), QStringLiteral("NoteBlob"),   QStringLiteral("EquityBlob")};
     return names;
 }
 
 } // namespace
 
-std::optional<StoredReport> readStoredReport(ReportTable& table, qint64 id)
-{
+std::optional<StoredReport> readStoredReport(ReportTable& table, qint64 id) {
     const auto fields = table.read(id, fieldNames());
     if (!fields)
         return std::nullopt;

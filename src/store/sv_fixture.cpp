@@ -7,8 +7,7 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3 || args.size() > 4) {
@@ -22,13 +21,15 @@ int main(int argc, char** argv)
     const QFileInfo file(args[1]);
     const QString extension = QLatin1String(sv::store::DatabaseFolder::kExtension);
     if (!countOk || count < 0 || !seedOk || !file.fileName().endsWith(extension)) {
-        std::fprintf(stderr, "sv-fixture: DATABASE_FILE must end in %s, N must be 0 or more\n", qPrintable(extension));
+        std::fprintf(stderr, "sv-fixture: DATABASE_FILE must end in %s, N must be 0 or more\n",
+                     qPrintable(extension));
         return 2;
     }
     try {
         const sv::store::DatabaseFolder database(file.absolutePath());
         const QString dictionary = QCoreApplication::applicationDirPath() + QStringLiteral("/dictionary");
-        sv::store::writeFixtureDatabase(database, file.fileName().chopped(extension.size()), dictionary, count, seed);
+        sv::store::writeFixtureDatabase(database, file.fileName().chopped(extension.size()), dictionary,
+                                        count, seed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sv-fixture: %s\n", error.what());
         return 1;

@@ -17,16 +17,15 @@ namespace {
 
 constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
-ReportRow row(bool simulator, const char* script, const char* symbol, qint32 test, qint64 id, double netProfit)
-{
+ReportRow row(bool simulator, const char* script, const char* symbol, qint32 test, qint64 id,
+              double netProfit) {
     ReportRow r{simulator, QString::fromLatin1(script), QString::fromLatin1(symbol), test, id, {}};
     for (int m = 0; m < kMetricCount; ++m)
         r.metrics[size_t(m)] = netProfit * (m + 1);
     return r;
 }
 
-sv::store::TTradeRecord trade(const char* symbol, float netProfit)
-{
+sv::store::TTradeRecord trade(const char* symbol, float netProfit) {
     sv::store::TTradeRecord t;
     t.position.set(QStringLiteral("Long"));
     t.symbol.set(QString::fromLatin1(symbol));
@@ -41,8 +40,7 @@ class TestModels : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void reportsTree()
-    {
+    void reportsTree() {
         ReportTreeModel model;
         QAbstractItemModelTester tester(&model, kFatal);
         ReportTreeModel::Builder builder;
@@ -71,21 +69,19 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    void performance()
-    {
+    void performance() {
         PerformanceModel model;
         QAbstractItemModelTester tester(&model, kFatal);
-        model.setRows(sv::store::encodeTextBlob({QStringLiteral("Parameter\tLong + Short\tLong\tShort\tBuy And Hold"),
-                                                 QStringLiteral("Net Profit\t$10\t$5\t$5\t$2"),
-                                                 QStringLiteral("Trades\t3\t2\t1\t1")}));
+        model.setRows(sv::store::encodeTextBlob(
+            {QStringLiteral("Parameter\tLong + Short\tLong\tShort\tBuy And Hold"),
+             QStringLiteral("Net Profit\t$10\t$5\t$5\t$2"), QStringLiteral("Trades\t3\t2\t1\t1")}));
         QVERIFY(model.rowCount() > 0);
         model.setRows(sv::store::encodeTextBlob({QStringLiteral("Net Profit\t$1\t$1\t$0\t$0")}));
         model.clear();
         QCOMPARE(model.rowCount(), 0);
     }
 
-    void trades()
-    {
+    void trades() {
         TradesModel model;
         QAbstractItemModelTester tester(&model, kFatal);
         model.setTrades(sv::store::encodeTrades({trade("CCC", 3), trade("AAA", -1), trade("BBB", 2)}));
@@ -98,8 +94,7 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    void equity()
-    {
+    void equity() {
         EquityModel model;
         QAbstractItemModelTester tester(&model, kFatal);
         QList<sv::store::TSimulatorEquityRecord> bars;

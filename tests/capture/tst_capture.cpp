@@ -4,15 +4,15 @@
 #include "../shell/programfolder.h"
 
 #include "capture/capturereport.h"
-#include "capture/hostaccess.h"
 #include "capture/desktop/remotedesktop.h"
+#include "capture/hostaccess.h"
 #include "common/messagebox.h"
 #include "common/statusbar.h"
 #include "shell/application.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
+#include "store/databasefolder.h"
 #include "store/dictionary.h"
 #include "store/reporttable.h"
 
@@ -20,8 +20,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -35,10 +35,11 @@ using namespace sv;
 
 namespace {
 
-double ole(int y, int m, int d) { return store::toOleDate(QDateTime(QDate(y, m, d), QTime(0, 0))); }
+double ole(int y, int m, int d) {
+    return store::toOleDate(QDateTime(QDate(y, m, d), QTime(0, 0)));
+}
 
-QByteArray crlfFile(const QString& path)
-{
+QByteArray crlfFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -90,8 +91,7 @@ private:
     void add();
     [[nodiscard]] QList<qint64> storedIds() const;
     [[nodiscard]] QVariant field(qint64 id, const QString& name) const;
-    [[nodiscard]] int logCount(const QString& message) const
-    {
+    [[nodiscard]] int logCount(const QString& message) const {
         return int(m_folder->logMessages().count(message));
     }
 
@@ -103,8 +103,7 @@ private:
     QStringList m_boxes;
 };
 
-void TestCapture::initTestCase()
-{
+void TestCapture::initTestCase() {
     QVERIFY(m_desktop.isValid());
     ::chmod(QFile::encodeName(m_desktop.path()).constData(), 0700);
     qputenv("STRATOVAULT_DESKTOP_DIR", m_desktop.path().toUtf8());
@@ -116,8 +115,7 @@ void TestCapture::initTestCase()
         [this](const QString& text) { m_boxes << text; });
 }
 
-void TestCapture::init()
-{
+void TestCapture::init() {
     m_boxes.clear();
     m_folder = std::make_unique<TestProgramFolder>();
     // No sound device under the test's X server; the signal is left out.
@@ -126,11 +124,11 @@ void TestCapture::init()
     ini.write("[Main]\r\nblMainSignal=0\r\n");
     ini.close();
     store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
-    db.createTable(QStringLiteral("t"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
+    db.createTable(QStringLiteral("t"),
+                   store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
 }
 
-void TestCapture::cleanup()
-{
+void TestCapture::cleanup() {
     m_form.reset();
     if (m_host.state() != QProcess::NotRunning) {
         ::kill(pid_t(m_host.processId()), SIGCONT);
@@ -139,8 +137,7 @@ void TestCapture::cleanup()
     }
 }
 
-void TestCapture::startHostWith(const QByteArray& ini)
-{
+void TestCapture::startHostWith(const QByteArray& ini) {
     m_scenario = std::make_unique<QTemporaryDir>();
     QFile file(m_scenario->filePath(QStringLiteral("scenario.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -149,16 +146,13 @@ void TestCapture::startHostWith(const QByteArray& ini)
     startHost(m_scenario->path());
 }
 
-qint64 TestCapture::addMeasuringStalls()
-{
+qint64 TestCapture::addMeasuringStalls() {
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
     QTimer::singleShot(0, m_form.get(), [&] {
         sinceTick.start();
         ticker.start();
@@ -168,8 +162,7 @@ qint64 TestCapture::addMeasuringStalls()
     return longest;
 }
 
-void TestCapture::startHost(const QString& scenario)
-{
+void TestCapture::startHost(const QString& scenario) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_host.setProcessEnvironment(env);
@@ -186,8 +179,7 @@ void TestCapture::startHost(const QString& scenario)
     QTRY_VERIFY_WITH_TIMEOUT(access.FindHostWindow() != 0, 20000);
 }
 
-void TestCapture::openForm()
-{
+void TestCapture::openForm() {
     m_form = std::make_unique<shell::TFormMain>();
     m_form->create();
     QComboBox* chooser = m_form->databases()->chooser();
@@ -195,8 +187,7 @@ void TestCapture::openForm()
     QCOMPARE(m_form->CurrentTableName(), QStringLiteral("t"));
 }
 
-void TestCapture::add()
-{
+void TestCapture::add() {
     bool ran = false;
     QTimer::singleShot(0, m_form.get(), [this, &ran] {
         ran = true;
@@ -205,8 +196,7 @@ void TestCapture::add()
     QTRY_VERIFY(ran);
 }
 
-QList<qint64> TestCapture::storedIds() const
-{
+QList<qint64> TestCapture::storedIds() const {
     store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
     store::ReportTable table(db, QStringLiteral("t"));
     QList<qint64> ids;
@@ -216,15 +206,13 @@ QList<qint64> TestCapture::storedIds() const
     return ids;
 }
 
-QVariant TestCapture::field(qint64 id, const QString& name) const
-{
+QVariant TestCapture::field(qint64 id, const QString& name) const {
     store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
     store::ReportTable table(db, QStringLiteral("t"));
     return table.readField(id, name);
 }
 
-void TestCapture::noDatabaseSelected()
-{
+void TestCapture::noDatabaseSelected() {
     m_form = std::make_unique<shell::TFormMain>();
     m_form->create();
     QVERIFY(m_form->CurrentTableName().isEmpty());
@@ -236,8 +224,7 @@ void TestCapture::noDatabaseSelected()
     QVERIFY(!m_form->CapturingReport);
 }
 
-void TestCapture::hostNotRunning()
-{
+void TestCapture::hostNotRunning() {
     openForm();
     QGuiApplication::clipboard()->setText(QStringLiteral("replaced"));
     add();
@@ -248,8 +235,7 @@ void TestCapture::hostNotRunning()
     QVERIFY(!m_form->CapturingReport);
 }
 
-void TestCapture::chartScriptCapturedTwice()
-{
+void TestCapture::chartScriptCapturedTwice() {
     startHost(QStringLiteral("capture-chart"));
     openForm();
     add();
@@ -283,13 +269,16 @@ void TestCapture::chartScriptCapturedTwice()
 
     // Text blobs byte for byte.
     const QString data = QStringLiteral(SV_TESTDATA_DIR "/capture-chart/");
-    QCOMPARE(field(id, QStringLiteral("PerfBlob")).toByteArray(), crlfFile(data + QStringLiteral("performance.txt")));
-    QCOMPARE(field(id, QStringLiteral("ScriptBlob")).toByteArray(), crlfFile(data + QStringLiteral("script.txt")));
+    QCOMPARE(field(id, QStringLiteral("PerfBlob")).toByteArray(),
+             crlfFile(data + QStringLiteral("performance.txt")));
+    QCOMPARE(field(id, QStringLiteral("ScriptBlob")).toByteArray(),
+             crlfFile(data + QStringLiteral("script.txt")));
     QCOMPARE(field(id, QStringLiteral("NoteBlob")).toByteArray(),
              QByteArray(" Buys a 20-bar high\r\nvar Bar: integer; { exits at the low } \r\n"
                         "Written for daily bars.\r\nTested on MSFT.\r\n"));
 
-    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    const QList<store::TTradeRecord> trades =
+        store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
     QCOMPARE(trades.size(), 3);
     QCOMPARE(trades[0].position.text(), QStringLiteral("Long"));
     QCOMPARE(trades[0].symbol.text(), QStringLiteral("MSFT"));
@@ -339,8 +328,7 @@ void TestCapture::chartScriptCapturedTwice()
     QCOMPARE(logCount(QStringLiteral("Test 2")), 1);
 }
 
-void TestCapture::simulator()
-{
+void TestCapture::simulator() {
     startHost(QStringLiteral("capture-simulator"));
     openForm();
     add();
@@ -358,7 +346,8 @@ void TestCapture::simulator()
     QVERIFY(field(id, QStringLiteral("ScriptBlob")).isNull());
     QVERIFY(field(id, QStringLiteral("NoteBlob")).isNull());
 
-    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    const QList<store::TTradeRecord> trades =
+        store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
     QVERIFY(!trades.isEmpty());
     QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), trades.size());
     // Intraday bars: the equity text has a Time column, so bars carry their time of day.
@@ -366,7 +355,8 @@ void TestCapture::simulator()
         store::decodeSimulatorEquity(field(id, QStringLiteral("EquityBlob")).toByteArray());
     QCOMPARE(bars.size(), 300);
     QVERIFY(bars[1].date > bars[0].date);
-    QVERIFY(std::any_of(bars.begin(), bars.end(), [](const auto& bar) { return std::fmod(bar.date, 1.0) > 0; }));
+    QVERIFY(
+        std::any_of(bars.begin(), bars.end(), [](const auto& bar) { return std::fmod(bar.date, 1.0) > 0; }));
     // The equity column is the whole account: the stand-in's starting capital plus the net profit.
     QVERIFY(std::abs(bars.last().profit - 100000 - field(id, QStringLiteral("NetProfit")).toDouble()) < 0.01);
 
@@ -384,8 +374,7 @@ void TestCapture::simulator()
 }
 
 // The stand-in with its own windows, as ./run starts it: the active ChartScript is captured whole.
-void TestCapture::standInAsRunStartsIt()
-{
+void TestCapture::standInAsRunStartsIt() {
     startHost({});
     openForm();
     add();
@@ -395,7 +384,8 @@ void TestCapture::standInAsRunStartsIt()
     const qint64 id = ids.first();
     QCOMPARE(field(id, QStringLiteral("Script")).toString(), QStringLiteral("MA Crossover"));
     QCOMPARE(field(id, QStringLiteral("SymbolName")).toString(), QStringLiteral("MSFT"));
-    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    const QList<store::TTradeRecord> trades =
+        store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
     QVERIFY(!trades.isEmpty());
     QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), trades.size());
     QVERIFY(trades.first().entryDate > 0);
@@ -403,18 +393,17 @@ void TestCapture::standInAsRunStartsIt()
     QVERIFY(!field(id, QStringLiteral("ScriptBlob")).toByteArray().isEmpty());
 }
 
-void TestCapture::saveOptionOff_data()
-{
+void TestCapture::saveOptionOff_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QStringList>("nullBlobs");
     QTest::newRow("performance") << "ASaveOpt_Perf" << QStringList{QStringLiteral("PerfBlob")};
-    QTest::newRow("script") << "ASaveOpt_Script" << QStringList{QStringLiteral("ScriptBlob"), QStringLiteral("NoteBlob")};
+    QTest::newRow("script") << "ASaveOpt_Script"
+                            << QStringList{QStringLiteral("ScriptBlob"), QStringLiteral("NoteBlob")};
     QTest::newRow("trades") << "ASaveOpt_Trades" << QStringList{QStringLiteral("TradesBlob")};
     QTest::newRow("equity") << "ASaveOpt_Equity" << QStringList{QStringLiteral("EquityBlob")};
 }
 
-void TestCapture::saveOptionOff()
-{
+void TestCapture::saveOptionOff() {
     QFETCH(QString, option);
     QFETCH(QStringList, nullBlobs);
     startHost(QStringLiteral("capture-chart"));
@@ -426,11 +415,11 @@ void TestCapture::saveOptionOff()
     QCOMPARE(ids.size(), 1);
     for (const QString& blob : kBlobs)
         QCOMPARE(field(ids.first(), blob).isNull(), nullBlobs.contains(blob));
-    QCOMPARE(field(ids.first(), QStringLiteral("NetProfit")).isNull(), option == QStringLiteral("ASaveOpt_Perf"));
+    QCOMPARE(field(ids.first(), QStringLiteral("NetProfit")).isNull(),
+             option == QStringLiteral("ASaveOpt_Perf"));
 }
 
-void TestCapture::copyThatNeverArrives()
-{
+void TestCapture::copyThatNeverArrives() {
     // The scenario's Simulator copies no equity.
     startHost(QStringLiteral("simulator"));
     openForm();
@@ -446,13 +435,13 @@ void TestCapture::copyThatNeverArrives()
     QVERIFY(!m_form->CapturingReport);
 }
 
-void TestCapture::shortHostLine()
-{
+void TestCapture::shortHostLine() {
     startHost(QStringLiteral("capture-broken"));
     openForm();
     add();
     QCOMPARE(m_boxes.size(), 1);
-    QVERIFY2(m_boxes.first().contains(QStringLiteral("Trades")) && m_boxes.first().contains(QStringLiteral("line 2")),
+    QVERIFY2(m_boxes.first().contains(QStringLiteral("Trades")) &&
+                 m_boxes.first().contains(QStringLiteral("line 2")),
              qPrintable(m_boxes.first()));
     QVERIFY(storedIds().isEmpty());
     QVERIFY(!m_form->CapturingReport);
@@ -461,33 +450,34 @@ void TestCapture::shortHostLine()
 
 // A host that misbehaves as a new user's might: each capture stores the right row or none, says
 // what happened, and never holds the window's event loop.
-void TestCapture::misbehavingHost_data()
-{
+void TestCapture::misbehavingHost_data() {
     QTest::addColumn<QByteArray>("window");
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("stored");
 
-    const QString performanceTimeout = QStringLiteral("Performance - Timeout while Performance data transfer.");
+    const QString performanceTimeout =
+        QStringLiteral("Performance - Timeout while Performance data transfer.");
     QTest::newRow("late_copy") << QByteArray("CopyDelay=1500") << QString() << true;
     QTest::newRow("copy_after_the_timeout") << QByteArray("CopyDelay=7000") << performanceTimeout << false;
     // The other program's text has the performance header: only its owner tells it apart.
     QTest::newRow("foreign_program_writes_the_clipboard")
         << QByteArray("ForeignCopy=Performance\nCopyDelay=3000") << QString() << true;
-    QTest::newRow("owner_never_answers") << QByteArray("SilentOwner=Performance:8000") << performanceTimeout << false;
+    QTest::newRow("owner_never_answers")
+        << QByteArray("SilentOwner=Performance:8000") << performanceTimeout << false;
     QTest::newRow("short_hang") << QByteArray("Hang=1:600") << QString() << true;
-    QTest::newRow("hang_at_script_step") << QByteArray("Hang=5:20000")
-                                         << QStringLiteral("Script - Timeout while Script transfer.") << false;
+    QTest::newRow("hang_at_script_step")
+        << QByteArray("Hang=5:20000") << QStringLiteral("Script - Timeout while Script transfer.") << false;
     QTest::newRow("money_in_parentheses") << QByteArray("NegativeMoney=Parentheses") << QString() << true;
     QTest::newRow("empty_last_line") << QByteArray("EmptyLastLine=true") << QString() << true;
 }
 
-void TestCapture::misbehavingHost()
-{
+void TestCapture::misbehavingHost() {
     QFETCH(QByteArray, window);
     QFETCH(QString, box);
     QFETCH(bool, stored);
-    startHostWith("[Host]\nWindows=other, chart\nActive=chart\n[other]\nScript=Other\n[chart]\nScript=Wobbly\n" +
-                  window + "\n");
+    startHostWith(
+        "[Host]\nWindows=other, chart\nActive=chart\n[other]\nScript=Other\n[chart]\nScript=Wobbly\n" +
+        window + "\n");
     openForm();
     const qint64 stall = addMeasuringStalls();
     QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
@@ -505,7 +495,8 @@ void TestCapture::misbehavingHost()
     if (window.contains("ForeignCopy"))
         QVERIFY(logCount(QStringLiteral("Clipboard changed, not by the host's copy")) >= 1);
     QVERIFY(!field(id, QStringLiteral("NetProfit")).isNull());
-    const QList<store::TTradeRecord> trades = store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
+    const QList<store::TTradeRecord> trades =
+        store::decodeTrades(field(id, QStringLiteral("TradesBlob")).toByteArray());
     QVERIFY(!trades.isEmpty());
     QCOMPARE(field(id, QStringLiteral("Trades")).toInt(), trades.size());
     // Losses stay losses, whichever way the host writes them.
@@ -516,8 +507,7 @@ void TestCapture::misbehavingHost()
 }
 
 // A host stopped before Add is noticed in the search for its window.
-void TestCapture::stoppedHost()
-{
+void TestCapture::stoppedHost() {
     startHost(QStringLiteral("capture-chart"));
     openForm();
     QCOMPARE(::kill(pid_t(m_host.processId()), SIGSTOP), 0);
@@ -529,16 +519,14 @@ void TestCapture::stoppedHost()
 
 // Window servers that answer, but too slowly or with too many windows: the search for the host
 // ends within its budget as if the host were not running.
-void TestCapture::slowOrCrowdedDesktop_data()
-{
+void TestCapture::slowOrCrowdedDesktop_data() {
     QTest::addColumn<int>("windows");
     QTest::addColumn<int>("replyMs");
     QTest::newRow("slow_replies") << 50 << 900;
     QTest::newRow("countless_windows") << 100000 << 0;
 }
 
-void TestCapture::slowOrCrowdedDesktop()
-{
+void TestCapture::slowOrCrowdedDesktop() {
     QFETCH(int, windows);
     QFETCH(int, replyMs);
     ServerThread server(m_desktop.path(), [&](capture::HostProcess& p) {
@@ -560,8 +548,7 @@ void TestCapture::slowOrCrowdedDesktop()
 }
 
 // Closing the window while a capture waits ends it quietly: nothing stored, nothing shown.
-void TestCapture::abortedCapture()
-{
+void TestCapture::abortedCapture() {
     startHostWith("[Host]\nWindows=chart\n[chart]\nCopyDelay=3000\n");
     openForm();
     capture::ReportCapture* capture = m_form->reportCapture();
@@ -584,10 +571,10 @@ void TestCapture::abortedCapture()
 }
 
 // The database a capture writes into can neither be swapped nor deleted while the capture waits.
-void TestCapture::databaseStaysWhileACaptureWaits()
-{
+void TestCapture::databaseStaysWhileACaptureWaits() {
     store::DatabaseFolder(m_folder->path(QStringLiteral("db")))
-        .createTable(QStringLiteral("u"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
+        .createTable(QStringLiteral("u"),
+                     store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
     startHostWith("[Host]\nWindows=chart\n[chart]\nCopyDelay=1500\n");
     openForm();
     QComboBox* chooser = m_form->databases()->chooser();
@@ -607,8 +594,7 @@ void TestCapture::databaseStaysWhileACaptureWaits()
     QCOMPARE(storedIds().size(), 1);
 }
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // The display, and so the clipboard, of this test and its stand-in alone; host texts in the
     // locale the scenario files are written for.
     PrivateDisplay display;

@@ -101,7 +101,9 @@ void TestCaptureDraft::groupsAreSeparate() {
     const QString longName = QString(60, QLatin1Char('x'));
     const qint64 id = add(false, longName, QStringLiteral("MSFT"));
     QCOMPARE(field(id, QStringLiteral("Script")).toString(), QString(50, QLatin1Char('x')));
-    QCOMPARE(nextTestNumber(*m_table, false, store::cutToWidth(longName + QStringLiteral("yy"), kNameWidth), QStringLiteral("MSFT")), 2);
+    QCOMPARE(nextTestNumber(*m_table, false, store::cutToWidth(longName + QStringLiteral("yy"), kNameWidth),
+                            QStringLiteral("MSFT")),
+             2);
 }
 
 void TestCaptureDraft::rowOfAChartScript() {
@@ -118,12 +120,14 @@ void TestCaptureDraft::rowOfAChartScript() {
                                                "Number of Trades\t12\nExposure\tN/A\r\n");
     draft.setPerformance(performance, rules);
     draft.setScript(QStringLiteral("begin\r\n{ x } {Note} first\nend;"));
-    draft.setTrades(QStringLiteral("header\r\nLong\tMSFT\t100\t1/2/2003\t10.00\t\t\t1.00%\t$10.00\t3\t$3.33\tIn\t\t"
-                                   "$10.00\t-1.00%\t2.00%\r\n"),
-                    rules);
-    draft.setChartScriptEquity(QStringLiteral("Date\tEquity\tCash\r\n1/2/2003\t$0.00\t$100,000.00\r\n"),
-                               QStringLiteral("Date\tTime\tHigh\tLow\tClose\tVolume\r\n1/2/2003\t9:30 AM\t11\t9\t10.50\t7\r\n"),
-                               rules);
+    draft.setTrades(
+        QStringLiteral("header\r\nLong\tMSFT\t100\t1/2/2003\t10.00\t\t\t1.00%\t$10.00\t3\t$3.33\tIn\t\t"
+                       "$10.00\t-1.00%\t2.00%\r\n"),
+        rules);
+    draft.setChartScriptEquity(
+        QStringLiteral("Date\tEquity\tCash\r\n1/2/2003\t$0.00\t$100,000.00\r\n"),
+        QStringLiteral("Date\tTime\tHigh\tLow\tClose\tVolume\r\n1/2/2003\t9:30 AM\t11\t9\t10.50\t7\r\n"),
+        rules);
     const CapturedReport report = draft.write(*m_table);
     QVERIFY(report.id > 0);
     QCOMPARE(report.test, 1);
@@ -140,12 +144,15 @@ void TestCaptureDraft::rowOfAChartScript() {
              names.created);
     QCOMPARE(field(report.id, QStringLiteral("NetProfit")).toDouble(), 1500.25);
     QCOMPARE(field(report.id, QStringLiteral("Trades")).toLongLong(), 12);
-    QVERIFY(field(report.id, QStringLiteral("Exposure")).isNull());  // N/A
+    QVERIFY(field(report.id, QStringLiteral("Exposure")).isNull());    // N/A
     QVERIFY(field(report.id, QStringLiteral("SharpeRatio")).isNull()); // missing
     // Text blobs are re-serialised with CR LF after every line.
-    QCOMPARE(field(report.id, QStringLiteral("PerfBlob")).toByteArray(),
-             QByteArray("Performance\tAll Trades\r\nNet Profit\t$1,500.25\r\nNumber of Trades\t12\r\nExposure\tN/A\r\n"));
-    QCOMPARE(field(report.id, QStringLiteral("ScriptBlob")).toByteArray(), QByteArray("begin\r\n{ x } {Note} first\r\nend;\r\n"));
+    QCOMPARE(
+        field(report.id, QStringLiteral("PerfBlob")).toByteArray(),
+        QByteArray(
+            "Performance\tAll Trades\r\nNet Profit\t$1,500.25\r\nNumber of Trades\t12\r\nExposure\tN/A\r\n"));
+    QCOMPARE(field(report.id, QStringLiteral("ScriptBlob")).toByteArray(),
+             QByteArray("begin\r\n{ x } {Note} first\r\nend;\r\n"));
     QCOMPARE(field(report.id, QStringLiteral("NoteBlob")).toByteArray(), QByteArray("{ x }  first\r\n"));
 
     const QList<store::TTradeRecord> trades =

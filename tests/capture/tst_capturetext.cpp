@@ -147,7 +147,8 @@ void TestCaptureText::numberRule_data() {
     QTest::newRow("removal_order_dollar") << us << QStringLiteral("N$/A") << true << 0.0;
     // The blank goes before "N/A".
     QTest::newRow("removal_order_blank") << us << QStringLiteral("N /A") << false << 0.0;
-    QTest::newRow("long_cell") << us << (QString(70, QLatin1Char('0')) + QStringLiteral("1.5")) << true << 1.5;
+    QTest::newRow("long_cell") << us << (QString(70, QLatin1Char('0')) + QStringLiteral("1.5")) << true
+                               << 1.5;
 
     FormatSnapshot de = us;
     de.thousandSeparator = QStringLiteral(".");
@@ -160,8 +161,8 @@ void TestCaptureText::numberRule_data() {
 
     FormatSnapshot fr = de;
     fr.thousandSeparator = QString(QChar(0x202F));
-    QTest::newRow("fr_narrow_space") << fr << (QStringLiteral("1") + QChar(0x202F) + QStringLiteral("234,5")) << true
-                                     << 1234.5;
+    QTest::newRow("fr_narrow_space") << fr << (QStringLiteral("1") + QChar(0x202F) + QStringLiteral("234,5"))
+                                     << true << 1234.5;
     QTest::newRow("fr_point_is_no_separator") << fr << QStringLiteral("1.5") << true << 0.0;
 
     FormatSnapshot host = us;
@@ -204,7 +205,10 @@ void TestCaptureText::decimalsReadAsTheLibraryReadsThem() {
         const double expected = std::strtod(text.constData(), nullptr);
         const double read = rule.toFloat(QString::fromLatin1(text));
         if (read != expected || std::signbit(read) != std::signbit(expected))
-            QFAIL(qPrintable(QStringLiteral("%1 read as %2, not %3").arg(QLatin1String(text)).arg(read, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+            QFAIL(qPrintable(QStringLiteral("%1 read as %2, not %3")
+                                 .arg(QLatin1String(text))
+                                 .arg(read, 0, 'g', 17)
+                                 .arg(expected, 0, 'g', 17)));
     }
 }
 
@@ -225,7 +229,8 @@ void TestCaptureText::dateRule_data() {
     const QDate jan2(2003, 1, 2);
     QTest::newRow("c_date") << "C" << QStringLiteral("2 Jan 2003") << ole(jan2);
     QTest::newRow("c_date_time") << "C" << QStringLiteral("2 Jan 2003 09:35:00") << ole(jan2, QTime(9, 35));
-    QTest::newRow("c_time") << "C" << QStringLiteral("15:05:30") << ole(QDate(1899, 12, 30), QTime(15, 5, 30));
+    QTest::newRow("c_time") << "C" << QStringLiteral("15:05:30")
+                            << ole(QDate(1899, 12, 30), QTime(15, 5, 30));
     QTest::newRow("c_no_date") << "C" << QStringLiteral("31 Feb 2003") << 0.0;
     QTest::newRow("c_word") << "C" << QStringLiteral("soon") << 0.0;
     QTest::newRow("c_empty") << "C" << QString() << 0.0;
@@ -233,12 +238,11 @@ void TestCaptureText::dateRule_data() {
     QTest::newRow("us_date_time") << "en_US" << QStringLiteral("1/2/03 9:35 AM") << ole(jan2, QTime(9, 35));
     QTest::newRow("us_afternoon") << "en_US" << QStringLiteral("12/31/99 1:05 PM")
                                   << ole(QDate(1999, 12, 31), QTime(13, 5));
-    QTest::newRow("us_past_midnight") << "en_US" << QStringLiteral("12:30 AM")
-                                      << ole(QDate(1899, 12, 30), QTime(0, 30));
+    QTest::newRow("us_past_midnight")
+        << "en_US" << QStringLiteral("12:30 AM") << ole(QDate(1899, 12, 30), QTime(0, 30));
     QTest::newRow("us_four_digit_year") << "en_US" << QStringLiteral("1/2/2003") << ole(jan2);
     QTest::newRow("us_bad_hour") << "en_US" << QStringLiteral("1/2/03 13:05 PM") << 0.0;
-    QTest::newRow("de_date_time") << "de_DE" << QStringLiteral("02.01.03 15:05")
-                                  << ole(jan2, QTime(15, 5));
+    QTest::newRow("de_date_time") << "de_DE" << QStringLiteral("02.01.03 15:05") << ole(jan2, QTime(15, 5));
     QTest::newRow("ja_date_time") << "ja_JP" << QStringLiteral("2003/01/02 9:35") << ole(jan2, QTime(9, 35));
     QTest::newRow("before_day_zero") << "C" << QStringLiteral("29 Dec 1899 06:00:00")
                                      << ole(QDate(1899, 12, 29), QTime(6, 0));
@@ -291,8 +295,9 @@ void TestCaptureText::performance() {
 
 void TestCaptureText::simulatorEquityWithTime() {
     const HostTextRules rules(usSnapshot(), QLocale::c(), 2025);
-    const QString withTime = QStringLiteral("Date\tTime\tEquity\tLong\tShort\tBuy & Hold\tDrawdown\tCash\r\n"
-                                            "1/2/2003\t9:35\t$100,010.00\t$6.00\t$4.00\t$7.50\t$0.00\t$90,000.00\r\n");
+    const QString withTime =
+        QStringLiteral("Date\tTime\tEquity\tLong\tShort\tBuy & Hold\tDrawdown\tCash\r\n"
+                       "1/2/2003\t9:35\t$100,010.00\t$6.00\t$4.00\t$7.50\t$0.00\t$90,000.00\r\n");
     const QList<store::TSimulatorEquityRecord> timed = parseSimulatorEquity(withTime, rules);
     QCOMPARE(timed.size(), 1);
     QCOMPARE(timed[0].date, ole(QDate(2003, 1, 2), QTime(9, 35)));
@@ -317,9 +322,12 @@ void TestCaptureText::shortLinesAreErrors_data() {
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("message");
 
-    const QString trade = QStringLiteral(
-        "Long\tMSFT\t100\t1/2/2003\t10.00\t1/9/2003\t11.00\t10.00%\t$100.00\t5\t$20.00\tIn\tOut\t$100.00\t1.00%\t2.00%");
-    QTest::newRow("trades") << "trades" << (QStringLiteral("header\r\n") + trade + QStringLiteral("\r\nLong\tMSFT\t100\r\n"))
+    const QString trade =
+        QStringLiteral("Long\tMSFT\t100\t1/2/2003\t10.00\t1/9/"
+                       "2003\t11.00\t10.00%\t$100.00\t5\t$20.00\tIn\tOut\t$100.00\t1.00%\t2.00%");
+    QTest::newRow("trades") << "trades"
+                            << (QStringLiteral("header\r\n") + trade +
+                                QStringLiteral("\r\nLong\tMSFT\t100\r\n"))
                             << QString() << "Trades - line 3 has 3 cells, 16 are needed";
     QTest::newRow("trades_blank_line") << "trades" << (QStringLiteral("header\r\n\r\n") + trade) << QString()
                                        << "Trades - line 2 has 0 cells, 16 are needed";
@@ -335,8 +343,8 @@ void TestCaptureText::shortLinesAreErrors_data() {
         << "chart" << QStringLiteral("h\r\n1/2/2003\t$1.00\t$2.00\r\n1/3/2003\t$1.00\t$2.00\r\n")
         << QStringLiteral("h\r\n1/2/2003\t0:00\t1\t1\t1\t100\r\n") << "Price Data - line 3 is missing";
     QTest::newRow("simulator_equity_with_time")
-        << "simulator" << QStringLiteral("Date\tTime\tEquity\r\n1/2/2003\t9:35\t1\t2\t3\t4\t5\r\n") << QString()
-        << "Equity - line 2 has 7 cells, 8 are needed";
+        << "simulator" << QStringLiteral("Date\tTime\tEquity\r\n1/2/2003\t9:35\t1\t2\t3\t4\t5\r\n")
+        << QString() << "Equity - line 2 has 7 cells, 8 are needed";
 }
 
 void TestCaptureText::shortLinesAreErrors() {
@@ -371,15 +379,17 @@ void TestCaptureText::emptyLastLinesHoldNoRow_data() {
 void TestCaptureText::emptyLastLinesHoldNoRow() {
     QFETCH(QString, end);
     const HostTextRules rules(usSnapshot(), QLocale::c(), 2025);
-    const QString trade = QStringLiteral(
-        "Long\tMSFT\t100\t1/2/2003\t10.00\t1/9/2003\t11.00\t10.00%\t$100.00\t5\t$20.00\tIn\tOut\t$100.00\t1.00%\t2.00%");
+    const QString trade =
+        QStringLiteral("Long\tMSFT\t100\t1/2/2003\t10.00\t1/9/"
+                       "2003\t11.00\t10.00%\t$100.00\t5\t$20.00\tIn\tOut\t$100.00\t1.00%\t2.00%");
     QCOMPARE(parseTrades(QStringLiteral("header\r\n") + trade + end, rules).size(), 1);
     const QString equity = QStringLiteral("h\r\n1/2/2003\t$1.00\t$2.00") + end;
     const QString price = QStringLiteral("h\r\n1/2/2003\t0:00\t1\t1\t3") + end;
     const QList<store::TChartScriptEquityRecord> bars = parseChartScriptEquity(equity, price, rules);
     QCOMPARE(bars.size(), 1);
     QCOMPARE(bars[0].close, 3.0f);
-    QCOMPARE(parseSimulatorEquity(QStringLiteral("Date\r\n1/2/2003\t1\t2\t3\t4\t5\t6") + end, rules).size(), 1);
+    QCOMPARE(parseSimulatorEquity(QStringLiteral("Date\r\n1/2/2003\t1\t2\t3\t4\t5\t6") + end, rules).size(),
+             1);
 }
 
 void TestCaptureText::note_data() {
@@ -388,11 +398,13 @@ void TestCaptureText::note_data() {
     QTest::newRow("one_line_marker_in_capitals")
         << QStringList{QStringLiteral("x := 1; { keep } {NOTE}here"), QStringLiteral("y := 2;")}
         << QStringList{QStringLiteral("x := 1; { keep } here")};
-    QTest::newRow("block") << QStringList{QStringLiteral("a"), QStringLiteral("{Start Note}"), QStringLiteral("one"),
-                                          QStringLiteral("two"), QStringLiteral("{end note}"), QStringLiteral("b")}
+    QTest::newRow("block") << QStringList{QStringLiteral("a"),          QStringLiteral("{Start Note}"),
+                                          QStringLiteral("one"),        QStringLiteral("two"),
+                                          QStringLiteral("{end note}"), QStringLiteral("b")}
                            << QStringList{QStringLiteral("one"), QStringLiteral("two")};
     QTest::newRow("block_without_end")
-        << QStringList{QStringLiteral("{start note}"), QStringLiteral("one"), QStringLiteral(""), QStringLiteral("two")}
+        << QStringList{QStringLiteral("{start note}"), QStringLiteral("one"), QStringLiteral(""),
+                       QStringLiteral("two")}
         << QStringList{QStringLiteral("one"), QStringLiteral(""), QStringLiteral("two")};
     QTest::newRow("start_and_end_on_one_line")
         << QStringList{QStringLiteral("{Start Note} x {End Note}"), QStringLiteral("after")} << QStringList{};
@@ -410,8 +422,8 @@ void TestCaptureText::standinTextsRoundTrip_data() {
     QTest::addColumn<bool>("intraday");
     for (const char* locale : {"C", "en_US", "de_DE", "fr_FR", "ja_JP"})
         for (const bool intraday : {false, true})
-            QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(QLatin1String(locale),
-                                                                  intraday ? QStringLiteral("_intraday") : QString())))
+            QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(
+                QLatin1String(locale), intraday ? QStringLiteral("_intraday") : QString())))
                 << QString::fromLatin1(locale) << intraday;
 }
 
@@ -478,17 +490,18 @@ void TestCaptureText::standinTextsRoundTrip() {
             QCOMPARE(metrics.values[m], std::nullopt);
             continue;
         }
-        QVERIFY2(metrics.values[m] && nearHost(*metrics.values[m], *expected),
-                 qPrintable(QStringLiteral("%1: %2").arg(store::metricText(store::kMetrics[m].caption))
-                                .arg(*expected)));
+        QVERIFY2(
+            metrics.values[m] && nearHost(*metrics.values[m], *expected),
+            qPrintable(
+                QStringLiteral("%1: %2").arg(store::metricText(store::kMetrics[m].caption)).arg(*expected)));
     }
 
     const QStringList symbols{QStringLiteral("AAPL"), QStringLiteral("IBM")};
     QList<QList<Bar>> series;
     for (const QString& s : symbols)
         series.append(makePriceSeries(s, 300, intraday));
-    const BacktestResult sim = runSimulator(symbols, series, StrategyParameters{},
-                                            Sizing{Sizing::Mode::PercentOfEquity, 10});
+    const BacktestResult sim =
+        runSimulator(symbols, series, StrategyParameters{}, Sizing{Sizing::Mode::PercentOfEquity, 10});
     const QList<store::TSimulatorEquityRecord> simEquity =
         parseSimulatorEquity(simulatorEquityText(sim, format, intraday), rules);
     QCOMPARE(simEquity.size(), sim.equity.size());

@@ -1,6 +1,6 @@
-#include "capture/hostaccess.h"
 #include "capture/desktop/hostmessages.h"
 #include "capture/desktop/localdesktop.h"
+#include "capture/hostaccess.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "capture/desktop/desktopfolder.h"
-#include "capture/hostaccess.h"
 #include "capture/desktop/hostmessages.h"
 #include "capture/desktop/remotedesktop.h"
 #include "capture/desktop/wireprotocol.h"
+#include "capture/hostaccess.h"
 #include "serverthread.h"
 
 #include <QLocalSocket>

@@ -312,8 +312,9 @@ void TestStandinTexts::readmeExampleScenario() {
 
 void TestStandinTexts::misbehaviourKeys() {
     QTemporaryDir dir;
-    writeScenario(dir, "[Host]\nWindows=a, b\nActive=b\n[a]\nCopyDelay=1500\nHang=5:20000\n"
-                       "ForeignCopy=Trades\nSilentOwner=Performance:8000\nEmptyLastLine=true\n[b]\nHang=x:5\n");
+    writeScenario(dir,
+                  "[Host]\nWindows=a, b\nActive=b\n[a]\nCopyDelay=1500\nHang=5:20000\n"
+                  "ForeignCopy=Trades\nSilentOwner=Performance:8000\nEmptyLastLine=true\n[b]\nHang=x:5\n");
     const HostSetup setup = HostSetup::fromFolder(dir.path());
     QCOMPARE(setup.active, 1);
     const Misbehaviour& m = setup.children[0].misbehaviour;

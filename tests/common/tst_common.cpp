@@ -15,21 +15,18 @@ class TestCommon : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void logLineForm_data()
-    {
+    void logLineForm_data() {
         QTest::addColumn<QChar>("separator");
         QTest::addColumn<QString>("line");
         QTest::newRow("colon") << QChar(u':') << QStringLiteral("07:05:09.042 Load report\r\n");
         QTest::newRow("dot") << QChar(u'.') << QStringLiteral("07.05.09.042 Load report\r\n");
     }
-    void logLineForm()
-    {
+    void logLineForm() {
         QFETCH(QChar, separator);
         QTEST(TraceLog::formatLine(QTime(7, 5, 9, 42), separator, QStringLiteral("Load report")), "line");
     }
 
-    void logWritesFlushedLinesAndObeysSwitch()
-    {
+    void logWritesFlushedLinesAndObeysSwitch() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.txt"));
         TraceLog log;
@@ -48,8 +45,7 @@ private Q_SLOTS:
         QVERIFY(lines[1].endsWith(" second\r"));
     }
 
-    void unwritableLogNeverStopsTheProgram()
-    {
+    void unwritableLogNeverStopsTheProgram() {
         TraceLog log;
         if (!log.open(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full here");
@@ -58,15 +54,16 @@ private Q_SLOTS:
         QVERIFY(log.isOpen());
     }
 
-    void timeSeparatorFromLocale()
-    {
-        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("fi_FI"))).timeSeparator, QStringLiteral("."));
-        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("en_US"))).timeSeparator, QStringLiteral(":"));
-        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("de_DE"))).decimalSeparator, QStringLiteral(","));
+    void timeSeparatorFromLocale() {
+        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("fi_FI"))).timeSeparator,
+                 QStringLiteral("."));
+        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("en_US"))).timeSeparator,
+                 QStringLiteral(":"));
+        QCOMPARE(FormatSnapshot::fromLocale(QLocale(QStringLiteral("de_DE"))).decimalSeparator,
+                 QStringLiteral(","));
     }
 
-    void hostCurrencySymbol()
-    {
+    void hostCurrencySymbol() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("user.reg"));
         QFile reg(path);
@@ -80,26 +77,22 @@ private Q_SLOTS:
         QCOMPARE(readHostCurrencySymbol(dir.filePath(QStringLiteral("missing.reg"))), QString());
     }
 
-    void versionText_data()
-    {
+    void versionText_data() {
         QTest::addColumn<QList<int>>("parts");
         QTest::addColumn<QString>("text");
         QTest::newRow("1.10.0.25") << QList<int>{1, 10, 0, 25} << QStringLiteral("1.10.0025");
         QTest::newRow("none") << QList<int>{0, 0, 0, 0} << QStringLiteral("0.00.0000");
         QTest::newRow("patch hidden") << QList<int>{2, 3, 7, 12345} << QStringLiteral("2.03.12345");
     }
-    void versionText()
-    {
+    void versionText() {
         QFETCH(QList<int>, parts);
         QTEST(formatProgramVersion(parts[0], parts[1], parts[2], parts[3]), "text");
     }
 
-    void commandErrorsGoToTheSink()
-    {
+    void commandErrorsGoToTheSink() {
         // Without a sink the error reaches the caller.
         installErrorSink({});
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 guarded([] { throw std::runtime_error("no sink"); })());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, guarded([] { throw std::runtime_error("no sink"); })());
 
         QStringList received;
         installErrorSink([&](std::exception_ptr error) {

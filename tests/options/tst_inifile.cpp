@@ -74,7 +74,8 @@ private Q_SLOTS:
         IniFile ini(iniPath());
         QVERIFY(ini.isOversized());
         QCOMPARE(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1), -1);
-        QVERIFY_THROWS_EXCEPTION(IniFileError, ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Top"), 7));
+        QVERIFY_THROWS_EXCEPTION(IniFileError,
+                                 ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Top"), 7));
         QCOMPARE(readBytes(iniPath()), big);
     }
 

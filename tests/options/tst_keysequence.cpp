@@ -165,7 +165,9 @@ private Q_SLOTS:
         auto* load = new QAction(&window);
         load->setObjectName(QStringLiteral("ADatabase_Load"));
         const auto actionOf = [&](Command command) -> QAction* {
-            return command == Command::ASave_Execute ? add : command == Command::ADatabase_Load ? load : nullptr;
+            return command == Command::ASave_Execute    ? add
+                   : command == Command::ADatabase_Load ? load
+                                                        : nullptr;
         };
         Options options = defaultOptions();
         options.strHotKeysSaveReports = QStringLiteral("ctrl+alt+a");

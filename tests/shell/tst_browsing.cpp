@@ -5,8 +5,8 @@
 #include "common/statusbar.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
+#include "store/databasefolder.h"
 #include "store/reporttable.h"
 
 #include "browse/codeeditor.h"
@@ -16,11 +16,11 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QMenu>
-#include <QPlainTextEdit>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -61,8 +61,7 @@ private:
     [[nodiscard]] browse::ReportBrowser& browser() const { return *m_form->browser(); }
     [[nodiscard]] ReportTreeModel& model() const { return browser().treeModel(); }
 
-    QModelIndex child(const QModelIndex& parent, const QString& name) const
-    {
+    QModelIndex child(const QModelIndex& parent, const QString& name) const {
         for (int r = 0; r < model().rowCount(parent); ++r) {
             const QModelIndex index = model().index(r, 0, parent);
             if (index.data().toString() == name)
@@ -70,15 +69,13 @@ private:
         }
         return {};
     }
-    QModelIndex path(const QStringList& names) const
-    {
+    QModelIndex path(const QStringList& names) const {
         QModelIndex index;
         for (const QString& name : names)
             index = child(index, name);
         return index;
     }
-    QStringList names(const QModelIndex& parent) const
-    {
+    QStringList names(const QModelIndex& parent) const {
         QStringList list;
         for (int r = 0; r < model().rowCount(parent); ++r)
             list << model().index(r, 0, parent).data().toString();
@@ -87,31 +84,33 @@ private:
     void select(const QModelIndex& index) { browser().treeScript()->setCurrentIndex(index); }
     int logCount(const QString& message) const { return int(m_folder->logMessages().count(message)); }
 
-    void writeDatabase(const QList<Row>& rows)
-    {
+    void writeDatabase(const QList<Row>& rows) {
         store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
-        db.createTable(QStringLiteral("t"), store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
+        db.createTable(QStringLiteral("t"),
+                       store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
         store::ReportTable table(db, QStringLiteral("t"));
         for (const Row& row : rows) {
-            store::FieldValues values{{QStringLiteral("Script"), row.script},
-                                      {QStringLiteral("SymbolName"), row.symbol},
-                                      {QStringLiteral("Test"), row.test},
-                                      {QStringLiteral("NetProfit"), row.netProfit},
-                                      {QStringLiteral("PosSizing"), QStringLiteral("$10000 Dollar")},
-                                      {QStringLiteral("BarsToLoad"), QStringLiteral("All Data")},
-                                      {QStringLiteral("Created"), QDateTime(QDate(2025, 3, 4), QTime(10, 11, 12))},
-                                      {QStringLiteral("PerfBlob"), kPerfBlob},
-                                      {QStringLiteral("ScriptBlob"), QByteArray("{ " + row.script.toUtf8() + " }\r\nvar Bar: integer;\r\n")},
-                                      {QStringLiteral("NoteBlob"), QByteArray("note of " + row.symbol.toUtf8() + "\r\n")}};
+            store::FieldValues values{
+                {QStringLiteral("Script"), row.script},
+                {QStringLiteral("SymbolName"), row.symbol},
+                {QStringLiteral("Test"), row.test},
+                {QStringLiteral("NetProfit"), row.netProfit},
+                {QStringLiteral("PosSizing"), QStringLiteral("$10000 Dollar")},
+                {QStringLiteral("BarsToLoad"), QStringLiteral("All Data")},
+                {QStringLiteral("Created"), QDateTime(QDate(2025, 3, 4), QTime(10, 11, 12))},
+                {QStringLiteral("PerfBlob"), kPerfBlob},
+                {QStringLiteral("ScriptBlob"),
+                 QByteArray("{ " + row.script.toUtf8() + " }\r\nvar Bar: integer;\r\n")},
+                {QStringLiteral("NoteBlob"), QByteArray("note of " + row.symbol.toUtf8() + "\r\n")}};
             if (row.simulator)
                 values.append({QStringLiteral("Un1"), 1});
-            m_ids.insert(QStringLiteral("%1/%2/%3/%4").arg(row.simulator).arg(row.script, row.symbol).arg(row.test),
-                         table.insert(values));
+            m_ids.insert(
+                QStringLiteral("%1/%2/%3/%4").arg(row.simulator).arg(row.script, row.symbol).arg(row.test),
+                table.insert(values));
         }
     }
 
-    void openForm(const QByteArray& settings = {})
-    {
+    void openForm(const QByteArray& settings = {}) {
         if (!settings.isEmpty()) {
             QFile ini(m_folder->path(QStringLiteral("sb.ini")));
             QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -124,8 +123,7 @@ private:
         QCOMPARE(m_form->CurrentTableName(), QStringLiteral("t"));
     }
 
-    [[nodiscard]] QList<qint64> storedIds() const
-    {
+    [[nodiscard]] QList<qint64> storedIds() const {
         store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
         store::ReportTable table(db, QStringLiteral("t"));
         QList<qint64> ids;
@@ -137,8 +135,7 @@ private:
     const QString m_longName = QString(60, QLatin1Char('L'));
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         m_ids.clear();
         m_folder = std::make_unique<TestProgramFolder>();
         writeDatabase({{false, "Alpha", "MSFT", 1, 500.0},
@@ -148,14 +145,12 @@ private Q_SLOTS:
                        {false, "Alpha", "MSFT", 3, 1000.05},
                        {false, m_longName, "X", 1, 1.0}});
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_form.reset();
         m_folder.reset();
     }
 
-    void treeListsKindsScriptsSymbolsAndReports()
-    {
+    void treeListsKindsScriptsSymbolsAndReports() {
         openForm();
         QCOMPARE(names({}), (QStringList{"ChartScript", "Simulator"}));
         QCOMPARE(names(path({"ChartScript"})), (QStringList{"Alpha", "Beta", m_longName.left(50)}));
@@ -170,13 +165,14 @@ private Q_SLOTS:
         QCOMPARE(beta.siblingAtColumn(2).data().toString(), QStringLiteral("0.00"));
         QCOMPARE(beta.siblingAtColumn(5).data().toString(), QStringLiteral("0"));
         QCOMPARE(path({"ChartScript", "Beta"}).siblingAtColumn(1).data().toString(), QString());
-        QCOMPARE(path({"ChartScript", "Alpha", "MSFT", "3"}).siblingAtColumn(1).data().toString(), QStringLiteral("1000.050"));
+        QCOMPARE(path({"ChartScript", "Alpha", "MSFT", "3"}).siblingAtColumn(1).data().toString(),
+                 QStringLiteral("1000.050"));
         QVERIFY(m_folder->logMessages().filter(QStringLiteral("Duration load table ")).size() == 1);
-        QCOMPARE(model().headerData(29, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Pessimistic Rate Of Return"));
+        QCOMPARE(model().headerData(29, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Pessimistic Rate Of Return"));
     }
 
-    void headerClicksSortInsideGroups()
-    {
+    void headerClicksSortInsideGroups() {
         openForm();
         QHeaderView* header = browser().treeScript()->header();
         Q_EMIT header->sectionClicked(1);
@@ -191,8 +187,7 @@ private Q_SLOTS:
         QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"3", "2", "1"}));
     }
 
-    void deleteRemovesExactlyTheRowsBelowTheNode()
-    {
+    void deleteRemovesExactlyTheRowsBelowTheNode() {
         openForm();
         const qint64 msft2 = m_ids.value(QStringLiteral("0/Alpha/MSFT/2"));
         select(path({"ChartScript", "Alpha", "MSFT", "2"}));
@@ -209,8 +204,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is deleted"));
     }
 
-    void loadReportFillsPerformanceCaptionAndPanels()
-    {
+    void loadReportFillsPerformanceCaptionAndPanels() {
         openForm("[TreePerf]\r\nclrTreePerfFontPos=65280\r\nclrTreePerfFontNeg=255\r\n");
         select(path({"ChartScript", "Alpha", "MSFT", "2"}));
         QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/2")));
@@ -226,7 +220,9 @@ private Q_SLOTS:
 
         const browse::PerformanceModel& perf = browser().perfModel();
         QCOMPARE(perf.rowCount(), 4);
-        auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return perf.data(perf.index(row, column), role); };
+        auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+            return perf.data(perf.index(row, column), role);
+        };
         QCOMPARE(cell(0, 0).toString(), QStringLiteral("Net Profit"));
         QVERIFY(cell(0, 0, Qt::FontRole).value<QFont>().bold());
         QCOMPARE(cell(0, 1, Qt::ForegroundRole).value<QColor>(), QColor(0, 255, 0));
@@ -240,8 +236,7 @@ private Q_SLOTS:
         QCOMPARE(cell(3, 0).toString(), QString()); // five texts, the last empty: an empty row
     }
 
-    void loadOptionsAndHiddenTabsLeavePagesEmpty()
-    {
+    void loadOptionsAndHiddenTabsLeavePagesEmpty() {
         openForm();
         m_form->actions()[sv::options::Command::ALoadOpt_Perf]->setChecked(false);
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
@@ -258,14 +253,12 @@ private Q_SLOTS:
         QCOMPARE(browser().perfModel().rowCount(), 4);
     }
 
-    void simulatorReportDisablesOrHidesScriptTabs_data()
-    {
+    void simulatorReportDisablesOrHidesScriptTabs_data() {
         QTest::addColumn<bool>("hideInactive");
         QTest::newRow("disable") << false;
         QTest::newRow("hide") << true;
     }
-    void simulatorReportDisablesOrHidesScriptTabs()
-    {
+    void simulatorReportDisablesOrHidesScriptTabs() {
         QFETCH(bool, hideInactive);
         openForm(QByteArray("[Main]\r\nblMainHideInactiveTabs=") + (hideInactive ? "1" : "0") + "\r\n");
         auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
@@ -282,8 +275,7 @@ private Q_SLOTS:
         QVERIFY(m_form->actions()[sv::options::Command::APages_Comparison]->isEnabled());
     }
 
-    void reselectingTheShownReportLoadsNothing()
-    {
+    void reselectingTheShownReportLoadsNothing() {
         openForm();
         const QModelIndex report = path({"ChartScript", "Alpha", "MSFT", "1"});
         select(report);
@@ -296,16 +288,16 @@ private Q_SLOTS:
 
     // A database that cannot be read (here: not a database at all) must leave no report shown, so
     // that nothing typed afterwards can reach the report shown before.
-    void failedOpenForgetsTheShownReport_data()
-    {
+    void failedOpenForgetsTheShownReport_data() {
         QTest::addColumn<QByteArray>("fileContent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("damaged") << QByteArray(4096, 'x')
-                                 << QStringLiteral("Stratovault cannot read database Broken: the file is damaged or not a database.");
+        QTest::newRow("damaged")
+            << QByteArray(4096, 'x')
+            << QStringLiteral(
+                   "Stratovault cannot read database Broken: the file is damaged or not a database.");
         QTest::newRow("gone") << QByteArray() << QStringLiteral("Database does not exists.         ");
     }
-    void failedOpenForgetsTheShownReport()
-    {
+    void failedOpenForgetsTheShownReport() {
         QFETCH(QByteArray, fileContent);
         QFETCH(QString, message);
         QStringList shown;
@@ -340,12 +332,13 @@ private Q_SLOTS:
         QTest::keyClicks(note, QStringLiteral("typed into nothing"));
         browser().SaveReportEdits();
         store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
-        QCOMPARE(store::ReportTable(db, QStringLiteral("t")).readField(shownId, QStringLiteral("NoteBlob")).toByteArray(),
+        QCOMPARE(store::ReportTable(db, QStringLiteral("t"))
+                     .readField(shownId, QStringLiteral("NoteBlob"))
+                     .toByteArray(),
                  QByteArray("note of MSFT\r\n"));
     }
 
-    void damagedDatabaseCanBeDeleted()
-    {
+    void damagedDatabaseCanBeDeleted() {
         setMessagePresenter([](MessageKind, const QString&) { return true; });
         const auto restore = qScopeGuard([] { setMessagePresenter({}); });
         openForm();
@@ -362,8 +355,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_folder->path(QStringLiteral("db/t.sqlite"))));
     }
 
-    void editsAreStoredWhenTheWindowCloses()
-    {
+    void editsAreStoredWhenTheWindowCloses() {
         openForm();
         const qint64 id = m_ids.value(QStringLiteral("0/Alpha/MSFT/1"));
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
@@ -372,12 +364,13 @@ private Q_SLOTS:
         QTest::keyClicks(note, QStringLiteral(" kept"));
         m_form->close();
         store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
-        QCOMPARE(store::ReportTable(db, QStringLiteral("t")).readField(id, QStringLiteral("NoteBlob")).toByteArray(),
+        QCOMPARE(store::ReportTable(db, QStringLiteral("t"))
+                     .readField(id, QStringLiteral("NoteBlob"))
+                     .toByteArray(),
                  QByteArray("note of MSFT kept\r\n"));
     }
 
-    void editorsAreReadOnlyWithoutAReportOrItsScript()
-    {
+    void editorsAreReadOnlyWithoutAReportOrItsScript() {
         openForm();
         auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
         auto* script = m_form->findChild<browse::CodeEditor*>(QStringLiteral("EditScript"));
@@ -393,8 +386,7 @@ private Q_SLOTS:
         QVERIFY(script->isReadOnly());
     }
 
-    void deleteLeavesNothingSelectedAndNothingShown()
-    {
+    void deleteLeavesNothingSelectedAndNothingShown() {
         setMessagePresenter([](MessageKind, const QString&) { return true; });
         const auto restore = qScopeGuard([] { setMessagePresenter({}); });
         openForm();
@@ -407,8 +399,7 @@ private Q_SLOTS:
         QVERIFY(m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"))->toPlainText().isEmpty());
     }
 
-    void comparisonOfTwoReportsInTheWindow()
-    {
+    void comparisonOfTwoReportsInTheWindow() {
         using sv::options::Command;
         openForm();
         auto* page = m_form->findChild<compare::ComparisonPage*>(QStringLiteral("PageComparison"));
@@ -451,8 +442,7 @@ private Q_SLOTS:
     }
 
     // The Export menu follows the selected page: the page's table, or the script.
-    void exportFollowsThePage()
-    {
+    void exportFollowsThePage() {
         using sv::options::Command;
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
@@ -478,8 +468,7 @@ private Q_SLOTS:
         QCOMPARE(script.readAll(), QByteArray("{ Alpha }\r\nvar Bar: integer;\r\n"));
     }
 
-    void selectionDuringALoadIsLoadedAfterIt()
-    {
+    void selectionDuringALoadIsLoadedAfterIt() {
         openForm();
         const QModelIndex second = path({"ChartScript", "Beta", "IBM", "1"});
         bool selectedDuringLoad = false;
@@ -507,8 +496,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault  [Beta   IBM   1]"));
     }
 
-    void noteEditsAreStoredWhenAnotherReportIsSelected()
-    {
+    void noteEditsAreStoredWhenAnotherReportIsSelected() {
         openForm();
         auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
         auto* script = m_form->findChild<browse::CodeEditor*>(QStringLiteral("EditScript"));
@@ -530,18 +518,20 @@ private Q_SLOTS:
             store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
             store::ReportTable table(db, QStringLiteral("t"));
             const qint64 idA = m_ids.value(QStringLiteral("0/Alpha/MSFT/1"));
-            QCOMPARE(table.readField(idA, QStringLiteral("NoteBlob")).toByteArray(), QByteArray("note of MSFT - rising\r\n"));
-            QCOMPARE(table.readField(idA, QStringLiteral("ScriptBlob")).toByteArray(), QByteArray("{ Alpha }\r\nvar Bar: integer;x\r\n"));
+            QCOMPARE(table.readField(idA, QStringLiteral("NoteBlob")).toByteArray(),
+                     QByteArray("note of MSFT - rising\r\n"));
+            QCOMPARE(table.readField(idA, QStringLiteral("ScriptBlob")).toByteArray(),
+                     QByteArray("{ Alpha }\r\nvar Bar: integer;x\r\n"));
             // B was not edited and stays byte for byte as it was.
-            QCOMPARE(table.readField(m_ids.value(QStringLiteral("0/Beta/IBM/1")), QStringLiteral("NoteBlob")).toByteArray(),
+            QCOMPARE(table.readField(m_ids.value(QStringLiteral("0/Beta/IBM/1")), QStringLiteral("NoteBlob"))
+                         .toByteArray(),
                      QByteArray("note of IBM\r\n"));
         }
         select(a);
         QCOMPARE(note->toPlainText(), QStringLiteral("note of MSFT - rising"));
     }
 
-    void nothingIsWrittenWhenNothingChanged()
-    {
+    void nothingIsWrittenWhenNothingChanged() {
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         const QDateTime before = QFileInfo(m_folder->path(QStringLiteral("db/t.sqlite"))).lastModified();
@@ -550,8 +540,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(m_folder->path(QStringLiteral("db/t.sqlite"))).lastModified(), before);
     }
 
-    void popupActsOnItsEditorAndHidesHighlightExportsOnTheNote()
-    {
+    void popupActsOnItsEditorAndHidesHighlightExportsOnTheNote() {
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
@@ -570,8 +559,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("{ Alpha }\r\nvar Bar: integer;\r\n"));
     }
 
-    void vanishedReportShowsEmptyPages()
-    {
+    void vanishedReportShowsEmptyPages() {
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         {

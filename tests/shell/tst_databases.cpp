@@ -1,9 +1,9 @@
 #include "testapp.h"
 
 #include "common/messagebox.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
 #include "store/databasedialogs.h"
+#include "store/databasefolder.h"
 #include "store/reporttable.h"
 
 #include <QComboBox>
@@ -36,16 +36,14 @@ private:
 
     [[nodiscard]] QString dictionaryPath() const { return QStringLiteral(SV_RESOURCES_DIR "/dictionary"); }
 
-    void createThroughDialog(const QString& name)
-    {
+    void createThroughDialog(const QString& name) {
         TFormCreateDatabase dialog(*m_controller, m_window.get());
         dialog.nameEdit()->setText(name);
         dialog.accept();
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         QVERIFY(m_dir.isValid());
         m_db = std::make_unique<DatabaseFolder>(m_dir.path() + QStringLiteral("/db"));
         for (const QString& name : m_db->tableNames())
@@ -71,8 +69,7 @@ private Q_SLOTS:
 
     void cleanup() { setMessagePresenter({}); }
 
-    void createOpensTheNewEmptyDatabase()
-    {
+    void createOpensTheNewEmptyDatabase() {
         createThroughDialog(QStringLiteral("Momentum"));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].text, QStringLiteral("Database is created."));
@@ -83,36 +80,37 @@ private Q_SLOTS:
         QCOMPARE(table.recordCount(), 0);
     }
 
-    void refusedNames_data()
-    {
+    void refusedNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QString() << QStringLiteral("Invalid Database name.");
-        QTest::newRow("taken") << QStringLiteral("reports") << QStringLiteral("Database with such name exists.");
-        QTest::newRow("taken in another case") << QStringLiteral("Reports") << QStringLiteral("Database is not created.");
+        QTest::newRow("taken") << QStringLiteral("reports")
+                               << QStringLiteral("Database with such name exists.");
+        QTest::newRow("taken in another case")
+            << QStringLiteral("Reports") << QStringLiteral("Database is not created.");
         QTest::newRow("path") << QStringLiteral("../escape") << QStringLiteral("Database is not created.");
         QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("Database is not created.");
         QTest::newRow("control") << QStringLiteral("a\tb") << QStringLiteral("Database is not created.");
     }
-    void refusedNames()
-    {
+    void refusedNames() {
         QFETCH(QString, name);
         QFETCH(QString, message);
         m_db->createTable(QStringLiteral("reports"), m_controller->readDictionary());
         m_controller->RefreshTableList();
-        const QStringList before = QDir(m_dir.path(), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).entryList();
+        const QStringList before =
+            QDir(m_dir.path(), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).entryList();
 
         createThroughDialog(name);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].kind, MessageKind::Error);
         QCOMPARE(m_messages[0].text, message);
         QCOMPARE(m_db->tableNames(), QStringList{QStringLiteral("reports")});
-        QCOMPARE(QDir(m_dir.path(), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).entryList(), before);
+        QCOMPARE(QDir(m_dir.path(), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).entryList(),
+                 before);
         QVERIFY(m_controller->currentTableName().isEmpty());
     }
 
-    void deleteClearsChooserAndViews()
-    {
+    void deleteClearsChooserAndViews() {
         createThroughDialog(QStringLiteral("A"));
         createThroughDialog(QStringLiteral("B"));
         m_clears = 0;
@@ -130,8 +128,7 @@ private Q_SLOTS:
         QVERIFY(m_clears > 0);
     }
 
-    void choosingTheOpenDatabaseAgainChangesNothing()
-    {
+    void choosingTheOpenDatabaseAgainChangesNothing() {
         createThroughDialog(QStringLiteral("A"));
         const int index = m_combo->currentIndex();
         m_loaded.clear();
@@ -139,8 +136,7 @@ private Q_SLOTS:
         QVERIFY(m_loaded.isEmpty());
     }
 
-    void refreshSortsWithoutCaseAndOpensNothing()
-    {
+    void refreshSortsWithoutCaseAndOpensNothing() {
         const Dictionary dictionary = m_controller->readDictionary();
         for (const char* name : {"beta", "Alpha", "gamma"})
             m_db->createTable(QLatin1String(name), dictionary);
@@ -151,8 +147,7 @@ private Q_SLOTS:
         QVERIFY(m_loaded.isEmpty());
     }
 
-    void olderTableIsRestructuredOnOpen()
-    {
+    void olderTableIsRestructuredOnOpen() {
         QFile file(dictionaryPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QString oldSql = QString::fromUtf8(file.readAll());
@@ -162,7 +157,8 @@ private Q_SLOTS:
         qint64 id = 0;
         {
             ReportTable table(*m_db, QStringLiteral("old"));
-            id = table.insert({{QStringLiteral("Script"), QStringLiteral("Trend")}, {QStringLiteral("SharpeRatio"), 1.75}});
+            id = table.insert(
+                {{QStringLiteral("Script"), QStringLiteral("Trend")}, {QStringLiteral("SharpeRatio"), 1.75}});
         }
         m_controller->RefreshTableList();
         m_combo->setCurrentIndex(m_combo->findText(QStringLiteral("old")));
@@ -173,8 +169,7 @@ private Q_SLOTS:
         QCOMPARE(table.readField(id, QStringLiteral("Script")).toString(), QStringLiteral("Trend"));
     }
 
-    void vanishedDatabaseIsReported()
-    {
+    void vanishedDatabaseIsReported() {
         createThroughDialog(QStringLiteral("A"));
         createThroughDialog(QStringLiteral("B"));
         m_messages.clear();
@@ -188,8 +183,7 @@ private Q_SLOTS:
         QCOMPARE(m_combo->currentIndex(), -1);
     }
 
-    void fileThatIsNotADatabaseShowsAnErrorBox()
-    {
+    void fileThatIsNotADatabaseShowsAnErrorBox() {
         QFile bad(m_db->tablePath(QStringLiteral("broken")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(QByteArray(8192, 'z'));
@@ -198,10 +192,12 @@ private Q_SLOTS:
 
         m_messages.clear();
         // Chosen from inside the event loop, as a user's pick would be.
-        QTimer::singleShot(0, m_combo, [this] { m_combo->setCurrentIndex(m_combo->findText(QStringLiteral("broken"))); });
+        QTimer::singleShot(0, m_combo,
+                           [this] { m_combo->setCurrentIndex(m_combo->findText(QStringLiteral("broken"))); });
         QTRY_COMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].text,
-                 QStringLiteral("Stratovault cannot read database broken: the file is damaged or not a database."));
+                 QStringLiteral(
+                     "Stratovault cannot read database broken: the file is damaged or not a database."));
         QVERIFY(m_controller->currentTableName().isEmpty());
         QCOMPARE(bad.size(), 8192); // left alone
     }

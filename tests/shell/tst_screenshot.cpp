@@ -2,8 +2,8 @@
 #include "testapp.h"
 
 #include "shell/formmain.h"
-#include "store/databasefolder.h"
 #include "store/databasecontroller.h"
+#include "store/databasefolder.h"
 #include "store/fixture.h"
 
 #include <QComboBox>
@@ -18,11 +18,11 @@ class TestScreenshot : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void mainWindowWithAReport()
-    {
+    void mainWindowWithAReport() {
         TestProgramFolder folder;
         store::DatabaseFolder db(folder.path(QStringLiteral("db")));
-        store::writeFixtureDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")), 40, 11);
+        store::writeFixtureDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")),
+                                    40, 11);
 
         shell::TFormMain form;
         form.create();
@@ -36,15 +36,16 @@ private Q_SLOTS:
         // The first ChartScript report, so that every page has something to show.
         const QModelIndex chartScript = browser.treeModel().index(0, 0);
         QCOMPARE(chartScript.data().toString(), QStringLiteral("ChartScript"));
-        const QModelIndex report = browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, chartScript)));
+        const QModelIndex report = browser.treeModel().index(
+            0, 0, browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, chartScript)));
         browser.treeScript()->setCurrentIndex(report);
         QVERIFY(browser.CurrentReportId > 0);
 
         const QString artifacts = QDir::currentPath() + QStringLiteral("/artifacts");
         QDir().mkpath(artifacts);
         auto* tabs = form.findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
-        const QStringList pages{QStringLiteral("performance"), QStringLiteral("trades"), QStringLiteral("profit"),
-                                QStringLiteral("script")};
+        const QStringList pages{QStringLiteral("performance"), QStringLiteral("trades"),
+                                QStringLiteral("profit"), QStringLiteral("script")};
         for (int i = 0; i < pages.size(); ++i) {
             tabs->setCurrentIndex(i);
             QTest::qWait(50);

@@ -1,11 +1,11 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "common/statusbar.h"
 #include "common/tracelog.h"
 #include "shell/errorhandler.h"
 #include "shell/formmain.h"
 #include "shell/singleinstance.h"
-#include "common/statusbar.h"
 #include "store/sqlite.h"
 
 #include <QFile>
@@ -23,8 +23,7 @@ class TestShell : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void startupAndShutdownLogInOrder()
-    {
+    void startupAndShutdownLogInOrder() {
         ProgramFolder folder;
         {
             TFormMain form;
@@ -35,14 +34,31 @@ private Q_SLOTS:
             form.close();
         }
         const QStringList log = folder.logMessages();
-        const QStringList prefixes = {
-            "Stratovault version ", "Path " + folder.dir.path() + "/", "OS ", "Free Mem ",
-            "Create allocation memory thread", "Read local format settings", "ThousandSeparator ",
-            "DecimalSeparator ", "DateSeparator ", "TimeSeparator ", "ListSeparator ", "CurrencyString ",
-            "ShortDateFormat ", "LongDateFormat ", "TimeAMString ", "TimePMString ", "ShortTimeFormat ",
-            "LongTimeFormat ", "WLDCurrencySymbol ", "Open database", "Refresh table list", "Load syntax highlighting",
-            "Initialization of the application is completed", "Terminate allocation memory thread",
-            "Close application"};
+        const QStringList prefixes = {"Stratovault version ",
+                                      "Path " + folder.dir.path() + "/",
+                                      "OS ",
+                                      "Free Mem ",
+                                      "Create allocation memory thread",
+                                      "Read local format settings",
+                                      "ThousandSeparator ",
+                                      "DecimalSeparator ",
+                                      "DateSeparator ",
+                                      "TimeSeparator ",
+                                      "ListSeparator ",
+                                      "CurrencyString ",
+                                      "ShortDateFormat ",
+                                      "LongDateFormat ",
+                                      "TimeAMString ",
+                                      "TimePMString ",
+                                      "ShortTimeFormat ",
+                                      "LongTimeFormat ",
+                                      "WLDCurrencySymbol ",
+                                      "Open database",
+                                      "Refresh table list",
+                                      "Load syntax highlighting",
+                                      "Initialization of the application is completed",
+                                      "Terminate allocation memory thread",
+                                      "Close application"};
         QCOMPARE(log.size(), prefixes.size());
         for (qsizetype i = 0; i < prefixes.size(); ++i)
             QVERIFY2(log[i].startsWith(prefixes[i]), qPrintable(log[i] + " / " + prefixes[i]));
@@ -50,8 +66,7 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral(R"(^OS \d+\.\d+\.\d+$)")).match(log[2]).hasMatch());
     }
 
-    void switchedOffLogStopsAfterTheOptionsAreRead()
-    {
+    void switchedOffLogStopsAfterTheOptionsAreRead() {
         ProgramFolder folder;
         QFile ini(folder.dir.filePath(QStringLiteral("sb.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -74,19 +89,18 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("Close application")));
     }
 
-    void missingCaptionListsDoNotStopStartup()
-    {
+    void missingCaptionListsDoNotStopStartup() {
         ProgramFolder folder;
         QFile::remove(folder.dir.filePath(QStringLiteral("stlbold")));
         TFormMain form;
         form.create();
         QVERIFY(form.stlBold.isEmpty());
         QVERIFY(!form.stlColor.isEmpty());
-        QVERIFY(folder.logMessages().contains(QStringLiteral("Initialization of the application is completed")));
+        QVERIFY(
+            folder.logMessages().contains(QStringLiteral("Initialization of the application is completed")));
     }
 
-    void fullStopRule_data()
-    {
+    void fullStopRule_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::newRow("letter") << QStringLiteral("Disk is full") << QStringLiteral("Disk is full.");
@@ -96,14 +110,12 @@ private Q_SLOTS:
         QTest::newRow("parenthesis") << QStringLiteral("(code 3)") << QStringLiteral("(code 3)");
         QTest::newRow("empty") << QString() << QString();
     }
-    void fullStopRule()
-    {
+    void fullStopRule() {
         QFETCH(QString, message);
         QTEST(ErrorHandler::withFullStop(message), "shown");
     }
 
-    void errorInCommandIsReportedAndProgramGoesOn()
-    {
+    void errorInCommandIsReportedAndProgramGoesOn() {
         ProgramFolder folder;
         TFormMain form;
         form.create();
@@ -116,7 +128,8 @@ private Q_SLOTS:
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
         // A command throws while it runs inside the event loop.
-        QTimer::singleShot(0, &form, [] { throw sv::store::DatabaseError(QStringLiteral("Table is locked")); });
+        QTimer::singleShot(0, &form,
+                           [] { throw sv::store::DatabaseError(QStringLiteral("Table is locked")); });
         QTRY_COMPARE(shown.size(), 1);
         QCOMPARE(shown[0], QStringLiteral("Table is locked."));
         QVERIFY(!form.CapturingReport);
@@ -133,8 +146,7 @@ private Q_SLOTS:
         handler.setPresenter({});
     }
 
-    void statusPanels()
-    {
+    void statusPanels() {
         StatusBar bar;
         QCOMPARE(StatusBar::rangePanelWidth(1000), 240);
         QCOMPARE(StatusBar::rangePanelWidth(700), 120);
@@ -147,8 +159,7 @@ private Q_SLOTS:
         QVERIFY(StatusBar::residentKilobytes() > 0);
     }
 
-    void secondStartRestoresFirstAndEndsSilently()
-    {
+    void secondStartRestoresFirstAndEndsSilently() {
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         ProgramFolder first;

@@ -10,8 +10,7 @@ namespace {
 class Golden {
 public:
     explicit Golden(qsizetype size) : m_bytes(size, '\0') {}
-    Golden& at(qsizetype offset, const char* hex)
-    {
+    Golden& at(qsizetype offset, const char* hex) {
         const QByteArray bytes = QByteArray::fromHex(hex);
         m_bytes.replace(offset, bytes.size(), bytes);
         return *this;
@@ -22,8 +21,7 @@ private:
     QByteArray m_bytes;
 };
 
-TTradeRecord sampleTrade()
-{
+TTradeRecord sampleTrade() {
     TTradeRecord t;
     t.position.set(u"Long");
     t.symbol.set(u"MSFT");
@@ -50,25 +48,24 @@ class TestBlobs : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tradeRecordBytes()
-    {
+    void tradeRecordBytes() {
         const Golden golden = Golden(136)
-                                  .at(0, "044c6f6e67")           // "Long"
-                                  .at(6, "044d534654")           // "MSFT"
-                                  .at(28, "64000000")            // 100 shares
-                                  .at(32, "0000000000000040")    // day 2
-                                  .at(40, "0000c03f")            // 1.5
-                                  .at(48, "0000000000000000")    // open position
-                                  .at(56, "000000c0")            // -2
-                                  .at(60, "00004841")            // 12.5
-                                  .at(64, "0000003f")            // 0.5
-                                  .at(68, "ffffffff")            // -1 bars
-                                  .at(72, "0000803f")            // 1
-                                  .at(76, "03427579")            // "Buy"
-                                  .at(97, "0158")                // "X"
-                                  .at(120, "00000040")           // 2
-                                  .at(124, "0000803e")           // 0.25
-                                  .at(128, "00008040");          // 4
+                                  .at(0, "044c6f6e67")        // "Long"
+                                  .at(6, "044d534654")        // "MSFT"
+                                  .at(28, "64000000")         // 100 shares
+                                  .at(32, "0000000000000040") // day 2
+                                  .at(40, "0000c03f")         // 1.5
+                                  .at(48, "0000000000000000") // open position
+                                  .at(56, "000000c0")         // -2
+                                  .at(60, "00004841")         // 12.5
+                                  .at(64, "0000003f")         // 0.5
+                                  .at(68, "ffffffff")         // -1 bars
+                                  .at(72, "0000803f")         // 1
+                                  .at(76, "03427579")         // "Buy"
+                                  .at(97, "0158")             // "X"
+                                  .at(120, "00000040")        // 2
+                                  .at(124, "0000803e")        // 0.25
+                                  .at(128, "00008040");       // 4
         QCOMPARE(encodeTrades({sampleTrade()}).toHex(), golden.bytes().toHex());
 
         const QList<TTradeRecord> back = decodeTrades(golden.bytes());
@@ -80,15 +77,17 @@ private Q_SLOTS:
         QCOMPARE(back[0].exitDate, 0.0);
     }
 
-    void equityRecordBytes()
-    {
+    void equityRecordBytes() {
         TChartScriptEquityRecord cs{1.5, 1.0f, 2.0f, 0.5f};
         QCOMPARE(encodeChartScriptEquity({cs}).toHex(),
                  Golden(24).at(0, "000000000000f83f").at(8, "0000803f00000040 0000003f").bytes().toHex());
 
         TSimulatorEquityRecord sim{-1.25, 1.0f, -1.0f, 2.0f, 4.0f, 0.5f};
-        QCOMPARE(encodeSimulatorEquity({sim}).toHex(),
-                 Golden(32).at(0, "000000000000f4bf").at(8, "0000803f000080bf00000040000080400000003f").bytes().toHex());
+        QCOMPARE(encodeSimulatorEquity({sim}).toHex(), Golden(32)
+                                                           .at(0, "000000000000f4bf")
+                                                           .at(8, "0000803f000080bf00000040000080400000003f")
+                                                           .bytes()
+                                                           .toHex());
         const auto back = decodeSimulatorEquity(encodeSimulatorEquity({sim}));
         QCOMPARE(back.size(), 1);
         QCOMPARE(back[0].date, -1.25);
@@ -96,22 +95,20 @@ private Q_SLOTS:
         QCOMPARE(back[0].profit, 0.5f);
     }
 
-    void shortTextCut_data()
-    {
+    void shortTextCut_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("stored");
         QTest::newRow("fits") << QStringLiteral("MSFT") << 4 << QStringLiteral("MSFT");
-        QTest::newRow("25 ascii cut at 20") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY") << 20
-                                            << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+        QTest::newRow("25 ascii cut at 20")
+            << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY") << 20 << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
         // 19 ASCII bytes then a two-byte letter: the letter would straddle byte 20, so it goes.
-        QTest::newRow("inside a character") << QStringLiteral("ABCDEFGHIJKLMNOPQRSÄ") << 19
-                                            << QStringLiteral("ABCDEFGHIJKLMNOPQRS");
-        QTest::newRow("exactly 20 bytes of two-byte letters") << QStringLiteral("ÄÖÜäöüßÄÖÜX") << 20
-                                                              << QStringLiteral("ÄÖÜäöüßÄÖÜ");
+        QTest::newRow("inside a character")
+            << QStringLiteral("ABCDEFGHIJKLMNOPQRSÄ") << 19 << QStringLiteral("ABCDEFGHIJKLMNOPQRS");
+        QTest::newRow("exactly 20 bytes of two-byte letters")
+            << QStringLiteral("ÄÖÜäöüßÄÖÜX") << 20 << QStringLiteral("ÄÖÜäöüßÄÖÜ");
     }
-    void shortTextCut()
-    {
+    void shortTextCut() {
         QFETCH(QString, text);
         QFETCH(int, length);
         QFETCH(QString, stored);
@@ -121,15 +118,13 @@ private Q_SLOTS:
         QCOMPARE(field.text(), stored);
     }
 
-    void damagedLengthByteIsClamped()
-    {
+    void damagedLengthByteIsClamped() {
         QByteArray blob = encodeTrades({sampleTrade()});
         blob[6] = char(0xff);
         QCOMPARE(decodeTrades(blob)[0].symbol.text().toUtf8().size(), 20);
     }
 
-    void recordCounts_data()
-    {
+    void recordCounts_data() {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("trades");
         QTest::addColumn<int>("chartScriptBars");
@@ -139,8 +134,7 @@ private Q_SLOTS:
         QTest::newRow("272") << 272 << 2 << 11 << 8;
         QTest::newRow("96") << 96 << 0 << 4 << 3;
     }
-    void recordCounts()
-    {
+    void recordCounts() {
         QFETCH(int, bytes);
         const QByteArray blob(bytes, '\x01');
         QTEST(int(decodeTrades(blob).size()), "trades");
@@ -148,8 +142,7 @@ private Q_SLOTS:
         QTEST(int(decodeSimulatorEquity(blob).size()), "simulatorBars");
     }
 
-    void reportKind_data()
-    {
+    void reportKind_data() {
         QTest::addColumn<QVariant>("un1");
         QTest::addColumn<bool>("simulator");
         QTest::newRow("null") << QVariant() << false;
@@ -158,14 +151,12 @@ private Q_SLOTS:
         QTest::newRow("0") << QVariant(0) << false;
         QTest::newRow("2") << QVariant(2.0) << false;
     }
-    void reportKind()
-    {
+    void reportKind() {
         QFETCH(QVariant, un1);
         QTEST(isSimulatorKind(un1), "simulator");
     }
 
-    void splitCells_data()
-    {
+    void splitCells_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("empty line") << QString() << QStringList();
@@ -176,25 +167,23 @@ private Q_SLOTS:
         QTest::newRow("lone tab") << QStringLiteral("\t") << QStringList{""};
         QTest::newRow("leading empty") << QStringLiteral("\ta") << QStringList{"", "a"};
     }
-    void splitCells()
-    {
+    void splitCells() {
         QFETCH(QString, line);
         QTEST(sv::store::splitCells(line), "cells");
     }
 
-    void textBlobs()
-    {
+    void textBlobs() {
         QCOMPARE(encodeTextBlob({"a", "", "b"}), QByteArray("a\r\n\r\nb\r\n"));
         QCOMPARE(decodeTextBlob("a\nb\rc\r\nd"), (QStringList{"a", "b", "c", "d"}));
         QCOMPARE(decodeTextBlob("a\r\n\r\n"), (QStringList{"a", ""}));
         QCOMPARE(decodeTextBlob(QByteArray()), QStringList());
         // Text written with LF only comes back with CR LF.
         QCOMPARE(encodeTextBlob(decodeTextBlob("x\ny\n")), QByteArray("x\r\ny\r\n"));
-        QCOMPARE(decodeTextBlob(encodeTextBlob({QStringLiteral("Ünïcødé")})), QStringList{QStringLiteral("Ünïcødé")});
+        QCOMPARE(decodeTextBlob(encodeTextBlob({QStringLiteral("Ünïcødé")})),
+                 QStringList{QStringLiteral("Ünïcødé")});
     }
 
-    void perfRows()
-    {
+    void perfRows() {
         const QByteArray blob = "Header\tAll\tLong\tShort\tB&H\r\n"
                                 "Net Profit\t$1,000.00\t$800.00\t$200.00\t$50.00\r\n"
                                 "Net Profit %\t1\t2\t3\t\r\n"
@@ -209,16 +198,14 @@ private Q_SLOTS:
         QCOMPARE(decodePerfRows("Header only\r\n").size(), 0);
     }
 
-    void oleDates_data()
-    {
+    void oleDates_data() {
         QTest::addColumn<QDateTime>("dateTime");
         QTest::addColumn<double>("ole");
         QTest::newRow("epoch+1") << QDateTime(QDate(1899, 12, 31), QTime(0, 0), Qt::UTC) << 1.0;
         QTest::newRow("2000 noon") << QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::UTC) << 36526.5;
         QTest::newRow("before epoch") << QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC) << -1.25;
     }
-    void oleDates()
-    {
+    void oleDates() {
         QFETCH(QDateTime, dateTime);
         QFETCH(double, ole);
         QCOMPARE(toOleDate(dateTime), ole);

@@ -16,8 +16,7 @@ private:
     std::unique_ptr<DatabaseFolder> m_db;
     Dictionary m_dictionary;
 
-    static QString currentDictionarySql()
-    {
+    static QString currentDictionarySql() {
         QFile file(QStringLiteral(SV_RESOURCES_DIR "/dictionary"));
         if (!file.open(QIODevice::ReadOnly))
             qFatal("dictionary missing");
@@ -25,8 +24,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         QVERIFY(m_dir.isValid());
         m_db = std::make_unique<DatabaseFolder>(m_dir.path() + QStringLiteral("/db"));
         m_dictionary = Dictionary::fromSql(currentDictionarySql());
@@ -36,10 +34,10 @@ private Q_SLOTS:
 
     // A kill in the middle of a write leaves the file and a hot journal. The first open must roll
     // the journal back, which only a read-write connection can: the last committed state returns.
-    void interruptedWriteOpensWithItsLastCommittedState()
-    {
+    void interruptedWriteOpensWithItsLastCommittedState() {
         m_db->createTable(QStringLiteral("src"), m_dictionary);
-        ReportTable(*m_db, QStringLiteral("src")).insert({{QStringLiteral("Script"), QStringLiteral("kept")}});
+        ReportTable(*m_db, QStringLiteral("src"))
+            .insert({{QStringLiteral("Script"), QStringLiteral("kept")}});
         const QString source = m_db->tablePath(QStringLiteral("src"));
         const QString copy = m_db->tablePath(QStringLiteral("crashed"));
         {
@@ -47,7 +45,8 @@ private Q_SLOTS:
             writer.exec(QStringLiteral("PRAGMA cache_size=1"));
             writer.exec(QStringLiteral("BEGIN"));
             for (int i = 0; i < 200; ++i)
-                writer.exec(QStringLiteral("INSERT INTO Reports(Script, NoteBlob) VALUES('lost', zeroblob(4000))"));
+                writer.exec(
+                    QStringLiteral("INSERT INTO Reports(Script, NoteBlob) VALUES('lost', zeroblob(4000))"));
             // The files as a kill would leave them: changed pages in the file, the journal beside it.
             QVERIFY(QFile::exists(source + QStringLiteral("-journal")));
             QVERIFY(QFile::copy(source, copy));
@@ -62,8 +61,7 @@ private Q_SLOTS:
         QCOMPARE(check.columnValue(0).toString(), QStringLiteral("ok"));
     }
 
-    void createListDelete()
-    {
+    void createListDelete() {
         m_db->createTable(QStringLiteral("beta"), m_dictionary);
         m_db->createTable(QStringLiteral("Alpha"), m_dictionary);
         QStringList names = m_db->tableNames();
@@ -78,8 +76,7 @@ private Q_SLOTS:
         QCOMPARE(m_db->tableNames(), QStringList{QStringLiteral("Alpha")});
     }
 
-    void unusableNames_data()
-    {
+    void unusableNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("usable");
         QTest::newRow("plain") << QStringLiteral("My tests 2024") << true;
@@ -93,8 +90,7 @@ private Q_SLOTS:
         QTest::newRow("control") << QStringLiteral("a\nb") << false;
         QTest::newRow("too long") << QString(250, QLatin1Char('x')) << false;
     }
-    void unusableNames()
-    {
+    void unusableNames() {
         QFETCH(QString, name);
         QFETCH(bool, usable);
         QCOMPARE(DatabaseFolder::isUsableTableName(name), usable);
@@ -104,8 +100,7 @@ private Q_SLOTS:
         }
     }
 
-    void idsAreNeverReused()
-    {
+    void idsAreNeverReused() {
         m_db->createTable(QStringLiteral("t"), m_dictionary);
         ReportTable table(*m_db, QStringLiteral("t"));
         const qint64 a = table.insert({{QStringLiteral("Script"), QStringLiteral("A")}});
@@ -118,8 +113,7 @@ private Q_SLOTS:
         QVERIFY(!table.locate(b));
     }
 
-    void fieldsByNameIgnoreCaseAndTextIsCut()
-    {
+    void fieldsByNameIgnoreCaseAndTextIsCut() {
         m_db->createTable(QStringLiteral("t"), m_dictionary);
         ReportTable table(*m_db, QStringLiteral("t"));
         const QString longName(60, QLatin1Char('s'));
@@ -130,11 +124,11 @@ private Q_SLOTS:
         QCOMPARE(table.readField(id, QStringLiteral("script")).toString(), longName.left(50));
         QCOMPARE(table.readField(id, QStringLiteral("trades")).toInt(), 42);
         QVERIFY(table.readField(id, QStringLiteral("NetProfit")).isNull());
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, table.readField(id, QStringLiteral("Id; DROP TABLE Reports")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 table.readField(id, QStringLiteral("Id; DROP TABLE Reports")));
     }
 
-    void blobsReplaceWholeContentAndKeepNullApart()
-    {
+    void blobsReplaceWholeContentAndKeepNullApart() {
         m_db->createTable(QStringLiteral("t"), m_dictionary);
         ReportTable table(*m_db, QStringLiteral("t"));
         const qint64 id = table.insert({{QStringLiteral("NoteBlob"), QByteArray("long old note\r\n")}});
@@ -148,16 +142,17 @@ private Q_SLOTS:
         QVERIFY(!table.update(id + 100, {{QStringLiteral("NoteBlob"), QByteArray("x")}}));
     }
 
-    void groupsBindNamesLiterally()
-    {
+    void groupsBindNamesLiterally() {
         m_db->createTable(QStringLiteral("t"), m_dictionary);
         ReportTable table(*m_db, QStringLiteral("t"));
         const QString script = QStringLiteral("O'Neil's \"best\" -- ; DROP TABLE Reports");
-        const qint64 cs1 = table.insert({{QStringLiteral("Script"), script}, {QStringLiteral("SymbolName"), QStringLiteral("MSFT")}});
+        const qint64 cs1 = table.insert(
+            {{QStringLiteral("Script"), script}, {QStringLiteral("SymbolName"), QStringLiteral("MSFT")}});
         const qint64 sim = table.insert({{QStringLiteral("Un1"), 1},
                                          {QStringLiteral("Script"), script},
                                          {QStringLiteral("SymbolName"), QStringLiteral("MSFT")}});
-        const qint64 cs2 = table.insert({{QStringLiteral("Script"), script}, {QStringLiteral("SymbolName"), QStringLiteral("MSFT")}});
+        const qint64 cs2 = table.insert(
+            {{QStringLiteral("Script"), script}, {QStringLiteral("SymbolName"), QStringLiteral("MSFT")}});
 
         const GroupKey chartScript{std::nullopt, script, QStringLiteral("MSFT")};
         const GroupKey simulator{1, script, QStringLiteral("MSFT")};
@@ -168,8 +163,7 @@ private Q_SLOTS:
         QCOMPARE(table.recordCount(), 3);
     }
 
-    void scanInTreeOrderGroupsKinds()
-    {
+    void scanInTreeOrderGroupsKinds() {
         m_db->createTable(QStringLiteral("t"), m_dictionary);
         ReportTable table(*m_db, QStringLiteral("t"));
         table.insert({{QStringLiteral("Un1"), 1}, {QStringLiteral("Script"), QStringLiteral("A")}});
@@ -179,18 +173,19 @@ private Q_SLOTS:
         QStringList seen;
         table.scan({QStringLiteral("Un1"), QStringLiteral("Script")}, ReportTable::Order::Tree,
                    [&](const Statement& row) {
-                       seen << (row.isNull(0) ? QStringLiteral("-") : QStringLiteral("1")) + row.columnText(1);
+                       seen << (row.isNull(0) ? QStringLiteral("-") : QStringLiteral("1")) +
+                                   row.columnText(1);
                    });
         QCOMPARE(seen, (QStringList{"-A", "-B", "1A", "1B"}));
     }
 
-    void restructureKeepsEveryValue()
-    {
+    void restructureKeepsEveryValue() {
         // A table made by an older program: one metric column missing, the blobs in another order.
         QString oldSql = currentDictionarySql();
         oldSql.remove(QStringLiteral("    EquityDropRatio REAL,\n"));
         oldSql.remove(QStringLiteral(", EquityDropRatio"));
-        oldSql.replace(QStringLiteral("    ScriptBlob BLOB,\n    NoteBlob BLOB"), QStringLiteral("    NoteBlob BLOB,\n    ScriptBlob BLOB"));
+        oldSql.replace(QStringLiteral("    ScriptBlob BLOB,\n    NoteBlob BLOB"),
+                       QStringLiteral("    NoteBlob BLOB,\n    ScriptBlob BLOB"));
         const Dictionary old = Dictionary::fromSql(oldSql);
         QVERIFY(!(old == m_dictionary));
         m_db->createTable(QStringLiteral("old"), old);
@@ -198,10 +193,11 @@ private Q_SLOTS:
         {
             ReportTable table(*m_db, QStringLiteral("old"));
             for (int i = 0; i < 5; ++i)
-                last = table.insert({{QStringLiteral("Script"), QStringLiteral("S%1").arg(i)},
-                                     {QStringLiteral("NetProfit"), 100.25 * i},
-                                     {QStringLiteral("NoteBlob"), QByteArray("note ") + QByteArray::number(i)},
-                                     {QStringLiteral("ScriptBlob"), QByteArray("script")}});
+                last =
+                    table.insert({{QStringLiteral("Script"), QStringLiteral("S%1").arg(i)},
+                                  {QStringLiteral("NetProfit"), 100.25 * i},
+                                  {QStringLiteral("NoteBlob"), QByteArray("note ") + QByteArray::number(i)},
+                                  {QStringLiteral("ScriptBlob"), QByteArray("script")}});
             table.remove({last});
         }
         auto task = m_db->startRestructure(QStringLiteral("old"), m_dictionary);
@@ -211,8 +207,9 @@ private Q_SLOTS:
         QVERIFY(m_db->dictionaryOf(QStringLiteral("old")) == m_dictionary);
         ReportTable table(*m_db, QStringLiteral("old"));
         QCOMPARE(table.recordCount(), 4);
-        const auto row = table.read(last - 2, {QStringLiteral("Script"), QStringLiteral("NetProfit"),
-                                               QStringLiteral("NoteBlob"), QStringLiteral("EquityDropRatio")});
+        const auto row =
+            table.read(last - 2, {QStringLiteral("Script"), QStringLiteral("NetProfit"),
+                                  QStringLiteral("NoteBlob"), QStringLiteral("EquityDropRatio")});
         QVERIFY(row.has_value());
         QCOMPARE(row->at(0).second.toString(), QStringLiteral("S2"));
         QCOMPARE(row->at(1).second.toDouble(), 200.5);
@@ -221,15 +218,15 @@ private Q_SLOTS:
         QVERIFY(table.insert({}) > last);
     }
 
-    void failedRestructureLeavesTableAsItWas()
-    {
+    void failedRestructureLeavesTableAsItWas() {
         m_db->createTable(QStringLiteral("t"), m_dictionary);
         {
             ReportTable table(*m_db, QStringLiteral("t"));
             table.insert({{QStringLiteral("Script"), QStringLiteral("keep me")}});
         }
         QString badSql = currentDictionarySql();
-        badSql.replace(QStringLiteral("    Rating INTEGER,"), QStringLiteral("    Rating INTEGER,\n    Extra INTEGER NOT NULL,"));
+        badSql.replace(QStringLiteral("    Rating INTEGER,"),
+                       QStringLiteral("    Rating INTEGER,\n    Extra INTEGER NOT NULL,"));
         auto task = m_db->startRestructure(QStringLiteral("t"), Dictionary::fromSql(badSql));
         QTRY_VERIFY(task->isFinished());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, task->finish());
@@ -240,8 +237,7 @@ private Q_SLOTS:
         QCOMPARE(table.readField(1, QStringLiteral("Script")).toString(), QStringLiteral("keep me"));
     }
 
-    void fileThatIsNotADatabaseGivesClearError()
-    {
+    void fileThatIsNotADatabaseGivesClearError() {
         QFile bad(m_db->tablePath(QStringLiteral("broken")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(QByteArray(4096, 'x'));
@@ -255,8 +251,7 @@ private Q_SLOTS:
         }
     }
 
-    void missingTableRefused()
-    {
+    void missingTableRefused() {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ReportTable(*m_db, QStringLiteral("nothing")));
         QVERIFY(!QFile::exists(m_db->tablePath(QStringLiteral("nothing"))));
     }

@@ -2,7 +2,6 @@
 
 #include "store/blobs.h"
 
-
 #include <cmath>
 
 namespace sv::browse {

@@ -384,7 +384,7 @@ const ProfitChart::Reduced& ProfitChart::reducedLine(ChartSeries series) const {
 }
 
 void ProfitChart::fillColumns(QPainter& painter, const QPolygonF& pixels, double zero, const QColor& above,
-                         const QColor& below) const {
+                              const QColor& below) const {
     // The area of a dense series: per pixel column from 0 to the column's extremes, as one
     // staircase polygon per side (one fill each rather than a fill per column).
     const double zeroRow = std::round(zero);

@@ -6,7 +6,8 @@
 namespace sv::browse {
 
 ProfitPage::ProfitPage(QWidget* parent)
-    : QWidget(parent), m_chart(new ProfitChart), m_tree(new EquityTableView), m_splitter(new QSplitter(Qt::Vertical)) {
+    : QWidget(parent), m_chart(new ProfitChart), m_tree(new EquityTableView),
+      m_splitter(new QSplitter(Qt::Vertical)) {
     m_splitter->setHandleWidth(4);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_chart);
@@ -57,21 +58,18 @@ void ProfitPage::clearTable() {
     m_tree->equityModel()->clear();
 }
 
-std::span<const ReportPart> ProfitPage::parts() const
-{
+std::span<const ReportPart> ProfitPage::parts() const {
     static constexpr ReportPart shown[] = {ReportPart::Profit};
     return shown;
 }
 
-void ProfitPage::loadPart(ReportPart part, const LoadedReport& report)
-{
+void ProfitPage::loadPart(ReportPart part, const LoadedReport& report) {
     if (part == ReportPart::Profit)
         load(report.equityBlob.toByteArray(), report.simulator, report.posSizing, report.fillChart,
              report.fillEquityTable);
 }
 
-void ProfitPage::clearPage(ClearKind kind)
-{
+void ProfitPage::clearPage(ClearKind kind) {
     if (kind != ClearKind::ClearReport)
         clearChart();
     if (kind != ClearKind::ClearChart)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "browse/profit/equitymodel.h"
 #include "browse/profit/profitchart.h"
 #include "browse/reportpage.h"
-#include "browse/profit/equitymodel.h"
 
 #include <QWidget>
 

@@ -27,20 +27,17 @@ void TradesPage::apply(const TradesViewSettings& settings) {
     applyGrid(settings.grid);
 }
 
-std::span<const ReportPart> TradesPage::parts() const
-{
+std::span<const ReportPart> TradesPage::parts() const {
     static constexpr ReportPart shown[] = {ReportPart::Trades};
     return shown;
 }
 
-void TradesPage::loadPart(ReportPart part, const LoadedReport& report)
-{
+void TradesPage::loadPart(ReportPart part, const LoadedReport& report) {
     if (part == ReportPart::Trades)
         setTrades(report.tradesBlob.toByteArray());
 }
 
-void TradesPage::clearPage(ClearKind kind)
-{
+void TradesPage::clearPage(ClearKind kind) {
     if (kind != ClearKind::ClearChart)
         clear();
 }

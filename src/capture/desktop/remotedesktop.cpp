@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -158,8 +158,8 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
             wire::Reader r(frame->body);
             const ProcessId said = r.u32();
             const quint32 version = r.u32();
-            if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() && said == id &&
-                version == wire::kVersion)
+            if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() &&
+                said == id && version == wire::kVersion)
                 return &c;
         }
     }
