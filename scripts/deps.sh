@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev zlib1g-dev libxcb1-dev libxcb-keysyms1-dev libxcb-res0-dev
     libbenchmark-dev
     xvfb xauth fonts-dejavu-core
+    clang-format
     libreoffice-calc-nogui libreoffice-writer-nogui python3-xlrd
 )
 
