@@ -138,8 +138,12 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
     store::ReportTable table(m_database, tableName);
     const qint64 count = table.recordCount();
     ReportTreeModel::Builder builder;
+    builder.reserve(count);
     std::array<double, kMetricCount> metrics{};
     int shownPercent = -1;
+    // Repainting the status bar costs about a millisecond: at most one every 50 ms.
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
     // Whatever was read before an error is still shown.
     auto publish = [&] {
         m_treeModel.reset(std::move(builder));
@@ -152,9 +156,10 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
                 metrics[size_t(m)] = s.columnDouble(5 + m);
             builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)),
                         s.columnInt(0), metrics);
-            // Progress repaints only when the shown percentage changes.
+            // Progress repaints only when the shown percentage changes, and not more often than that.
             const int percent = int(builder.reportCount() * 100 / count);
-            if (percent != shownPercent) {
+            if (percent != shownPercent && sinceRepaint.elapsed() >= 50) {
+                sinceRepaint.restart();
                 shownPercent = percent;
                 progress(QStringLiteral("Reading Database %1%").arg(percent));
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

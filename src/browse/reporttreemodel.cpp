@@ -85,6 +85,11 @@ qint32 ReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView n
     return appendTo(m_nodes, m_roots, parent, level, name);
 }
 
+void ReportTreeModel::Builder::reserve(qint64 reports) {
+    // Groups are far fewer than reports; an eighth more covers the usual one to a few tests per symbol.
+    m_nodes.reserve(size_t(std::max<qint64>(reports, 0) + reports / 8 + 3));
+}
+
 void ReportTreeModel::Builder::add(const ReportRow& row) {
     add(row.simulator, row.script.toUtf8(), row.symbolName.toUtf8(), row.test, row.id, row.metrics);
 }

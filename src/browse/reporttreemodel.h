@@ -70,6 +70,8 @@ public:
         void add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8, qint32 test, qint64 id,
                  const std::array<double, store::kMetricCount>& metrics);
         [[nodiscard]] qint64 reportCount() const { return m_reports; }
+        // Room for this many reports and their groups, so the node storage is not grown step by step.
+        void reserve(qint64 reports);
 
     private:
         friend class ReportTreeModel;
