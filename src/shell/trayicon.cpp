@@ -1,24 +1,18 @@
 #include "shell/trayicon.h"
 
+#include "common/programmark.h"
+
 #include <QMainWindow>
 #include <QMenu>
-#include <QPainter>
 #include <QSystemTrayIcon>
 
 namespace sv::shell {
 
 QIcon TrayIcon::programIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(30, 90, 160));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(2, 2, 28, 28, 6, 6);
-    painter.setPen(QPen(Qt::white, 3));
-    painter.drawPolyline(QPolygon({QPoint(7, 22), QPoint(13, 14), QPoint(18, 18), QPoint(25, 8)}));
-    painter.end();
-    return QIcon(pixmap);
+    QIcon icon;
+    for (int size : {16, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(drawProgramMark(size)));
+    return icon;
 }
 
 TrayIcon::TrayIcon(QMainWindow& window, const ActionList& actions)

@@ -21,7 +21,7 @@ public:
     [[nodiscard]] QSystemTrayIcon* icon() const { return m_tray; }
     [[nodiscard]] QMenu* menu() const { return m_menu; }
 
-    // The program's mark, drawn: the program ships no icon files.
+    // The program's mark at the sizes a window manager and a tray ask for.
     [[nodiscard]] static QIcon programIcon();
 
 private:
