@@ -1,10 +1,10 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "demodatabase.h"
 #include "shell/formmain.h"
 #include "store/databasecontroller.h"
 #include "store/databasefolder.h"
-#include "store/fixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,8 +21,9 @@ private Q_SLOTS:
     void mainWindowWithAReport() {
         TestProgramFolder folder;
         store::DatabaseFolder db(folder.path(QStringLiteral("db")));
-        store::writeFixtureDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")),
-                                    40, 11);
+        // Reports made by the stand-in's backtest engine, so the figures on the pictures agree.
+        standin::writeDemoDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")),
+                                   40);
 
         shell::TFormMain form;
         form.create();
