@@ -24,6 +24,17 @@ bool isDirectionControl(char16_t c) {
            c == 0x061C;
 }
 
+// One file of the folder, never a path out of it, and short enough with its extension.
+bool isFileNameInFolder(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return QFile::encodeName(name).size() + qsizetype(qstrlen(DatabaseFolder::kExtension)) <=
+           kMaxFileNameBytes;
+}
+
 // Control, format and line-breaking characters, and surrogates that pair with nothing.
 bool isUnseen(QChar c) {
     switch (c.category()) {
@@ -65,16 +76,16 @@ QStringList DatabaseFolder::tableNames() const {
 }
 
 bool DatabaseFolder::tableExists(const QString& name) const {
-    return isUsableTableName(name) && QFileInfo(tablePath(name)).isFile();
+    // Databases made before the stricter rules for new names stay usable.
+    return isFileNameInFolder(name) && QFileInfo(tablePath(name)).isFile();
 }
 
 bool DatabaseFolder::isUsableTableName(const QString& name) {
-    if (name.trimmed().isEmpty() || name.back().isSpace() || name == QLatin1String(".") ||
-        name == QLatin1String("..") || name.startsWith(QLatin1Char('.')) || !QStringView(name).isValidUtf16())
+    if (!isFileNameInFolder(name) || name.trimmed().isEmpty() || name.back().isSpace() ||
+        !QStringView(name).isValidUtf16())
         return false;
     for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control ||
-            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph ||
+        if (c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph ||
             isDirectionControl(c.unicode()))
             return false;
     // The scratch file of createTable and its journal carry the longest names made from `name`.

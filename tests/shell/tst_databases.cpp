@@ -158,6 +158,20 @@ private Q_SLOTS:
         QCOMPARE(table.recordCount(), 1);
     }
 
+    // A database whose name new databases may no longer take (made by an older version or by
+    // hand) still opens.
+    void existingDatabaseUnderAnOldRuleNameOpens() {
+        const QString name = QStringLiteral("Legacy ");
+        QVERIFY(!DatabaseFolder::isUsableTableName(name));
+        m_db->createTable(QStringLiteral("made"), m_controller->readDictionary());
+        QVERIFY(QFile::rename(m_db->tablePath(QStringLiteral("made")), m_db->tablePath(name)));
+        m_controller->RefreshTableList();
+        m_combo->setCurrentIndex(m_combo->findText(name));
+        QCOMPARE(m_controller->currentTableName(), name);
+        QCOMPARE(m_loaded, QStringList{name});
+        QVERIFY(m_messages.isEmpty());
+    }
+
     // A refused name reaches the log escaped: one line, no raw line break or NUL in the file.
     void refusedNameIsEscapedInTheLog() {
         TraceLog log;
