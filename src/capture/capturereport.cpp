@@ -147,6 +147,12 @@ void ReportCapture::capture(Run& run) {
     if (aborted(run))
         return;
     if (run.main == 0) {
+        // A folder others could plant a host in is no host that is not running: say so.
+        if (const QString reason = host.desktop().unreachableReason(); !reason.isEmpty()) {
+            writeLog(reason);
+            fail(run, reason);
+            return;
+        }
         writeLog(QStringLiteral("Wealth-Lab Developer is not running."));
         fail(run, QStringLiteral("Wealth-Lab Developer/Pro is not running."));
         return;

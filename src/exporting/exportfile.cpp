@@ -1,8 +1,12 @@
 #include "exporting/exportfile.h"
 
+#include "common/fileerror.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace sv::exporting {
 
@@ -30,6 +34,14 @@ void writeFileAtomically(const QString& path, const std::function<void(QIODevice
     } catch (...) {
         file.cancelWriting();
         throw;
+    }
+    // Qt 6.4's commit() renames even when its final buffer flush failed (a full disk), which would
+    // put a truncated file in the old one's place: the flush is checked first.
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = fileErrorText(file, errno);
+        file.cancelWriting();
+        throw ExportError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, reason));
     }
     if (!file.commit())
         throw ExportError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));

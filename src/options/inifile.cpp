@@ -1,7 +1,11 @@
 #include "options/inifile.h"
 
+#include "common/fileerror.h"
+
 #include <QFile>
 #include <QSaveFile>
+
+#include <cerrno>
 
 #include <charconv>
 
@@ -282,9 +286,10 @@ void IniFile::save(const IniDocument& document) {
     QSaveFile out(m_path);
     const auto fail = [&] {
         throw IniFileError(QStringLiteral("Cannot save the settings file \"%1\": %2")
-                               .arg(m_path, out.errorString())
+                               .arg(m_path, fileErrorText(out, errno))
                                .toStdString());
     };
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly))
         fail();
     const QByteArray bytes = document.toUtf8();

@@ -114,19 +114,21 @@ bool DatabaseController::isNewTableNameAllowed(const QString& name) const {
 }
 
 bool DatabaseController::CreateTable(const QString& name) {
-    writeLog(QStringLiteral("Create Table ") + name);
+    // A refused name may hold line breaks or direction controls: the log gets it escaped.
+    const QString logged = DatabaseFolder::printableName(name);
+    writeLog(QStringLiteral("Create Table ") + logged);
     try {
         if (!isNewTableNameAllowed(name))
-            throw DatabaseError(QStringLiteral("The name %1 cannot be used for a database").arg(name));
+            throw DatabaseError(QStringLiteral("The name %1 cannot be used for a database").arg(logged));
         m_database.createTable(name, readDictionary());
     } catch (const std::exception& error) {
         writeLog(QStringLiteral("Error ") + QString::fromUtf8(error.what()));
         showMessage(m_window, MessageKind::Error, QStringLiteral("Database is not created."));
-        writeLog(QStringLiteral("Table ") + name + QStringLiteral(" is not created"));
+        writeLog(QStringLiteral("Table ") + logged + QStringLiteral(" is not created"));
         Q_EMIT statusMessage(QStringLiteral("Database is not created"));
         return false;
     }
-    writeLog(QStringLiteral("Table ") + name + QStringLiteral(" created"));
+    writeLog(QStringLiteral("Table ") + logged + QStringLiteral(" created"));
     showMessage(m_window, MessageKind::Information, QStringLiteral("Database is created."));
     RefreshTableList();
     // Selecting the new name opens it through OpenChosenTable.

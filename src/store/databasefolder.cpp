@@ -10,7 +10,44 @@ namespace sv::store {
 
 namespace {
 
-constexpr int kMaxFileNameBytes = 255;
+constexpr int kMaxFileNameBytes = 255; // NAME_MAX of Linux file systems
+
+// A table is built under this hidden name and then moved into place.
+constexpr const char* kCreatingPrefix = ".creating-";
+// SQLite's rollback journal beside a database file; the longest name the engine makes from it.
+constexpr const char* kJournalSuffix = "-journal";
+
+// Characters that turn the text around them without being seen: a name holding one would read
+// differently in the chooser, the log and the file manager.
+bool isDirectionControl(char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+           c == 0x061C;
+}
+
+// One file of the folder, never a path out of it, and short enough with its extension.
+bool isFileNameInFolder(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return QFile::encodeName(name).size() + qsizetype(qstrlen(DatabaseFolder::kExtension)) <=
+           kMaxFileNameBytes;
+}
+
+// Control, format and line-breaking characters, and surrogates that pair with nothing.
+bool isUnseen(QChar c) {
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // "Reports" is renamed aside while the new table takes its name.
 constexpr const char* kOldTableName = "Reports_restructure_old";
@@ -39,28 +76,53 @@ QStringList DatabaseFolder::tableNames() const {
 }
 
 bool DatabaseFolder::tableExists(const QString& name) const {
-    return isUsableTableName(name) && QFileInfo(tablePath(name)).isFile();
+    // Databases made before the stricter rules for new names stay usable.
+    return isFileNameInFolder(name) && QFileInfo(tablePath(name)).isFile();
 }
 
 bool DatabaseFolder::isUsableTableName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.startsWith(QLatin1Char('.')))
+    if (!isFileNameInFolder(name) || name.trimmed().isEmpty() || name.back().isSpace() ||
+        !QStringView(name).isValidUtf16())
         return false;
     for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph ||
+            isDirectionControl(c.unicode()))
             return false;
-    return name.toUtf8().size() + qsizetype(qstrlen(kExtension)) <= kMaxFileNameBytes;
+    // The scratch file of createTable and its journal carry the longest names made from `name`.
+    const qsizetype longest = qsizetype(qstrlen(kCreatingPrefix)) + QFile::encodeName(name).size() +
+                              qsizetype(qstrlen(kExtension)) + qsizetype(qstrlen(kJournalSuffix));
+    return longest <= kMaxFileNameBytes;
+}
+
+QString DatabaseFolder::printableName(const QString& name) {
+    QString printable;
+    printable.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            printable += c;
+            printable += name[++i];
+        } else if (c == QLatin1Char('\\')) {
+            printable += QStringLiteral("\\\\");
+        } else if (isUnseen(c)) {
+            printable += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
 }
 
 void DatabaseFolder::createTable(const QString& name, const Dictionary& dictionary) const {
     if (!isUsableTableName(name))
-        throw DatabaseError(QStringLiteral("Invalid database name \"%1\"").arg(name));
+        throw DatabaseError(QStringLiteral("Invalid database name \"%1\"").arg(printableName(name)));
     const QString path = tablePath(name);
     if (QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("The database %1 already exists").arg(name));
 
     // Built under a hidden name and moved into place, so a crash never leaves a half-made table.
-    const QString scratch = m_folder + QStringLiteral("/.creating-") + name + QLatin1String(kExtension);
+    const QString scratch =
+        m_folder + QLatin1Char('/') + QLatin1String(kCreatingPrefix) + name + QLatin1String(kExtension);
     QFile::remove(scratch);
     try {
         Connection connection(scratch, Connection::Mode::Create);
@@ -88,7 +150,7 @@ void DatabaseFolder::deleteTable(const QString& name) const {
     const QString path = existingTablePath(name);
     if (!QFile::remove(path))
         throw DatabaseError(QStringLiteral("Cannot delete the database file %1").arg(path));
-    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path + QLatin1String(kJournalSuffix));
 }
 
 Dictionary DatabaseFolder::dictionaryOf(const QString& name) const {

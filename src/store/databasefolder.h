@@ -58,9 +58,13 @@ public:
     [[nodiscard]] std::unique_ptr<RestructureTask> startRestructure(const QString& name,
                                                                     const Dictionary& target) const;
 
-    // Whether a user-typed name can become a file name of its own in the folder: not empty, no path
-    // separator, not "." or "..", no control characters, short enough for the file system.
+    // Whether a user-typed name can become a file name of its own in the folder: not blank, no
+    // trailing blank, no path separator, no leading dot, no control or direction-changing characters,
+    // and every file the store makes from it (scratch copy, journal) short enough for the file system.
     [[nodiscard]] static bool isUsableTableName(const QString& name);
+    // The name with control, format and unpaired surrogate characters written as \uXXXX (and
+    // backslashes doubled), fit for one line of the log.
+    [[nodiscard]] static QString printableName(const QString& name);
 
 private:
     QString m_folder;

@@ -71,7 +71,19 @@ Dictionary Dictionary::fromFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(
             QStringLiteral("Cannot read the data dictionary %1: %2").arg(path, file.errorString()));
-    return fromSql(QString::fromUtf8(file.readAll()));
+    const QString sql = QString::fromUtf8(file.readAll());
+    // The file's fault must not pass for the database's: an empty schema would otherwise read as a
+    // database without its table, a damaged one as an SQL error of no named file.
+    if (sql.trimmed().isEmpty())
+        throw DatabaseError(
+            QStringLiteral("Stratovault cannot read the dictionary file %1: the file is empty.").arg(path));
+    try {
+        return fromSql(sql);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("Stratovault cannot read the dictionary file %1: the file is "
+                                           "damaged (%2).")
+                                .arg(path, QString::fromUtf8(error.what())));
+    }
 }
 
 const FieldDef* Dictionary::field(const QString& name) const {

@@ -29,6 +29,7 @@ public:
 
     // Parses and checks DDL by running it in a scratch in-memory database. Throws DatabaseError.
     [[nodiscard]] static Dictionary fromSql(const QString& sql);
+    // Throws DatabaseError naming the file when it is unreadable, empty or not a schema of the table.
     [[nodiscard]] static Dictionary fromFile(const QString& path);
     [[nodiscard]] static Dictionary ofTable(Connection& connection);
 

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void cleanup();
     void noDatabaseSelected();
     void hostNotRunning();
+    void unsafeDesktopFolder();
     void chartScriptCapturedTwice();
     void simulator();
     void standInAsRunStartsIt();
@@ -231,6 +233,25 @@ void TestCapture::hostNotRunning() {
     QCOMPARE(m_boxes, QStringList{QStringLiteral("Wealth-Lab Developer/Pro is not running.")});
     QCOMPARE(logCount(QStringLiteral("Wealth-Lab Developer is not running.")), 1);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QVERIFY(storedIds().isEmpty());
+    QVERIFY(!m_form->CapturingReport);
+}
+
+// A host that runs, but in a folder other users may write to, is not trusted; the box says why
+// instead of claiming the host is not running.
+void TestCapture::unsafeDesktopFolder() {
+    startHost(QStringLiteral("capture-chart"));
+    openForm();
+    const QByteArray folder = QFile::encodeName(m_desktop.path());
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+    const auto restore = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+    add();
+    const QString expected =
+        QStringLiteral("The desktop folder %1 is unsafe (other users can write to it), so "
+                       "Wealth-Lab Developer/Pro cannot be reached.")
+            .arg(QDir::cleanPath(m_desktop.path()));
+    QCOMPARE(m_boxes, QStringList{expected});
+    QCOMPARE(logCount(expected), 1);
     QVERIFY(storedIds().isEmpty());
     QVERIFY(!m_form->CapturingReport);
 }

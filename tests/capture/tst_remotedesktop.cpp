@@ -454,20 +454,24 @@ void TestRemoteDesktop::unsafeFolderRefused_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("symlink");
     QTest::addColumn<bool>("otherOwner");
-    QTest::newRow("world-writable") << 0777 << false << false;
-    QTest::newRow("group-writable") << 0770 << false << false;
-    QTest::newRow("sticky world-writable") << 01777 << false << false;
-    QTest::newRow("symbolic link") << 0700 << true << false;
-    QTest::newRow("another user's") << 0700 << false << true;
+    QTest::addColumn<QString>("risk");
+    const QString writable = QStringLiteral("other users can write to it");
+    QTest::newRow("world-writable") << 0777 << false << false << writable;
+    QTest::newRow("group-writable") << 0770 << false << false << writable;
+    QTest::newRow("sticky world-writable") << 01777 << false << false << writable;
+    QTest::newRow("symbolic link") << 0700 << true << false << QStringLiteral("it is a symbolic link");
+    QTest::newRow("another user's") << 0700 << false << true << QStringLiteral("it belongs to another user");
 }
 
 void TestRemoteDesktop::unsafeFolderRefused() {
     QFETCH(int, mode);
     QFETCH(bool, symlink);
     QFETCH(bool, otherOwner);
+    QFETCH(QString, risk);
     QTemporaryDir dir;
     const QString real = privateFolder(dir) + QStringLiteral("/real");
     QVERIFY(prepareDesktopFolder(real));
+    QVERIFY(RemoteDesktop(real, kTimeout).unreachableReason().isEmpty());
     HostWindows w;
     ServerThread server(real, [&](HostProcess& p) { buildHost(p, w, QStringLiteral("X")); });
     QVERIFY(server.startServer());
@@ -485,7 +489,10 @@ void TestRemoteDesktop::unsafeFolderRefused() {
         QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
     }
     QVERIFY(!isSafeDesktopFolder(folder));
+    QCOMPARE(desktopFolderRisk(folder), risk);
     RemoteDesktop desktop(folder, kTimeout);
+    QVERIFY(desktop.unreachableReason().contains(folder));
+    QVERIFY(desktop.unreachableReason().contains(risk));
     QVERIFY(desktop.servers().isEmpty());
     QCOMPARE(HostAccess(desktop).FindHostWindow(), WindowHandle(0));
     QCOMPARE(desktop.windowText(w.main, 256), QString());

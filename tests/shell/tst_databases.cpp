@@ -1,6 +1,8 @@
 #include "testapp.h"
 
 #include "common/messagebox.h"
+#include "common/tracelog.h"
+#include "shell/application.h"
 #include "store/databasecontroller.h"
 #include "store/databasedialogs.h"
 #include "store/databasefolder.h"
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -91,6 +94,17 @@ private Q_SLOTS:
         QTest::newRow("path") << QStringLiteral("../escape") << QStringLiteral("Database is not created.");
         QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("Database is not created.");
         QTest::newRow("control") << QStringLiteral("a\tb") << QStringLiteral("Database is not created.");
+        const QString notCreated = QStringLiteral("Database is not created.");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << notCreated;
+        QTest::newRow("trailing blank") << QStringLiteral("Momentum ") << notCreated;
+        QTest::newRow("newline") << QStringLiteral("a\nb") << notCreated;
+        QTest::newRow("nul") << QString::fromUtf16(u"a\0b", 3) << notCreated;
+        QTest::newRow("right-to-left override") << QString::fromUtf16(u"abc\u202Etxt.exe") << notCreated;
+        QTest::newRow("left-to-right mark") << QString::fromUtf16(u"a\u200Eb") << notCreated;
+        QTest::newRow("arabic letter mark") << QString::fromUtf16(u"a\u061Cb") << notCreated;
+        QTest::newRow("isolate") << QString::fromUtf16(u"\u2066ab\u2069") << notCreated;
+        QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << notCreated;
+        QTest::newRow("120 accented letters") << QString(120, QChar(0xE9)) << notCreated;
     }
     void refusedNames() {
         QFETCH(QString, name);
@@ -108,6 +122,119 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir.path(), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).entryList(),
                  before);
         QVERIFY(m_controller->currentTableName().isEmpty());
+    }
+
+    // Every name the check lets through must be creatable: the scratch file and the journal made
+    // from it carry the longest names, and they must fit in 255 bytes.
+    void namesAtTheLengthLimit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("230 ascii") << QString(230, QLatin1Char('a')) << true;
+        QTest::newRow("231 ascii") << QString(231, QLatin1Char('a')) << false;
+        QTest::newRow("115 accented") << QString(115, QChar(0xE9)) << true;
+        QTest::newRow("116 accented") << QString(116, QChar(0xE9)) << false;
+        QString emoji;
+        for (int i = 0; i < 57; ++i)
+            emoji += QString::fromUtf16(u"\U0001F4C8");
+        QTest::newRow("57 four-byte characters") << emoji << true;
+        QTest::newRow("58 four-byte characters") << emoji + QString::fromUtf16(u"\U0001F4C8") << false;
+    }
+    void namesAtTheLengthLimit() {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
+        QCOMPARE(DatabaseFolder::isUsableTableName(name), usable);
+        QCOMPARE(m_controller->CreateTable(name), usable);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, usable ? QStringLiteral("Database is created.")
+                                            : QStringLiteral("Database is not created."));
+        if (!usable) {
+            QVERIFY(m_db->tableNames().isEmpty());
+            return;
+        }
+        QCOMPARE(m_controller->currentTableName(), name);
+        // A write makes the journal, the longest name of an open database.
+        ReportTable table(*m_db, name);
+        table.insert({{QStringLiteral("Script"), QStringLiteral("kept")}});
+        QCOMPARE(table.recordCount(), 1);
+    }
+
+    // A database whose name new databases may no longer take (made by an older version or by
+    // hand) still opens.
+    void existingDatabaseUnderAnOldRuleNameOpens() {
+        const QString name = QStringLiteral("Legacy ");
+        QVERIFY(!DatabaseFolder::isUsableTableName(name));
+        m_db->createTable(QStringLiteral("made"), m_controller->readDictionary());
+        QVERIFY(QFile::rename(m_db->tablePath(QStringLiteral("made")), m_db->tablePath(name)));
+        m_controller->RefreshTableList();
+        m_combo->setCurrentIndex(m_combo->findText(name));
+        QCOMPARE(m_controller->currentTableName(), name);
+        QCOMPARE(m_loaded, QStringList{name});
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A refused name reaches the log escaped: one line, no raw line break or NUL in the file.
+    void refusedNameIsEscapedInTheLog() {
+        TraceLog log;
+        QVERIFY(log.open(m_dir.path() + QStringLiteral("/log.txt")));
+        installTraceLog(&log);
+        const auto uninstall = qScopeGuard([] { installTraceLog(nullptr); });
+        QVERIFY(!m_controller->CreateTable(QStringLiteral("evil\n12:00:00.000 forged") + QChar(0) +
+                                           QChar(0x202E)));
+        log.close();
+        QFile file(m_dir.path() + QStringLiteral("/log.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains('\0'));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QVERIFY(!bytes.contains("\n12:00:00.000 forged"));
+        QVERIFY(bytes.contains("Create Table evil\\u000a12:00:00.000 forged\\u0000\\u202e\r\n"));
+    }
+
+    // An empty or damaged dictionary file is named as the fault, never passed off as a fault of the
+    // healthy database being opened or created.
+    void faultyDictionaryIsNamed_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("the file is empty.");
+        QTest::newRow("blank lines") << QByteArray("\r\n  \r\n") << QStringLiteral("the file is empty.");
+        QTest::newRow("garbage") << QByteArray("\x01\x02garbage;;")
+                                 << QStringLiteral("the file is damaged (");
+        QTest::newRow("no report table")
+            << QByteArray("CREATE TABLE Other (Id INTEGER);") << QStringLiteral("the file is damaged (");
+    }
+    void faultyDictionaryIsNamed() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, fault);
+        m_db->createTable(QStringLiteral("healthy"), m_controller->readDictionary());
+        const QString path = m_dir.path() + QStringLiteral("/dictionary");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        auto* combo = new QComboBox(m_window.get());
+        DatabaseController controller(*m_db, path, combo, m_window.get());
+        controller.loadReportTree = [&](const QString& name) { controller.ensureCurrentSchema(name); };
+        controller.RefreshTableList();
+        auto& handler = static_cast<shell::Application*>(qApp)->errorHandler();
+        handler.setPresenter([this](const QString& text) { m_messages.append({MessageKind::Error, text}); });
+        const auto unset = qScopeGuard([&] { handler.setPresenter({}); });
+
+        const QString expected =
+            QStringLiteral("Stratovault cannot read the dictionary file %1: %2").arg(path, fault);
+        QTimer::singleShot(0, combo,
+                           [&] { combo->setCurrentIndex(combo->findText(QStringLiteral("healthy"))); });
+        QTRY_COMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].text.startsWith(expected), qPrintable(m_messages[0].text));
+        QVERIFY(m_messages[0].text.endsWith(QLatin1Char('.')));
+        QVERIFY(controller.currentTableName().isEmpty());
+        // The database itself is untouched and still opens with the good dictionary.
+        QCOMPARE(m_db->dictionaryOf(QStringLiteral("healthy")), m_controller->readDictionary());
+
+        m_messages.clear();
+        QVERIFY(!controller.CreateTable(QStringLiteral("fresh")));
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("Database is not created."));
+        QVERIFY(!m_db->tableExists(QStringLiteral("fresh")));
     }
 
     void deleteClearsChooserAndViews() {

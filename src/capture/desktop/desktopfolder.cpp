@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -21,21 +22,32 @@ QString desktopFolder() {
     return QDir::cleanPath(QDir::tempPath() + QStringLiteral("/stratovault-desktop-%1").arg(getuid()));
 }
 
+QString desktopFolderRisk(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is no folder");
+    if (st.st_uid != getuid())
+        return QStringLiteral("it belongs to another user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("other users can write to it");
+    return {};
+}
+
 bool isSafeDesktopFolder(const QString& path, QString* reason) {
     const auto fail = [reason](const QString& why) {
         if (reason)
             *reason = why;
         return false;
     };
-    struct stat st {};
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return fail(QStringLiteral("Desktop folder %1 is missing").arg(path));
-    if (!S_ISDIR(st.st_mode))
-        return fail(QStringLiteral("Desktop folder %1 is no folder").arg(path));
-    if (st.st_uid != getuid())
-        return fail(QStringLiteral("Desktop folder %1 belongs to another user").arg(path));
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return fail(QStringLiteral("Desktop folder %1 can be written by other users").arg(path));
+    const QString risk = desktopFolderRisk(path);
+    if (!risk.isEmpty())
+        return fail(QStringLiteral("The desktop folder %1 is unsafe: %2").arg(path, risk));
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return fail(QStringLiteral("The desktop folder %1 is missing").arg(path));
     return true;
 }
 

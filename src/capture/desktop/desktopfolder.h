@@ -10,6 +10,9 @@ namespace sv::capture {
 // $XDG_RUNTIME_DIR/stratovault-desktop, else a per-user folder in the temporary folder.
 [[nodiscard]] QString desktopFolder();
 
+// Why `path` must not be trusted ("other users can write to it"); empty when it is safe or missing.
+[[nodiscard]] QString desktopFolderRisk(const QString& path);
+
 // True when `path` is a real folder (no symbolic link) owned by this user that no other user can
 // write; otherwise false with the reason. Anything else could let another user plant a server.
 [[nodiscard]] bool isSafeDesktopFolder(const QString& path, QString* reason = nullptr);

@@ -68,6 +68,10 @@ public:
     }
     virtual void forgiveStoppedPrograms() {}
 
+    // Why no program at all can be reached (say, a folder others could plant programs in), for the
+    // user; empty when nothing stands in the way.
+    [[nodiscard]] virtual QString unreachableReason() const { return {}; }
+
     // Called every few milliseconds while a call waits for its answer, so that the caller's event
     // loop keeps turning; never re-entered. Empty: calls just wait.
     void setWaitHook(std::function<void()> hook) { m_waitHook = std::move(hook); }

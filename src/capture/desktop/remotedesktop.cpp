@@ -116,6 +116,15 @@ bool RemoteDesktop::folderIsSafe() {
     return false;
 }
 
+QString RemoteDesktop::unreachableReason() const {
+    const QString risk = desktopFolderRisk(m_folder);
+    if (risk.isEmpty())
+        return {};
+    return QStringLiteral(
+               "The desktop folder %1 is unsafe (%2), so Wealth-Lab Developer/Pro cannot be reached.")
+        .arg(m_folder, risk);
+}
+
 void RemoteDesktop::drop(ProcessId id) {
     const auto it = m_connections.find(id);
     if (it == m_connections.end())

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] quint32 systemProcessId(ProcessId process) const override;
     [[nodiscard]] bool stoppedAnswering(ProcessId process) const override;
     void forgiveStoppedPrograms() override;
+    // Names the desktop folder and why it is unsafe, when it is.
+    [[nodiscard]] QString unreachableReason() const override;
     [[nodiscard]] ProcessHandle openProcess(quint32 access, ProcessId processId) override;
     bool closeProcess(ProcessHandle process) override;
     [[nodiscard]] RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
