@@ -115,5 +115,6 @@ inline constexpr xcb_keysym_t f2 = 0xffbf;
 inline constexpr xcb_keysym_t f5 = 0xffc2;
 inline constexpr xcb_keysym_t f9 = 0xffc6;
 inline constexpr xcb_keysym_t a = 0x61;
+inline constexpr xcb_keysym_t j = 0x6a;
 inline constexpr xcb_keysym_t k = 0x6b;
 } // namespace keysym
