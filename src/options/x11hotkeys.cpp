@@ -113,8 +113,10 @@ public:
 
     bool grab(const KeyCombination& combination) override {
         Grab grab{combination, keyCode(combination.key), modifierMask(combination.flags)};
-        if (grab.keyCode == 0)
+        if (grab.keyCode == 0) {
+            writeLog(QStringLiteral("System-wide key not registered: no such key on the keyboard"));
             return false;
+        }
         bool refused = false;
         std::vector<xcb_void_cookie_t> cookies;
         for (quint16 locks : lockCombinations()) {
@@ -131,6 +133,7 @@ public:
             // Only the combinations we got are released; the other client keeps its own.
             release(grab);
             xcb_flush(m_c);
+            writeLog(QStringLiteral("System-wide key not registered: another program holds it"));
             return false;
         }
         m_grabs.push_back(grab);
@@ -146,7 +149,7 @@ public:
             }
         }
         // Another client may grab the key as soon as this returns.
-        xcb_aux_sync();
+        syncWithServer();
     }
 
 private:
@@ -156,7 +159,7 @@ private:
         quint16 modifiers = 0;
     };
 
-    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    void syncWithServer() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
     // Ungrabbing a combination held by another client does nothing to that client's grab.
     void release(const Grab& grab) {

@@ -173,6 +173,9 @@ void TestHotKeyCapture::keyHeldByAnotherClient() {
     openForm();
     QCOMPARE(m_form->addReportHotKeyId(), quint16(0));
     QVERIFY(m_form->hotKeyManager()->registrations().empty());
+    QCOMPARE(m_folder->logMessages().count(
+                 QStringLiteral("System-wide key not registered: another program holds it")),
+             1);
     QAction* add = m_form->actions()[options::Command::ASave_Execute];
     QCOMPARE(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
 
