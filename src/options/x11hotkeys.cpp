@@ -2,6 +2,7 @@
 
 #include "common/tracelog.h"
 #include "options/keysequence.h"
+#include "options/portalhotkeys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -317,6 +318,10 @@ quint8 punctuationKeyCode(int virtualKey) {
 std::unique_ptr<SystemKeyGrabber> createSystemKeyGrabber() {
     if (xcb_connection_t* connection = x11Connection())
         return std::make_unique<X11KeyGrabber>(connection);
+    // Wayland takes no key grabs from clients; its desktop portal may bind the key instead.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        PortalKeyGrabber::isAvailable(QDBusConnection::sessionBus()))
+        return std::make_unique<PortalKeyGrabber>(QDBusConnection::sessionBus());
     return std::make_unique<UnavailableKeyGrabber>(QGuiApplication::platformName());
 }
 

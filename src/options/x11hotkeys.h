@@ -8,7 +8,8 @@
 namespace sv::options {
 
 // The grabber of this desktop: keys grabbed on the X server's root window when the application
-// runs on X11; elsewhere one that refuses every key and says once in the log why.
+// runs on X11, the desktop portal's global shortcuts on Wayland where it offers them; elsewhere one
+// that refuses every key and says once in the log why.
 [[nodiscard]] std::unique_ptr<SystemKeyGrabber> createSystemKeyGrabber();
 
 // Key names as the user sees them: Qt's key texts and modifier names, and for the punctuation
