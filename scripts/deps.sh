@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libgl-dev
-    libsqlite3-dev zlib1g-dev libxcb1-dev libxcb-keysyms1-dev libxcb-res0-dev
+    libsqlite3-dev zlib1g-dev libxcb1-dev libxcb-keysyms1-dev libxcb-res0-dev libxcb-xtest0-dev dbus-daemon
     libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     clang-format

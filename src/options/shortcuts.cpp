@@ -67,8 +67,32 @@ Shortcut hotKeyModifier(QStringView piece, const KeyboardNames& layout) {
         return shortcutCtrl;
     if (is("Alt", layout.altName()))
         return shortcutAlt;
-    if (is("Win", layout.winName()))
+    // X11 desktops call the Windows key Super.
+    if (is("Win", layout.winName()) || sameText(piece, u"Super"))
         return shortcutWin;
+    return 0;
+}
+
+// Other spellings of the keys whose stored names are fixed: Qt's ("Return", "PgDown") and the
+// classic layout names ("Page Down"). Both parsers accept them, so a text typed either way gives
+// the same key for a command and for the system-wide key.
+struct Alias {
+    QLatin1StringView name;
+    int key;
+};
+constexpr Alias keyAliases[] = {
+    {QLatin1StringView("Backspace"), vk::backspace},  {QLatin1StringView("Return"), vk::enter},
+    {QLatin1StringView("Enter"), vk::enter},          {QLatin1StringView("Escape"), vk::escape},
+    {QLatin1StringView("Page Up"), vk::pageUp},       {QLatin1StringView("PgUp"), vk::pageUp},
+    {QLatin1StringView("Page Down"), vk::pageUp + 1}, {QLatin1StringView("PgDown"), vk::pageUp + 1},
+    {QLatin1StringView("Insert"), vk::insert},        {QLatin1StringView("Delete"), vk::del},
+};
+
+int aliasKey(QStringView name) {
+    for (const Alias& alias : keyAliases) {
+        if (sameText(name, alias.name))
+            return alias.key;
+    }
     return 0;
 }
 
@@ -77,14 +101,20 @@ int hotKeyKeyByName(QStringView name, const KeyboardNames& layout) {
         if (sameText(name, HotKeyKeyName(key, layout)))
             return key;
     }
-    // Texts written by FormatShortcut use our own names for the cursor block and editing keys
-    // ("PgDn", "BkSp"), which the layout may spell differently; they must still give a system key.
-    for (int key = vk::backspace; key <= 255; ++key) {
-        const QString written = writtenName(key, layout);
-        if (!written.isEmpty() && sameText(name, written))
-            return key;
+    return aliasKey(name);
+}
+
+// The names a lone piece must equal, letter case included, to count as a modifier key.
+bool isExactModifierName(QStringView piece, const KeyboardNames& layout) {
+    for (const char* english : {"Shift", "Ctrl", "Alt", "Win", "Super"}) {
+        if (piece == QLatin1StringView(english))
+            return true;
     }
-    return 0;
+    for (const QString& local : {layout.shiftName(), layout.ctrlName(), layout.altName(), layout.winName()}) {
+        if (!local.isEmpty() && piece == local)
+            return true;
+    }
+    return false;
 }
 
 int hotKeyKey(QString piece, const KeyboardNames& layout) {
@@ -98,7 +128,7 @@ int hotKeyKey(QString piece, const KeyboardNames& layout) {
     // The split at '+' cuts the keypad plus key's name "Num +" down to "Num".
     if (sameText(piece, u"Num"))
         piece += QStringLiteral(" +");
-    if (hotKeyModifier(piece, layout) != 0)
+    if (isExactModifierName(piece, layout))
         return 0;
     return hotKeyKeyByName(piece, layout);
 }
@@ -163,7 +193,8 @@ Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout) {
         if (!name.isEmpty() && sameText(rest, name))
             return static_cast<Shortcut>(key) | modifiers;
     }
-    return 0;
+    const int alias = aliasKey(rest);
+    return alias == 0 ? 0 : static_cast<Shortcut>(alias) | modifiers;
 }
 
 Shortcut ParseHotKey(const QString& text, const KeyboardNames& layout) {
@@ -181,11 +212,15 @@ Shortcut ParseHotKey(const QString& text, const KeyboardNames& layout) {
     Shortcut modifiers = 0;
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
         const Shortcut modifier = hotKeyModifier(pieces.at(i).trimmed(), layout);
-        // One unknown modifier spoils the whole text: "Foo+A" is not the key A.
-        if (modifier == 0)
-            return 0;
+        if (modifier == 0) {
+            modifiers = 0;
+            break;
+        }
         modifiers |= modifier;
     }
+    // One unknown modifier spoils the whole text: "Foo+A" is not the key A.
+    if (modifiers == 0 && pieces.size() > 1)
+        return 0;
     const int key = hotKeyKey(pieces.last().trimmed(), layout);
     return key == 0 ? 0 : static_cast<Shortcut>(key) | modifiers;
 }

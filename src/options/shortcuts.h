@@ -70,8 +70,9 @@ struct KeyboardNames {
 // prefixes and a written key name. Anything else gives 0.
 [[nodiscard]] Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout);
 
-// The system-wide key from a text: "+"-separated modifier names (English or the layout's, and
-// "Win") and a key name, letter case ignored. Anything that does not parse gives 0.
+// The system-wide key from a text: "+"-separated modifier names (English or the layout's, "Win"
+// or "Super") and a key name from the layout, letter case ignored. A modifier's exact name on its
+// own, or anything that does not parse, gives 0.
 [[nodiscard]] Shortcut ParseHotKey(const QString& text, const KeyboardNames& layout);
 
 } // namespace sv::options

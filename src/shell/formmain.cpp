@@ -14,7 +14,10 @@
 #include "exporting/documentfiles.h"
 #include "highlight/attributes.h"
 #include "highlight/tsynsamplesyn.h"
+#include "options/formoptions.h"
+#include "options/hotkeymanager.h"
 #include "options/keysequence.h"
+#include "options/x11hotkeys.h"
 #include "shell/aboutbox.h"
 #include "shell/exportbindings.h"
 #include "shell/mainwindowlayout.h"
@@ -30,6 +33,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -100,6 +104,7 @@ void TFormMain::connectWindowCommands() {
     wire(Command::AForm_Close, [this] { close(); });
     wire(Command::AHelp_About, [this] { showAbout(); });
     wire(Command::AHelp_SVHelp, [this] { openHelp(); });
+    wire(Command::AOptions_Options, [this] { AOptions_Options(); });
 }
 
 void TFormMain::addPage(browse::ReportPage& page) {
@@ -316,7 +321,8 @@ void TFormMain::create() {
     // Built before the options are applied, so that they reach its editors too.
     createComparisonPage();
 
-    m_keyNames = options::systemKeyboardNames();
+    m_keyNames = options::layoutKeyboardNames();
+    createHotKeys();
     m_options = options::ReadOptions(*m_settings);
     ApplyOptions();
 
@@ -406,10 +412,49 @@ void TFormMain::ApplyOptions() {
         m_scriptNote->editScript()->setEditorBackground(editor.background);
     }
 
+    applyShortcuts();
+    UpdateScriptTabs();
+}
+
+void TFormMain::createHotKeys() {
+    HotKeyManager1 = new options::THotKeyManager(options::createSystemKeyGrabber(), this);
+    connect(HotKeyManager1, &options::THotKeyManager::OnHotKeyPressed, this,
+            &TFormMain::HotKeyManager1HotKeyPressed);
+}
+
+void TFormMain::applyShortcuts() {
     const options::CommandActions actionOf = [this](Command command) { return m_actions[command]; };
     options::applyCommandShortcuts(actionOf, m_options, m_keyNames, options::CommandShortcuts::AddCommand);
+    if (HotKeyManager1) {
+        // The old key is released before the new one is taken, even when both are the same.
+        HotKeyManager1->UnregisterAllKeys();
+        AddReportHotKeyId = HotKeyManager1->RegisterSystemKey(
+            options::ParseHotKey(m_options.strHotKeysSaveReports, m_keyNames));
+    }
     options::applyCommandShortcuts(actionOf, m_options, m_keyNames, options::CommandShortcuts::OtherCommands);
-    UpdateScriptTabs();
+}
+
+void TFormMain::HotKeyManager1HotKeyPressed(quint32, quint16 Index) {
+    if (Index == AddReportHotKeyId)
+        m_actions[Command::ASave_Execute]->trigger();
+}
+
+void TFormMain::AOptions_Options() {
+    writeLog(QStringLiteral("Open options"));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    auto* dialog = new options::TFormOptions(
+        {m_options, *m_settings, stlBold, stlColor, programFile(QStringLiteral("stlbold")),
+         programFile(QStringLiteral("stlcolor")), m_keyNames, [this] { ApplyOptions(); },
+         [this] {
+             if (m_browser)
+                 m_browser->setCaptionLists(stlBold, stlColor);
+         }},
+        this);
+    QGuiApplication::restoreOverrideCursor();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->selectPage(OptionsPageIndex);
+    connect(dialog, &QDialog::finished, this, [this, dialog] { OptionsPageIndex = dialog->pageIndex(); });
+    dialog->open();
 }
 
 void TFormMain::restoreFromMinimized() {

@@ -35,6 +35,9 @@ class ReportCapture;
 namespace sv::highlight {
 class HighlightAttributes;
 }
+namespace sv::options {
+class THotKeyManager;
+}
 namespace sv::store {
 class DatabaseFolder;
 class DatabaseController;
@@ -94,6 +97,16 @@ public:
     // Brings the window back when it is minimised (a second start asked for it).
     void restoreFromMinimized();
 
+    // Opens the options dialog on the page it was last closed on; it stays open (modal) until
+    // OK or Cancel.
+    void AOptions_Options();
+    // Tree node of the options dialog selected when it last closed.
+    int OptionsPageIndex = 0;
+
+    // The system-wide key of the Add command: its registration identifier, 0 when none.
+    [[nodiscard]] quint16 addReportHotKeyId() const { return AddReportHotKeyId; }
+    [[nodiscard]] options::THotKeyManager* hotKeyManager() const { return HotKeyManager1; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +129,10 @@ private:
     void createTradesAndProfitPages();
     void createCapture();
     void createExport();
+    void createHotKeys();
+    // The commands' shortcuts and the Add command's system-wide key, in that order.
+    void applyShortcuts();
+    void HotKeyManager1HotKeyPressed(quint32 HotKey, quint16 Index);
 
     TraceLog m_log;
     FormatSnapshot m_format;
@@ -139,6 +156,8 @@ private:
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();
     options::KeyboardNames m_keyNames;
+    options::THotKeyManager* HotKeyManager1 = nullptr;
+    quint16 AddReportHotKeyId = 0;
 };
 
 } // namespace sv::shell

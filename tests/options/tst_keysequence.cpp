@@ -72,6 +72,9 @@ private Q_SLOTS:
         QTest::newRow("Alt+Down") << QStringLiteral("Alt+Down") << 0x8028u;
         QTest::newRow("Win+F2") << QStringLiteral("Win+F2") << 0x10071u;
         QTest::newRow("Qt's page name") << QStringLiteral("Ctrl+PgDown") << 0x4022u;
+        QTest::newRow("layout's page name") << QStringLiteral("Ctrl+Page Down") << 0x4022u;
+        QTest::newRow("Qt's Enter") << QStringLiteral("Ctrl+Return") << 0x400Du;
+        QTest::newRow("Super") << QStringLiteral("Super+F2") << 0x10071u;
         QTest::newRow("keypad plus") << QStringLiteral("Shift+Num +") << 0x206Bu;
         QTest::newRow("punctuation") << QStringLiteral("Alt+;") << 0x80BAu;
         QTest::newRow("lone modifier") << QStringLiteral("Ctrl") << 0u;
@@ -82,10 +85,14 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(uint, hotKey);
         QCOMPARE(ParseHotKey(text, m_names), hotKey);
+        // Command shortcuts read the same keys, apart from the Win key they cannot hold.
+        if (!(hotKey & shortcutWin))
+            QCOMPARE(ParseShortcut(text, m_names),
+                     hotKey == 0 && text == QStringLiteral("Ctrl") ? 17u : hotKey);
     }
 
     // Every key Qt can name survives the dialog's path: key sequence, stored text, both parsers,
-    // key sequence again. A modifier key on its own is no system-wide key.
+    // key sequence again.
     void storedTextRoundTrip() {
         int named = 0;
         for (int key = 8; key <= 255; ++key) {
@@ -98,8 +105,12 @@ private Q_SLOTS:
             ++named;
             const Shortcut expected = key >= 96 && key <= 105 ? value - 96 + 48 : value;
             QVERIFY2(ParseShortcut(text, m_names) == expected, qPrintable(text));
-            const bool modifierKey = key >= 16 && key <= 18;
-            QVERIFY2(ParseHotKey(text, m_names) == (modifierKey ? 0 : expected), qPrintable(text));
+            // The system-wide parser knows the layout's names only: our short names that Qt spells
+            // otherwise ("BkSp") give no key, never another one.
+            const Shortcut hotKey = ParseHotKey(text, m_names);
+            QVERIFY2(hotKey == 0 || hotKey == expected, qPrintable(text));
+            if ((key >= 48 && key <= 57) || (key >= 65 && key <= 90) || (key >= 112 && key <= 135))
+                QVERIFY2(hotKey == expected, qPrintable(text));
             QCOMPARE(fromKeySequence(toKeySequence(ParseShortcut(text, m_names))), expected);
         }
         QVERIFY(named > 100);

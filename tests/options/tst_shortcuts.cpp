@@ -80,22 +80,36 @@ private Q_SLOTS:
         row("ALT+p", 0x8050, 0x8050);
         row("Alt+P", 0x8050, 0x8050);
         row("CTRL+ALT+L", 0xC04C, 0xC04C);
-        row("Shift+Ctrl+Alt+Del", 0xE02E, 0xE02E);
+        row("Shift+Ctrl+Alt+Del", 0xE02E, 0);
+        row("Shift+Ctrl+Alt+Delete", 0xE02E, 0xE02E);
         row("Alt+Shift+1", 0xA031, 0xA031);
         row("Win+F2", 0, 0x10071);
         row("Foo+A", 0, 0);
-        // A lone modifier is the modifier key itself for commands, nothing for the system-wide key.
+        // A modifier's exact name alone is nothing for the system-wide key; in other letter cases it
+        // is looked up like any key name and gives the modifier key itself.
         row("Ctrl", 17, 0);
-        row("ctrl", 17, 0);
+        row("ctrl", 17, 17);
+        row("Win", 0, 0);
+        row("Super", 0, 0);
+        row("Super+F2", 0, 0x10071);
+        row("Foo+Ctrl+A", 0, 0);
+        row("Ctrl+Foo+A", 0, 0);
         row("Ctrl+", 0, 0);
         row("Ctrl+Alt+", 0, 0);
         row("", 0, 0);
         row("Ctrl+Foo", 0, 0);
-        // Our written names, and the layout's names for the same keys.
-        row("Alt+PgDn", 0x8022, 0x8022);
-        row("Ctrl+Page Down", 0, 0x4022);
-        row("BkSp", 8, 8);
+        // Our written names are the layout's only where they agree with it ("PgDn" is "Page Down"
+        // to the layout); the spellings of Qt and of the layout give the same key in both parsers.
+        row("Alt+PgDn", 0x8022, 0);
+        row("BkSp", 8, 0);
+        row("Ctrl+Page Down", 0x4022, 0x4022);
+        row("Alt+PgDown", 0x8022, 0x8022);
         row("Enter", 13, 13);
+        row("Return", 13, 13);
+        row("Ctrl+return", 0x400D, 0x400D);
+        row("Escape", 27, 27);
+        row("Shift+Insert", 0x202D, 0x202D);
+        row("Backspace", 8, 8);
         // The layout's names of other keys, and the keypad plus that the split at "+" cuts up.
         row("Ctrl+;", 0x40BA, 0x40BA);
         row("Ctrl+Num +", 0x406B, 0x406B);
@@ -135,8 +149,8 @@ private Q_SLOTS:
         QCOMPARE(FormatShortcut(value, m_english), text);
     }
 
-    // Whatever the options dialog stores must read back as the same key with both parsers; only a
-    // modifier key on its own is no system-wide key.
+    // Whatever the options dialog stores reads back as the same command key; as the system-wide
+    // key it gives the same key or none, never another one.
     void formatThenParse() {
         for (int key = 8; key <= 255; ++key) {
             for (const Shortcut modifiers : {0u, 0x2000u, 0xC000u, 0xE000u}) {
@@ -146,8 +160,11 @@ private Q_SLOTS:
                     continue;
                 const Shortcut expected = key >= 96 && key <= 105 ? value - 96 + 48 : value;
                 QVERIFY2(ParseShortcut(text, m_english) == expected, qPrintable(text));
-                const bool modifierKey = key >= 16 && key <= 18;
-                QVERIFY2(ParseHotKey(text, m_english) == (modifierKey ? 0 : expected), qPrintable(text));
+                const Shortcut hotKey = ParseHotKey(text, m_english);
+                QVERIFY2(hotKey == 0 || hotKey == expected, qPrintable(text));
+                // Letters, digits and function keys are named alike by both.
+                if ((key >= 48 && key <= 57) || (key >= 65 && key <= 90) || (key >= 112 && key <= 135))
+                    QVERIFY2(hotKey == expected, qPrintable(text));
             }
         }
     }
@@ -159,6 +176,7 @@ private Q_SLOTS:
         QTest::newRow("mixed") << QStringLiteral("strg+Alt+Win+B") << 0x1C042u;
         QTest::newRow("capital win") << QStringLiteral("WIN+ALT+C") << 0x18043u;
         QTest::newRow("lone localized modifier") << QStringLiteral("Strg") << 0u;
+        QTest::newRow("localized modifier in other case") << QStringLiteral("strg") << 17u;
         QTest::newRow("localized key name") << QStringLiteral("Strg+Bild-Ab") << 0x4022u;
     }
 

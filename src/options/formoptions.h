@@ -1,0 +1,70 @@
+#pragma once
+
+#include "options/inifile.h"
+#include "options/options.h"
+#include "options/shortcuts.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QPlainTextEdit;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace sv::options {
+
+// What the options dialog reads and changes: the option values, their file, the two caption lists
+// with their files, and how the window applies them.
+struct OptionsTarget {
+    Options& model;
+    IniFile& settings;
+    QStringList& stlBold;
+    QStringList& stlColor;
+    QString boldFile;  // path of the stlbold file
+    QString colorFile; // path of the stlcolor file
+    const KeyboardNames& keyNames;
+    std::function<void()> applyOptions; // pushes the model into the views
+    std::function<void()> applyLists;   // after the caption lists changed
+};
+
+// The options dialog. Creating it re-reads the model from the settings file and fills every
+// control; OK stores the controls into the model, saves the caption lists and the settings file
+// and applies them; Cancel changes nothing more. Every option control is named like its key.
+class TFormOptions : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int pageCount = 16;
+
+    TFormOptions(OptionsTarget target, QWidget* parent = nullptr);
+
+    // The tree node by its index over all nodes in display order; its parents are expanded.
+    void selectPage(int index);
+    [[nodiscard]] int pageIndex() const;
+    // The index of the page shown for a node; 0 is the empty page of nodes without options.
+    [[nodiscard]] int shownPage() const;
+
+    // Store, write and apply. Throws when a file cannot be written; the dialog then stays open.
+    void confirm();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTree();
+    void buildPages();
+    void fillControls();
+    void storeControls(Options& options) const;
+
+    OptionsTarget m_target;
+    QTreeWidget* m_tree = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QPlainTextEdit* m_bold = nullptr;
+    QPlainTextEdit* m_color = nullptr;
+    std::vector<QTreeWidgetItem*> m_nodes; // in display order
+};
+
+} // namespace sv::options
