@@ -2,14 +2,16 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace sv {
 
 namespace {
 
-// A panel asks for its width but gives way when the window is narrower than all panels together,
-// so the panels never hold the window open.
+// A panel asks for its width but gives way down to its text when the window is narrower than all
+// panels together, so the panels never hold the window open and never cut a text they could show.
 class PanelLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -17,11 +19,13 @@ public:
         m_width = width;
         updateGeometry();
     }
-    QSize sizeHint() const override {
-        const QSize hint = QLabel::sizeHint();
-        return {m_width > 0 ? m_width : hint.width(), hint.height()};
+    [[nodiscard]] int textWidth() const {
+        if (text().isEmpty())
+            return 0;
+        return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 2 * margin() + 6;
     }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {std::max(m_width, textWidth()), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {textWidth(), QLabel::minimumSizeHint().height()}; }
 
 private:
     int m_width = 0;
@@ -47,7 +51,7 @@ constexpr std::array<PanelSpec, StatusBar::PanelCount> kPanels{{
 
 } // namespace
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
+StatusBar::StatusBar(QWidget* parent, UiScale scale) : QStatusBar(parent), m_scale(scale) {
     setObjectName(QStringLiteral("Status"));
     setSizeGripEnabled(true);
     for (int i = 0; i < PanelCount; ++i) {
@@ -63,16 +67,19 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
             label->setFrameShadow(QFrame::Sunken);
         }
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        label->setPanelWidth(spec.width > 0
-                                 ? spec.width
-                                 : label->fontMetrics().horizontalAdvance(QStringLiteral("0000000 KB")) + 8);
+        // The memory panel has no width of its own: its text decides.
+        label->setPanelWidth(i == Spacer ? spec.width : m_scale.px(spec.width));
         m_panels[size_t(i)] = label;
-        addWidget(label, i == AllocationMemory ? 1 : 0);
+        addWidget(label);
     }
 }
 
 void StatusBar::setPanelText(Panel panel, const QString& text) {
-    m_panels[size_t(panel)]->setText(text);
+    QLabel* label = m_panels[size_t(panel)];
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->updateGeometry();
 }
 
 QString StatusBar::panelText(Panel panel) const {
@@ -83,13 +90,14 @@ int StatusBar::panelWidth(Panel panel) const {
     return m_panels[size_t(panel)]->sizeHint().width();
 }
 
-int StatusBar::rangePanelWidth(int windowWidth) {
-    const int width = (windowWidth - 520) / 2;
-    return width <= 120 ? 120 : width;
+int StatusBar::rangePanelWidth(int windowWidth, UiScale scale) {
+    // The rule is the design's; with a larger font the fixed part and the least width grow with it.
+    const int width = (windowWidth - scale.px(520)) / 2;
+    return width <= scale.px(120) ? scale.px(120) : width;
 }
 
 void StatusBar::followWindowWidth(int windowWidth) {
-    const int width = rangePanelWidth(windowWidth);
+    const int width = rangePanelWidth(windowWidth, m_scale);
     static_cast<PanelLabel*>(m_panels[BarsToLoad])->setPanelWidth(width);
     static_cast<PanelLabel*>(m_panels[PositionSizing])->setPanelWidth(width);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/uiscale.h"
+
 #include <QLabel>
 #include <QStatusBar>
 
@@ -7,7 +9,9 @@
 
 namespace sv {
 
-// The nine panels of the main window's status bar.
+// The nine panels of the main window's status bar. Widths are the design's, scaled to the UI font;
+// when the window is too narrow for all of them, wide panels give way down to their text, so every
+// text stays readable as long as the texts fit at all.
 class StatusBar : public QStatusBar {
     Q_OBJECT
 
@@ -25,21 +29,23 @@ public:
         PanelCount = 9
     };
 
-    explicit StatusBar(QWidget* parent = nullptr);
+    explicit StatusBar(QWidget* parent = nullptr, UiScale scale = UiScale::ofApplicationFont());
 
     void setPanelText(Panel panel, const QString& text);
     [[nodiscard]] QString panelText(Panel panel) const;
     [[nodiscard]] int panelWidth(Panel panel) const;
 
-    // Panels 3 and 4 follow the window: (width - 520) / 2, at least 120.
+    // Panels 3 and 4 follow the window: (width - 520) / 2, at least 120, in design pixels.
     void followWindowWidth(int windowWidth);
-    [[nodiscard]] static int rangePanelWidth(int windowWidth);
+    [[nodiscard]] static int rangePanelWidth(int windowWidth, UiScale scale = UiScale());
+    [[nodiscard]] UiScale scale() const { return m_scale; }
 
     // The process's resident memory in whole kilobytes, or -1 when it cannot be read.
     [[nodiscard]] static qint64 residentKilobytes();
     void updateMemoryPanel();
 
 private:
+    UiScale m_scale;
     std::array<QLabel*, PanelCount> m_panels{};
 };
 

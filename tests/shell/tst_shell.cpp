@@ -56,8 +56,12 @@ private Q_SLOTS:
                                       "Open database",
                                       "Refresh table list",
                                       "Load syntax highlighting",
+                                      "Load columns",
+                                      "Load settings",
                                       "Initialization of the application is completed",
                                       "Terminate allocation memory thread",
+                                      "Save columns",
+                                      "Save settings",
                                       "Close application"};
         QCOMPARE(log.size(), prefixes.size());
         for (qsizetype i = 0; i < prefixes.size(); ++i)
