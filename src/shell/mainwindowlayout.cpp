@@ -141,6 +141,9 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
 
     m_panelInfo = new QWidget(m_splitter1);
     m_panelInfo->setObjectName(QStringLiteral("PanelInfo"));
+    // The panes' contents do not hold the window open: a small saved window stays small, and the
+    // pages are clipped rather than the reports pane squeezed.
+    m_panelInfo->setMinimumSize(kMinPaneExtent, kMinPaneExtent);
     auto* infoLayout = new QVBoxLayout(m_panelInfo);
     infoLayout->setContentsMargins(4, 4, 4, 4);
     m_splitter2 = new QSplitter(Qt::Vertical, m_panelInfo);
@@ -150,6 +153,7 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
 
     auto* panelReports = new QWidget(m_splitter2);
     panelReports->setObjectName(QStringLiteral("PanelReports"));
+    panelReports->setMinimumSize(kMinPaneExtent, kMinPaneExtent);
     auto* reportsLayout = new QVBoxLayout(panelReports);
     reportsLayout->setContentsMargins(0, 0, 0, 0);
     reportsLayout->setSpacing(0);
@@ -184,6 +188,7 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
 
     m_panelNote = new QWidget(m_splitter2);
     m_panelNote->setObjectName(QStringLiteral("PanelNote"));
+    m_panelNote->setMinimumSize(kMinPaneExtent, kMinPaneExtent);
     auto* noteLayout = new QVBoxLayout(m_panelNote);
     noteLayout->setContentsMargins(0, 0, 0, 0);
     noteLayout->setSpacing(0);

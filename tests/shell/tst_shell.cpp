@@ -151,7 +151,8 @@ private Q_SLOTS:
     }
 
     void statusPanels() {
-        StatusBar bar;
+        // At the design's font size the design's widths hold exactly.
+        StatusBar bar(nullptr, sv::UiScale(1.0));
         QCOMPARE(StatusBar::rangePanelWidth(1000), 240);
         QCOMPARE(StatusBar::rangePanelWidth(700), 120);
         QCOMPARE(StatusBar::rangePanelWidth(761), 120);
