@@ -1,6 +1,8 @@
 #include "common/statusbar.h"
 
 #include <QFile>
+#include <QLayout>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -10,26 +12,34 @@ namespace sv {
 
 namespace {
 
-// A panel asks for its width but gives way down to its text when the window is narrower than all
-// panels together, so the panels never hold the window open and never cut a text they could show.
+// A panel has its own width and the width the bar gives it; it never asks for more than that.
 class PanelLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    void setPanelWidth(int width) {
-        m_width = width;
+    void setPanelWidth(int width) { m_width = width; }
+    [[nodiscard]] int panelWidth() const { return std::max(m_width, textWidth()); }
+    void setShownWidth(int width) {
+        if (width == m_shown)
+            return;
+        m_shown = width;
         updateGeometry();
     }
     [[nodiscard]] int textWidth() const {
         if (text().isEmpty())
             return 0;
-        return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 2 * margin() + 6;
+        return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 2 * margin() + 4;
     }
-    QSize sizeHint() const override { return {std::max(m_width, textWidth()), QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {textWidth(), QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {m_shown, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 private:
     int m_width = 0;
+    int m_shown = 0;
 };
+
+PanelLabel* panel(const std::array<QLabel*, StatusBar::PanelCount>& panels, int index) {
+    return static_cast<PanelLabel*>(panels[std::size_t(index)]);
+}
 
 struct PanelSpec {
     const char* hint;
@@ -72,6 +82,63 @@ StatusBar::StatusBar(QWidget* parent, UiScale scale) : QStatusBar(parent), m_sca
         m_panels[size_t(i)] = label;
         addWidget(label);
     }
+    // Narrow gaps leave the room to the texts.
+    if (layout())
+        layout()->setSpacing(2);
+    fitPanels();
+}
+
+QSize StatusBar::minimumSizeHint() const {
+    return {0, QStatusBar::minimumSizeHint().height()};
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event) {
+    QStatusBar::resizeEvent(event);
+    fitPanels();
+}
+
+std::vector<int> StatusBar::fitWidths(std::span<const int> preferred, std::span<const int> needed, int room) {
+    std::vector<int> widths(preferred.begin(), preferred.end());
+    qint64 wanted = 0;
+    qint64 least = 0;
+    for (std::size_t i = 0; i < preferred.size(); ++i) {
+        wanted += preferred[i];
+        least += std::min(needed[i], preferred[i]);
+    }
+    room = std::max(room, 0);
+    if (wanted <= room)
+        return widths;
+    if (least <= room) {
+        // Every panel keeps its text and the same share of its spare room.
+        const qint64 spare = room - least;
+        const qint64 spareWanted = wanted - least;
+        for (std::size_t i = 0; i < preferred.size(); ++i) {
+            const int text = std::min(needed[i], preferred[i]);
+            widths[i] = text + int((preferred[i] - text) * spare / spareWanted);
+        }
+        return widths;
+    }
+    for (std::size_t i = 0; i < preferred.size(); ++i)
+        widths[i] = int(std::min(needed[i], preferred[i]) * room / std::max<qint64>(least, 1));
+    return widths;
+}
+
+void StatusBar::fitPanels() {
+    std::array<int, PanelCount> preferred{};
+    std::array<int, PanelCount> needed{};
+    for (int i = 0; i < PanelCount; ++i) {
+        preferred[std::size_t(i)] = panel(m_panels, i)->panelWidth();
+        needed[std::size_t(i)] = panel(m_panels, i)->textWidth();
+    }
+    // The bar's own margins, the gaps between panels and the size grip take their share first.
+    int room = contentsRect().width() - 4;
+    if (const QLayout* box = layout())
+        room -= box->spacing() * PanelCount + box->contentsMargins().left() + box->contentsMargins().right();
+    if (isSizeGripEnabled())
+        room -= style()->pixelMetric(QStyle::PM_SizeGripSize, nullptr, this) + 4;
+    const std::vector<int> widths = fitWidths(preferred, needed, room);
+    for (int i = 0; i < PanelCount; ++i)
+        panel(m_panels, i)->setShownWidth(widths[std::size_t(i)]);
 }
 
 void StatusBar::setPanelText(Panel panel, const QString& text) {
@@ -79,15 +146,19 @@ void StatusBar::setPanelText(Panel panel, const QString& text) {
     if (label->text() == text)
         return;
     label->setText(text);
-    label->updateGeometry();
+    fitPanels();
 }
 
 QString StatusBar::panelText(Panel panel) const {
     return m_panels[size_t(panel)]->text();
 }
 
-int StatusBar::panelWidth(Panel panel) const {
-    return m_panels[size_t(panel)]->sizeHint().width();
+int StatusBar::panelWidth(Panel which) const {
+    return panel(m_panels, which)->panelWidth();
+}
+
+int StatusBar::shownWidth(Panel which) const {
+    return m_panels[size_t(which)]->width();
 }
 
 int StatusBar::rangePanelWidth(int windowWidth, UiScale scale) {
@@ -98,8 +169,9 @@ int StatusBar::rangePanelWidth(int windowWidth, UiScale scale) {
 
 void StatusBar::followWindowWidth(int windowWidth) {
     const int width = rangePanelWidth(windowWidth, m_scale);
-    static_cast<PanelLabel*>(m_panels[BarsToLoad])->setPanelWidth(width);
-    static_cast<PanelLabel*>(m_panels[PositionSizing])->setPanelWidth(width);
+    panel(m_panels, BarsToLoad)->setPanelWidth(width);
+    panel(m_panels, PositionSizing)->setPanelWidth(width);
+    fitPanels();
 }
 
 qint64 StatusBar::residentKilobytes() {

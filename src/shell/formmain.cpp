@@ -10,6 +10,7 @@
 #include "common/messagebox.h"
 #include "common/programfolder.h"
 #include "common/statusbar.h"
+#include "common/uiscale.h"
 #include "compare/comparisonpage.h"
 #include "exporting/documentfiles.h"
 #include "highlight/attributes.h"
@@ -58,9 +59,11 @@ constexpr browse::Page kScriptPages[] = {browse::Page::Script, browse::Page::Com
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Stratovault "));
-    // The built-in size, but never larger than the screen.
+    // The built-in size, grown with the UI font but never larger than the screen.
+    const UiScale scale = UiScale::ofApplicationFont();
+    const QSize builtIn(scale.px(696), scale.px(564));
     const QScreen* screen = QGuiApplication::primaryScreen();
-    resize(screen ? QSize(696, 564).boundedTo(screen->availableGeometry().size()) : QSize(696, 564));
+    resize(screen ? builtIn.boundedTo(screen->availableGeometry().size()) : builtIn);
     m_status = new StatusBar(this);
     setStatusBar(m_status);
     m_layout = new MainWindowLayout(*this, m_actions);

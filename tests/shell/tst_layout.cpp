@@ -286,6 +286,8 @@ private Q_SLOTS:
         const int expected = StatusBar::rangePanelWidth(width, scale);
         QCOMPARE(form->status()->panelWidth(StatusBar::BarsToLoad), expected);
         QCOMPARE(form->status()->panelWidth(StatusBar::PositionSizing), expected);
+        // The window does not ask for more than it has.
+        QVERIFY(form->status()->shownWidth(StatusBar::BarsToLoad) <= expected);
         // A larger font moves the rule with it: the same window in design pixels gives the same panels.
         QCOMPARE(StatusBar::rangePanelWidth(scale.px(width), scale), scale.px(designWidth));
     }
@@ -293,7 +295,7 @@ private Q_SLOTS:
     void everyStatusTextReadableAtTheBuiltInSize() {
         TestProgramFolder folder;
         auto form = startWindow();
-        form->resize(696, 564);
+        form->resize(form->layout()->scale().px(696), form->layout()->scale().px(564));
         StatusBar* status = form->status();
         const QStringList texts{"",
                                 "Reading Database 100%",
@@ -320,6 +322,10 @@ private Q_SLOTS:
     void databaseChooserVisibleAtTheBuiltInSize() {
         TestProgramFolder folder;
         auto form = std::make_unique<TFormMain>();
+        // The built-in size grows with the font; the chooser shows even at the design's 696 pixels.
+        QCOMPARE(form->width(), form->layout()->scale().px(696));
+        QCOMPARE(form->height(), form->layout()->scale().px(564));
+        form->resize(696, 564);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->width(), 696);

@@ -1,3 +1,4 @@
+#include "common/statusbar.h"
 #include "options/inifile.h"
 #include "shell/columnfiles.h"
 #include "shell/layoutpersistence.h"
@@ -193,6 +194,26 @@ private Q_SLOTS:
         QFETCH(QRect, bounds);
         const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};
         QTEST(fitOnScreens(bounds, screens), "fitted");
+    }
+
+    void statusPanelsGiveWayToTheirTexts_data() {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QList<int>>("widths");
+        // Preferred 100, 50, 200; texts 80, 10, 40.
+        QTest::newRow("room for all") << 400 << QList<int>{100, 50, 200};
+        QTest::newRow("exactly all") << 350 << QList<int>{100, 50, 200};
+        QTest::newRow("spare shared") << 220 << QList<int>{88, 26, 105};
+        QTest::newRow("texts only") << 130 << QList<int>{80, 10, 40};
+        QTest::newRow("texts cut") << 65 << QList<int>{40, 5, 20};
+        QTest::newRow("no room") << -5 << QList<int>{0, 0, 0};
+    }
+    void statusPanelsGiveWayToTheirTexts() {
+        QFETCH(int, room);
+        QFETCH(QList<int>, widths);
+        const std::array<int, 3> preferred{100, 50, 200};
+        const std::array<int, 3> needed{80, 10, 40};
+        const std::vector<int> fitted = sv::StatusBar::fitWidths(preferred, needed, room);
+        QCOMPARE(QList<int>(fitted.begin(), fitted.end()), widths);
     }
 
     void columnFileRoundTrip() {
