@@ -1,8 +1,8 @@
 #include "common/statusbar.h"
 
+#include <QEvent>
 #include <QFile>
-#include <QLayout>
-#include <QStyle>
+#include <QHBoxLayout>
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ public:
     [[nodiscard]] int textWidth() const {
         if (text().isEmpty())
             return 0;
-        return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 2 * margin() + 4;
+        return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 2 * margin() + indent() + 2;
     }
     QSize sizeHint() const override { return {m_shown, QLabel::sizeHint().height()}; }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
@@ -40,6 +40,8 @@ private:
 PanelLabel* panel(const std::array<QLabel*, StatusBar::PanelCount>& panels, int index) {
     return static_cast<PanelLabel*>(panels[std::size_t(index)]);
 }
+
+constexpr int kGap = 2;
 
 struct PanelSpec {
     const char* hint;
@@ -64,12 +66,19 @@ constexpr std::array<PanelSpec, StatusBar::PanelCount> kPanels{{
 StatusBar::StatusBar(QWidget* parent, UiScale scale) : QStatusBar(parent), m_scale(scale) {
     setObjectName(QStringLiteral("Status"));
     setSizeGripEnabled(true);
+    // The panels sit in a row of their own, whose narrow gaps leave the room to the texts.
+    m_row = new QWidget(this);
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kGap);
     for (int i = 0; i < PanelCount; ++i) {
-        auto* label = new PanelLabel(this);
+        auto* label = new PanelLabel(m_row);
         const PanelSpec& spec = kPanels[size_t(i)];
         label->setToolTip(QString::fromLatin1(spec.hint));
         label->setAlignment(spec.alignment | Qt::AlignVCenter);
         label->setTextFormat(Qt::PlainText);
+        // A fixed indent instead of the style's half letter, so the text's room is known.
+        label->setIndent(3);
         if (i == Spacer) {
             label->setFrameShape(QFrame::NoFrame);
         } else {
@@ -80,11 +89,11 @@ StatusBar::StatusBar(QWidget* parent, UiScale scale) : QStatusBar(parent), m_sca
         // The memory panel has no width of its own: its text decides.
         label->setPanelWidth(i == Spacer ? spec.width : m_scale.px(spec.width));
         m_panels[size_t(i)] = label;
-        addWidget(label);
+        row->addWidget(label);
     }
-    // Narrow gaps leave the room to the texts.
-    if (layout())
-        layout()->setSpacing(2);
+    row->addStretch(1);
+    addWidget(m_row, 1);
+    m_row->installEventFilter(this);
     fitPanels();
 }
 
@@ -92,9 +101,10 @@ QSize StatusBar::minimumSizeHint() const {
     return {0, QStatusBar::minimumSizeHint().height()};
 }
 
-void StatusBar::resizeEvent(QResizeEvent* event) {
-    QStatusBar::resizeEvent(event);
-    fitPanels();
+bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_row && event->type() == QEvent::Resize)
+        fitPanels();
+    return QStatusBar::eventFilter(watched, event);
 }
 
 std::vector<int> StatusBar::fitWidths(std::span<const int> preferred, std::span<const int> needed, int room) {
@@ -130,12 +140,7 @@ void StatusBar::fitPanels() {
         preferred[std::size_t(i)] = panel(m_panels, i)->panelWidth();
         needed[std::size_t(i)] = panel(m_panels, i)->textWidth();
     }
-    // The bar's own margins, the gaps between panels and the size grip take their share first.
-    int room = contentsRect().width() - 4;
-    if (const QLayout* box = layout())
-        room -= box->spacing() * PanelCount + box->contentsMargins().left() + box->contentsMargins().right();
-    if (isSizeGripEnabled())
-        room -= style()->pixelMetric(QStyle::PM_SizeGripSize, nullptr, this) + 4;
+    const int room = m_row->width() - kGap * (PanelCount - 1);
     const std::vector<int> widths = fitWidths(preferred, needed, room);
     for (int i = 0; i < PanelCount; ++i)
         panel(m_panels, i)->setShownWidth(widths[std::size_t(i)]);

@@ -59,12 +59,13 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitPanels();
 
     UiScale m_scale;
+    QWidget* m_row = nullptr;
     std::array<QLabel*, PanelCount> m_panels{};
 };
 

@@ -313,9 +313,11 @@ private Q_SLOTS:
             if (label->text().isEmpty())
                 continue;
             QVERIFY2(label->isVisible(), qPrintable(label->text()));
-            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+            QVERIFY2(label->contentsRect().width() - label->indent() >=
+                         label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->text()));
-            QVERIFY2(label->geometry().right() < status->width(), qPrintable(label->text()));
+            QVERIFY2(label->mapTo(status, QPoint(label->width(), 0)).x() <= status->width(),
+                     qPrintable(label->text()));
         }
     }
 
