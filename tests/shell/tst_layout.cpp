@@ -8,15 +8,22 @@
 #include "shell/formmain.h"
 #include "shell/layoutpersistence.h"
 #include "shell/mainwindowlayout.h"
+#include "shell/trayicon.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 #include <memory>
 
@@ -79,6 +86,17 @@ QList<bool> checks(const TFormMain& form) {
         result << action->isChecked();
     return result;
 }
+
+// Takes the addresses the program hands to the desktop instead of opening them.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
 
 } // namespace
 
@@ -638,6 +656,88 @@ private Q_SLOTS:
         }
         // Nothing changed in the second run, so nothing changes in the file.
         QCOMPARE(readSettings(folder), firstSave);
+    }
+
+    void windowOptionsReachTheWindow_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("toTray");
+        QTest::newRow("built-in") << QByteArray() << true << true;
+        QTest::newRow("both off") << QByteArray("[Main]\r\nblMainStayOnTop=0\r\nblMainMinimizeToTray=0\r\n")
+                                  << false << false;
+    }
+    void windowOptionsReachTheWindow() {
+        QFETCH(QByteArray, settings);
+        TestProgramFolder folder;
+        writeSettings(folder, settings);
+        auto form = startWindow();
+        QTEST(bool(form->windowFlags() & Qt::WindowStaysOnTopHint), "onTop");
+        QTEST(form->findChild<TrayIcon*>()->minimizeToTray(), "toTray");
+        // Switching the style keeps the window on screen.
+        QVERIFY(form->isVisible());
+    }
+
+    void trayClickMinimisesAndRestores() {
+        TestProgramFolder folder;
+        auto form = startWindow();
+        TrayIcon* tray = form->findChild<TrayIcon*>();
+        tray->toggleWindow();
+        QTRY_VERIFY(form->isMinimized());
+        // Without a notification area the minimised window keeps its taskbar button.
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            QTest::qWait(20);
+            QVERIFY(form->isVisible());
+        }
+        tray->toggleWindow();
+        QTRY_VERIFY(!form->isMinimized());
+        QVERIFY(form->isVisible());
+    }
+
+    void helpOpensTheHelpPageOrSaysItIsMissing() {
+        TestProgramFolder folder;
+        auto form = startWindow();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        const auto restore = qScopeGuard([] {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+            QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        });
+
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+        form->actions()[Command::AHelp_SVHelp]->trigger();
+        QCOMPARE(title, QStringLiteral("Stratovault"));
+        QCOMPARE(text, QStringLiteral("Stratovault Help not found."));
+        QCOMPARE(icon, QMessageBox::Information);
+        QVERIFY(catcher.opened.isEmpty());
+
+        QVERIFY(QFile::copy(QStringLiteral(SV_RESOURCES_DIR "/Stratovault Help.html"),
+                            folder.path(QStringLiteral("Stratovault Help.html"))));
+        form->actions()[Command::AHelp_SVHelp]->trigger();
+        QCOMPARE(catcher.opened,
+                 QList<QUrl>{QUrl::fromLocalFile(folder.path(QStringLiteral("Stratovault Help.html")))});
+
+        // The home page's address is a setting.
+        catcher.opened.clear();
+        QVERIFY(form->actions()[Command::AHelp_HomePage]->isEnabled());
+        form->actions()[Command::AHelp_HomePage]->trigger();
+        QCOMPARE(catcher.opened.size(), 1);
+        QCOMPARE(catcher.opened[0].scheme(), QStringLiteral("https"));
+        form->settings().writeString(QStringLiteral("Help"), QStringLiteral("HomePage"),
+                                     QStringLiteral("https://example.org/sv"));
+        form->actions()[Command::AHelp_HomePage]->trigger();
+        QCOMPARE(catcher.opened.last(), QUrl(QStringLiteral("https://example.org/sv")));
     }
 
     void startupLogsColumnsThenSettings() {
