@@ -72,7 +72,7 @@ public:
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
     [[nodiscard]] capture::ReportCapture* reportCapture() const { return m_capture; }
     [[nodiscard]] ExportBindings* exportBindings() const { return m_export; }
-    [[nodiscard]] MainWindowLayout* layout() const { return m_layout; }
+    [[nodiscard]] MainWindowLayout* windowLayout() const { return m_layout; }
     [[nodiscard]] LayoutPersistence* layoutPersistence() const { return m_layoutPersistence; }
     [[nodiscard]] QString CurrentTableName() const;
 

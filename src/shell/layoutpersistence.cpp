@@ -66,8 +66,11 @@ QRect fitOnScreens(const QRect& bounds, const QList<QRect>& screens) {
     QRect fitted = bounds;
     fitted.setWidth(std::min(bounds.width(), target->width()));
     fitted.setHeight(std::min(bounds.height(), target->height()));
-    if (best > 0)
+    if (best > 0) {
+        // Partly on the screen, but never with its top edge (and the caption) above it.
+        fitted.moveTop(std::max(fitted.top(), target->top()));
         return fitted;
+    }
     // Off every screen: onto the nearest one, as close to where it was as fits.
     fitted.moveLeft(std::clamp(fitted.left(), target->left(), target->right() + 1 - fitted.width()));
     fitted.moveTop(std::clamp(fitted.top(), target->top(), target->bottom() + 1 - fitted.height()));

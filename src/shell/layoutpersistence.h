@@ -32,7 +32,8 @@ struct LayoutViews {
 };
 
 // Bounds that show on one of the screens: a window from a larger or removed monitor moves onto the
-// nearest screen and shrinks to fit it. Empty `screens` leaves the bounds as they are.
+// nearest screen, a window never is larger than its screen, and its top edge is never above it.
+// Empty `screens` leaves the bounds as they are.
 [[nodiscard]] QRect fitOnScreens(const QRect& bounds, const QList<QRect>& screens);
 
 // Reads the saved layout into the window at start-up and writes it back at the end: the layout

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(int, second);
         TestProgramFolder folder;
         auto form = startWindow();
-        MainWindowLayout& layout = *form->layout();
+        MainWindowLayout& layout = *form->windowLayout();
         form->actions()[Command(first)]->trigger();
         form->actions()[Command(second)]->trigger();
         QVERIFY(form->actions()[Command(second)]->isChecked());
@@ -160,16 +160,16 @@ private Q_SLOTS:
         QFETCH(int, extent);
         TestProgramFolder folder;
         auto form = startWindow();
-        dragPaneTo(*form->layout(), extent);
-        QTEST(form->layout()->panelLeft()->width(), "width");
-        QTEST(form->layout()->paneSize().width(), "width");
-        QVERIFY(form->layout()->panelLeft()->isVisible());
+        dragPaneTo(*form->windowLayout(), extent);
+        QTEST(form->windowLayout()->panelLeft()->width(), "width");
+        QTEST(form->windowLayout()->paneSize().width(), "width");
+        QVERIFY(form->windowLayout()->panelLeft()->isVisible());
     }
 
     void bothPanesBringThePaneBackAtItsSize() {
         TestProgramFolder folder;
         auto form = startWindow();
-        MainWindowLayout& layout = *form->layout();
+        MainWindowLayout& layout = *form->windowLayout();
         form->actions()[Command::AView_Bottom]->trigger();
         form->resize(900, 700);
         layout.setPaneSize(QSize(180, 140));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QSize, remembered);
         TestProgramFolder folder;
         auto form = startWindow();
-        MainWindowLayout& layout = *form->layout();
+        MainWindowLayout& layout = *form->windowLayout();
         form->actions()[Command::AView_DataPanel]->trigger();
         layout.setRememberedPaneSize(remembered);
         form->actions()[Command::AView_ReportsAndDataPanel]->trigger();
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QFETCH(int, command);
         TestProgramFolder folder;
         auto form = startWindow(false);
-        QMenu* submenu = form->layout()->reportsPaneMenu();
+        QMenu* submenu = form->windowLayout()->reportsPaneMenu();
         QVERIFY(submenu);
         QCOMPARE(submenu->title(), QStringLiteral("Reports Pane"));
         form->actions()[Command::AView_DataPanel]->trigger();
@@ -245,23 +245,23 @@ private Q_SLOTS:
     void draggedTabStillShowsItsPage() {
         TestProgramFolder folder;
         auto form = startWindow();
-        QTabBar* tabs = form->layout()->pageTabs();
+        QTabBar* tabs = form->windowLayout()->pageTabs();
         // What a drag of the Trades tab before the Performance tab does.
         tabs->moveTab(1, 0);
         QCOMPARE(tabs->tabText(0), QStringLiteral("  Trades  "));
-        QCOMPARE(form->layout()->pages()->widget(0)->objectName(), QStringLiteral("PageTrades"));
-        QCOMPARE(form->layout()->pages()->widget(1)->objectName(), QStringLiteral("PagePerf"));
+        QCOMPARE(form->windowLayout()->pages()->widget(0)->objectName(), QStringLiteral("PageTrades"));
+        QCOMPARE(form->windowLayout()->pages()->widget(1)->objectName(), QStringLiteral("PagePerf"));
         form->actions()[Command::AViewTabs_Profit]->trigger();
         form->actions()[Command::AViewTabs_Trades]->trigger();
         QCOMPARE(tabs->currentIndex(), 0);
-        QCOMPARE(form->layout()->pages()->currentWidget()->objectName(), QStringLiteral("PageTrades"));
-        QCOMPARE(form->layout()->currentPage(), browse::Page::Trades);
+        QCOMPARE(form->windowLayout()->pages()->currentWidget()->objectName(), QStringLiteral("PageTrades"));
+        QCOMPARE(form->windowLayout()->currentPage(), browse::Page::Trades);
     }
 
     void tabCommandsFlipTheirTab() {
         TestProgramFolder folder;
         auto form = startWindow(false);
-        QTabBar* tabs = form->layout()->pageTabs();
+        QTabBar* tabs = form->windowLayout()->pageTabs();
         QAction* profit = form->actions()[Command::APages_Profit];
         profit->trigger();
         QVERIFY(!tabs->isTabVisible(2));
@@ -277,7 +277,7 @@ private Q_SLOTS:
     void toolbarCommandsFlipTheirToolbar() {
         TestProgramFolder folder;
         auto form = startWindow(false);
-        QToolBar* comparison = form->layout()->toolbars().bar(QStringLiteral("tbComparison"));
+        QToolBar* comparison = form->windowLayout()->toolbars().bar(QStringLiteral("tbComparison"));
         form->actions()[Command::AToolbar_Comparison]->trigger();
         QVERIFY(comparison->isHidden());
         QVERIFY(!form->actions()[Command::AToolbar_Comparison]->isChecked());
@@ -313,7 +313,7 @@ private Q_SLOTS:
     void everyStatusTextReadableAtTheBuiltInSize() {
         TestProgramFolder folder;
         auto form = startWindow();
-        form->resize(form->layout()->scale().px(696), form->layout()->scale().px(564));
+        form->resize(form->windowLayout()->scale().px(696), form->windowLayout()->scale().px(564));
         StatusBar* status = form->status();
         const QStringList texts{"",
                                 "Reading Database 100%",
@@ -343,23 +343,23 @@ private Q_SLOTS:
         TestProgramFolder folder;
         auto form = std::make_unique<TFormMain>();
         // The built-in size grows with the font; the chooser shows even at the design's 696 pixels.
-        QCOMPARE(form->width(), form->layout()->scale().px(696));
-        QCOMPARE(form->height(), form->layout()->scale().px(564));
+        QCOMPARE(form->width(), form->windowLayout()->scale().px(696));
+        QCOMPARE(form->height(), form->windowLayout()->scale().px(564));
         form->resize(696, 564);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->width(), 696);
-        QComboBox* chooser = form->layout()->comboTable();
+        QComboBox* chooser = form->windowLayout()->comboTable();
         QTRY_VERIFY(chooser->isVisible());
         const QRect onWindow(chooser->mapTo(form.get(), QPoint(0, 0)), chooser->size());
         QVERIFY(form->rect().contains(onWindow));
-        QCOMPARE(chooser->width(), form->layout()->scale().px(150));
+        QCOMPARE(chooser->width(), form->windowLayout()->scale().px(150));
     }
 
     void floatingWindowHidesAndComesBackInPlace() {
         TestProgramFolder folder;
         auto form = startWindow();
-        TFormFloating* floating = form->layout()->floatingWindow();
+        TFormFloating* floating = form->windowLayout()->floatingWindow();
         QVERIFY(floating);
         QVERIFY(floating->isVisible());
         QVERIFY(floating->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -384,7 +384,7 @@ private Q_SLOTS:
     void floatingWindowDragsFromItsStrip() {
         TestProgramFolder folder;
         auto form = startWindow();
-        TFormFloating* floating = form->layout()->floatingWindow();
+        TFormFloating* floating = form->windowLayout()->floatingWindow();
         QTRY_COMPARE(floating->pos(), QPoint(200, 200));
         const QPoint start = floating->mapToGlobal(QPoint(5, 3));
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 3), QPointF(start), Qt::LeftButton,
@@ -405,7 +405,7 @@ private Q_SLOTS:
         TestProgramFolder folder;
         writeSettings(folder, "");
         auto form = startWindow();
-        MainWindowLayout& layout = *form->layout();
+        MainWindowLayout& layout = *form->windowLayout();
         const UiScale scale = layout.scale();
         QCOMPARE(form->pos(), QPoint(100, 500));
         QCOMPARE(form->size(), QSize(500, 300));
@@ -469,16 +469,16 @@ private Q_SLOTS:
         writeSettings(folder, "[Form]\r\nPanelAlign=" + align + "\r\n");
         auto form = startWindow();
         QVERIFY(form->actions()[Command(command)]->isChecked());
-        QCOMPARE(int(form->layout()->paneEdge()), command - int(Command::AView_Left));
+        QCOMPARE(int(form->windowLayout()->paneEdge()), command - int(Command::AView_Left));
         if (command == int(Command::AView_Right))
-            QVERIFY(form->layout()->panelLeft()->x() > form->layout()->panelInfo()->x());
+            QVERIFY(form->windowLayout()->panelLeft()->x() > form->windowLayout()->panelInfo()->x());
     }
 
     void dataPaneOnlyKeepsTheRememberedSize() {
         TestProgramFolder folder;
         writeSettings(folder, "[Form]\r\nPanels=1\r\nPanelWidth=222\r\nPlWidth=77\r\nPlHeight=88\r\n");
         auto form = startWindow();
-        MainWindowLayout& layout = *form->layout();
+        MainWindowLayout& layout = *form->windowLayout();
         QVERIFY(form->actions()[Command::AView_DataPanel]->isChecked());
         QVERIFY(!layout.panelLeft()->isVisible());
         QVERIFY(layout.panelInfo()->isVisible());
@@ -493,7 +493,7 @@ private Q_SLOTS:
         TestProgramFolder folder;
         writeSettings(folder, "[Form]\r\nPanels=0\r\n");
         auto form = startWindow();
-        MainWindowLayout& layout = *form->layout();
+        MainWindowLayout& layout = *form->windowLayout();
         QVERIFY(form->actions()[Command::AView_ReportsPanel]->isChecked());
         QVERIFY(!layout.panelInfo()->isVisible());
         QTRY_COMPARE(layout.panelLeft()->width(), layout.paneSplitter()->width());
@@ -505,26 +505,26 @@ private Q_SLOTS:
         writeSettings(folder, "[PagesIndex]\r\nTrades=0\r\nPerformance=1\r\nProfit=2\r\nScript=3\r\n"
                               "Comparison=4\r\n");
         auto form = startWindow(false);
-        QTabBar* tabs = form->layout()->pageTabs();
+        QTabBar* tabs = form->windowLayout()->pageTabs();
         const QStringList order{"  Trades  ", "  Performance  ", "  Profit  ", "  Script  ",
                                 "  Comparison  "};
         const QStringList pages{"PageTrades", "PagePerf", "PageProfit", "PageScript", "PageComparison"};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(tabs->tabText(i), order[i]);
-            QCOMPARE(form->layout()->pages()->widget(i)->objectName(), pages[i]);
+            QCOMPARE(form->windowLayout()->pages()->widget(i)->objectName(), pages[i]);
         }
         // The first tab is the selected one after start-up.
-        QCOMPARE(form->layout()->currentPage(), browse::Page::Trades);
+        QCOMPARE(form->windowLayout()->currentPage(), browse::Page::Trades);
     }
 
     void hiddenScriptTabComesBackHidden() {
         TestProgramFolder folder;
         writeSettings(folder, "[Pages]\r\nScript=0\r\n");
         auto form = startWindow(false);
-        QTabBar* tabs = form->layout()->pageTabs();
-        QVERIFY(!tabs->isTabVisible(form->layout()->tabIndexOf(browse::Page::Script)));
+        QTabBar* tabs = form->windowLayout()->pageTabs();
+        QVERIFY(!tabs->isTabVisible(form->windowLayout()->tabIndexOf(browse::Page::Script)));
         QVERIFY(!form->actions()[Command::APages_Script]->isChecked());
-        QVERIFY(tabs->isTabVisible(form->layout()->tabIndexOf(browse::Page::Comparison)));
+        QVERIFY(tabs->isTabVisible(form->windowLayout()->tabIndexOf(browse::Page::Comparison)));
     }
 
     void exportModeSevenIsFile_data() {
@@ -584,7 +584,7 @@ private Q_SLOTS:
         LayoutState before;
         {
             auto form = startWindow();
-            MainWindowLayout& layout = *form->layout();
+            MainWindowLayout& layout = *form->windowLayout();
             const ActionList& actions = form->actions();
             form->move(60, 70);
             form->resize(900, 700);
@@ -652,7 +652,7 @@ private Q_SLOTS:
             QCOMPARE(after.floatingVisible, before.floatingVisible);
             QCOMPARE(after.floatingPos, before.floatingPos);
             QVERIFY(after == before);
-            QVERIFY(!form->layout()->floatingWindow()->isVisible());
+            QVERIFY(!form->windowLayout()->floatingWindow()->isVisible());
         }
         // Nothing changed in the second run, so nothing changes in the file.
         QCOMPARE(readSettings(folder), firstSave);

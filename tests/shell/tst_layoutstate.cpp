@@ -182,6 +182,7 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("fitted");
         QTest::newRow("on the screen") << QRect(100, 500, 500, 300) << QRect(100, 500, 500, 300);
         QTest::newRow("partly off") << QRect(1200, 900, 500, 300) << QRect(1200, 900, 500, 300);
+        QTest::newRow("caption above") << QRect(200, -50, 500, 300) << QRect(200, 0, 500, 300);
         QTest::newRow("right of all")
             << QRect(3000, 100, 500, 300) << QRect(1280 + 1024 - 500, 100, 500, 300);
         QTest::newRow("above all") << QRect(200, -900, 500, 300) << QRect(200, 0, 500, 300);

@@ -86,7 +86,7 @@ private Q_SLOTS:
         if (size.isValid())
             form.resize(size);
         else
-            form.resize(form.layout()->scale().px(696), form.layout()->scale().px(564));
+            form.resize(form.windowLayout()->scale().px(696), form.windowLayout()->scale().px(564));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QComboBox* chooser = form.databases()->chooser();
