@@ -34,13 +34,9 @@ constexpr Command kAddOptions[] = {Command::ASaveOpt_Perf, Command::ASaveOpt_Tra
 constexpr Command kLoadOptions[] = {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades,
                                     Command::ALoadOpt_Equity, Command::ALoadOpt_EquityTable,
                                     Command::ALoadOpt_Script};
-constexpr Command kPageCommands[] = {Command::APages_Performance, Command::APages_Trades,
-                                     Command::APages_Profit, Command::APages_Script,
-                                     Command::APages_Comparison};
+constexpr int kPageCount = 5;
 constexpr ChartSeries kSeries[] = {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::BuyAndHold,
                                    ChartSeries::Long, ChartSeries::Short};
-constexpr Command kPanesCommands[] = {Command::AView_ReportsPanel, Command::AView_DataPanel,
-                                      Command::AView_ReportsAndDataPanel};
 
 int distance(const QRect& bounds, const QRect& screen) {
     const int dx = std::max({0, screen.left() - bounds.right(), bounds.left() - screen.right()});
@@ -188,10 +184,10 @@ void LayoutPersistence::applyState(const LayoutState& s) {
     for (std::size_t i = 0; i < std::size(kLoadOptions); ++i)
         m_actions[kLoadOptions[i]]->setChecked(s.loadOptions[i]);
 
-    for (std::size_t page = 0; page < std::size(kPageCommands); ++page)
-        m_layout.moveTab(browse::Page(page), s.pagesIndex[page]);
-    for (std::size_t page = 0; page < std::size(kPageCommands); ++page)
-        m_layout.setTabShown(browse::Page(page), s.pagesVisible[page]);
+    for (int page = 0; page < kPageCount; ++page)
+        m_layout.moveTab(browse::Page(page), s.pagesIndex[std::size_t(page)]);
+    for (int page = 0; page < kPageCount; ++page)
+        m_layout.setTabShown(browse::Page(page), s.pagesVisible[std::size_t(page)]);
 
     m_actions[s.exportMode == 1 ? Command::AExport_ModeView : Command::AExport_ModeFile]->setChecked(true);
 
@@ -202,8 +198,8 @@ void LayoutPersistence::applyState(const LayoutState& s) {
     QAction* floating = m_actions[Command::AView_FloatingWindow];
     if (TFormFloating* window = m_layout.floatingWindow()) {
         window->move(s.floatingPos);
-        // Toggling runs the command's show or hide.
         floating->setChecked(s.floatingVisible);
+        // Also when the check did not change, so the command's toggle did not run.
         window->setVisible(s.floatingVisible);
     }
 }
@@ -220,10 +216,7 @@ LayoutState LayoutPersistence::currentState() const {
     s.panelNoteHeight = m_layout.noteHeight();
     s.treeEquityHeight = m_equityHeight;
     s.panelNoteVisible = m_actions[Command::AView_Note]->isChecked();
-    s.panels = 0;
-    for (int mode = 0; mode < 3; ++mode)
-        if (m_actions[kPanesCommands[mode]]->isChecked())
-            s.panels = mode;
+    s.panels = int(m_layout.panesMode());
     s.rememberedPane = m_layout.rememberedPaneSize();
 
     const std::vector<ToolbarPlace> places = m_layout.toolbars().places();
@@ -236,9 +229,11 @@ LayoutState LayoutPersistence::currentState() const {
         s.addOptions[i] = m_actions[kAddOptions[i]]->isChecked();
     for (std::size_t i = 0; i < std::size(kLoadOptions); ++i)
         s.loadOptions[i] = m_actions[kLoadOptions[i]]->isChecked();
-    for (std::size_t page = 0; page < std::size(kPageCommands); ++page) {
-        s.pagesVisible[page] = m_actions[kPageCommands[page]]->isChecked();
-        s.pagesIndex[page] = m_layout.tabIndexOf(browse::Page(page));
+    // The checks, not the tabs: a tab hidden for a Simulator report is still wanted.
+    for (int page = 0; page < kPageCount; ++page) {
+        s.pagesVisible[std::size_t(page)] =
+            m_actions[MainWindowLayout::tabCommand(browse::Page(page))]->isChecked();
+        s.pagesIndex[std::size_t(page)] = m_layout.tabIndexOf(browse::Page(page));
     }
     s.exportMode = m_actions[Command::AExport_ModeView]->isChecked() ? 1 : 0;
     if (m_views.profit)

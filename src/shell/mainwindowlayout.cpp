@@ -282,6 +282,10 @@ void MainWindowLayout::pagesFollowTabs() {
     m_pages->setCurrentWidget(m_pageWidgets[size_t(m_currentPage)]);
 }
 
+Command MainWindowLayout::tabCommand(browse::Page page) {
+    return kPages[size_t(page)].showCommand;
+}
+
 int MainWindowLayout::tabIndexOf(browse::Page page) const {
     const QLatin1String caption(kPages[size_t(page)].caption);
     for (int i = 0; i < m_pageTabs->count(); ++i)
