@@ -246,8 +246,14 @@ private Q_SLOTS:
         TestProgramFolder folder;
         auto form = startWindow();
         QTabBar* tabs = form->windowLayout()->pageTabs();
-        // What a drag of the Trades tab before the Performance tab does.
-        tabs->moveTab(1, 0);
+        // The user drags the Trades tab before the Performance tab.
+        const QPoint trades = tabs->tabRect(1).center();
+        const QPoint target = tabs->tabRect(0).topLeft() + QPoint(2, trades.y() - tabs->tabRect(0).top());
+        QTest::mousePress(tabs, Qt::LeftButton, {}, trades);
+        for (int x = trades.x(); x >= target.x(); x -= 5)
+            QTest::mouseMove(tabs, QPoint(x, trades.y()), 5);
+        QTest::mouseRelease(tabs, Qt::LeftButton, {}, target);
+        QTRY_COMPARE(tabs->tabText(0), QStringLiteral("  Trades  "));
         QCOMPARE(tabs->tabText(0), QStringLiteral("  Trades  "));
         QCOMPARE(form->windowLayout()->pages()->widget(0)->objectName(), QStringLiteral("PageTrades"));
         QCOMPARE(form->windowLayout()->pages()->widget(1)->objectName(), QStringLiteral("PagePerf"));
