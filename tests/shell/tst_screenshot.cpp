@@ -2,6 +2,7 @@
 #include "testapp.h"
 
 #include "common/statusbar.h"
+#include "shell/floatingwindow.h"
 #include "shell/formmain.h"
 #include "shell/mainwindowlayout.h"
 #include "store/databasecontroller.h"
@@ -101,6 +102,8 @@ private Q_SLOTS:
         QTest::qWait(100);
         const QString artifacts = QDir::currentPath() + QStringLiteral("/artifacts");
         QDir().mkpath(artifacts);
+        QVERIFY(form.windowLayout()->floatingWindow()->grab().save(artifacts +
+                                                                   QStringLiteral("/floating-window.png")));
         QVERIFY(form.grab().save(
             artifacts + QStringLiteral("/main-window-%1.png").arg(QLatin1String(QTest::currentDataTag()))));
     }
