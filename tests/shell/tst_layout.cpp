@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <set>
 
 using namespace sv;
 using namespace sv::shell;
@@ -360,6 +361,32 @@ private Q_SLOTS:
         const QRect onWindow(chooser->mapTo(form.get(), QPoint(0, 0)), chooser->size());
         QVERIFY(form->rect().contains(onWindow));
         QCOMPARE(chooser->width(), form->windowLayout()->scale().px(150));
+    }
+
+    void wrappedToolbarRowsJoinWhenTheWindowGrows() {
+        TestProgramFolder folder;
+        auto form = startWindow();
+        const ToolbarDock& dock = form->windowLayout()->toolbars();
+        auto lines = [&] {
+            std::set<int> tops;
+            for (int i = 0; i < dock.count(); ++i)
+                tops.insert(dock.bar(i)->y());
+            return tops.size();
+        };
+        form->resize(600, 500);
+        QTest::qWait(50);
+        const std::vector<ToolbarPlace> narrowPlaces = dock.places();
+        const std::size_t narrowLines = lines();
+        form->resize(1280, 700);
+        QTest::qWait(50);
+        QVERIFY(lines() < narrowLines);
+        // Wrapping is the window's doing: the rows the layout keeps stay the same.
+        const std::vector<ToolbarPlace> widePlaces = dock.places();
+        for (std::size_t i = 0; i < widePlaces.size(); ++i)
+            QCOMPARE(widePlaces[i].row, narrowPlaces[i].row);
+        form->resize(600, 500);
+        QTest::qWait(50);
+        QCOMPARE(lines(), narrowLines);
     }
 
     void floatingWindowHidesAndComesBackInPlace() {
