@@ -10,6 +10,7 @@
 #include "common/messagebox.h"
 #include "common/programfolder.h"
 #include "common/statusbar.h"
+#include "common/uiscale.h"
 #include "compare/comparisonpage.h"
 #include "exporting/documentfiles.h"
 #include "highlight/attributes.h"
@@ -20,6 +21,7 @@
 #include "options/x11hotkeys.h"
 #include "shell/aboutbox.h"
 #include "shell/exportbindings.h"
+#include "shell/layoutpersistence.h"
 #include "shell/mainwindowlayout.h"
 #include "shell/memorysampler.h"
 #include "shell/optionsmapping.h"
@@ -38,6 +40,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QUrl>
@@ -59,7 +62,11 @@ constexpr browse::Page kScriptPages[] = {browse::Page::Script, browse::Page::Com
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Stratovault "));
-    resize(696, 564);
+    // The built-in size, grown with the UI font but never larger than the screen.
+    const UiScale scale = UiScale::ofApplicationFont();
+    const QSize builtIn(scale.px(696), scale.px(564));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(screen ? builtIn.boundedTo(screen->availableGeometry().size()) : builtIn);
     m_status = new StatusBar(this);
     setStatusBar(m_status);
     m_layout = new MainWindowLayout(*this, m_actions);
@@ -67,6 +74,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this) {
 }
 
 TFormMain::~TFormMain() {
+    saveLayout();
     if (m_memoryThread) {
         m_memoryThread->requestInterruption();
         m_memoryThread->wait();
@@ -105,6 +113,7 @@ void TFormMain::connectWindowCommands() {
     wire(Command::AHelp_About, [this] { showAbout(); });
     wire(Command::AHelp_SVHelp, [this] { openHelp(); });
     wire(Command::AOptions_Options, [this] { AOptions_Options(); });
+    wire(Command::AHelp_HomePage, [this] { openHomePage(); });
 }
 
 void TFormMain::addPage(browse::ReportPage& page) {
@@ -321,6 +330,10 @@ void TFormMain::create() {
     // Built before the options are applied, so that they reach its editors too.
     createComparisonPage();
 
+    m_tray = new TrayIcon(*this, m_actions);
+    setWindowIcon(TrayIcon::programIcon());
+    loadLayout();
+
     m_keyNames = options::layoutKeyboardNames();
     createHotKeys();
     m_options = options::ReadOptions(*m_settings);
@@ -335,8 +348,6 @@ void TFormMain::create() {
 
     m_browser->treeScript()->setFocus();
     m_layout->pageTabs()->setCurrentIndex(0);
-    m_tray = new TrayIcon(*this, m_actions);
-    setWindowIcon(TrayIcon::programIcon());
     createCapture();
     createExport();
     writeLog(QStringLiteral("Initialization of the application is completed"));
@@ -424,6 +435,7 @@ void TFormMain::createHotKeys() {
 
 void TFormMain::applyShortcuts() {
     const options::CommandActions actionOf = [this](Command command) { return m_actions[command]; };
+    applyWindowOptions();
     options::applyCommandShortcuts(actionOf, m_options, m_keyNames, options::CommandShortcuts::AddCommand);
     if (HotKeyManager1) {
         // The old key is released before the new one is taken, even when both are the same.
@@ -491,6 +503,41 @@ void TFormMain::openHelp() {
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TFormMain::openHomePage() {
+    // The address is a setting, so a moved site needs no new program.
+    const QString address = m_settings->readString(QStringLiteral("Help"), QStringLiteral("HomePage"),
+                                                   QStringLiteral("https://stratovault.org/"));
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+void TFormMain::loadLayout() {
+    LayoutViews views;
+    views.tables = {m_browser->treeScript(), m_browser->treePerf(), m_treeTrades, m_profitPage->treeEquity()};
+    views.profit = m_profitPage;
+    m_layoutPersistence = new LayoutPersistence(*this, *m_layout, m_actions, views, programFolder());
+    m_layoutPersistence->scaleBuiltInColumns();
+    m_layoutPersistence->loadColumns();
+    m_layoutPersistence->loadSettings(*m_settings, m_tray->menu());
+}
+
+void TFormMain::saveLayout() {
+    // Only a layout that was read is written back: a start that failed earlier keeps the saved one.
+    if (!m_layoutPersistence || !m_settings)
+        return;
+    m_layoutPersistence->saveColumns();
+    try {
+        m_layoutPersistence->saveSettings(*m_settings);
+    } catch (const std::exception& error) {
+        writeLog(QStringLiteral("Error ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void TFormMain::applyWindowOptions() {
+    if (m_tray)
+        m_tray->setMinimizeToTray(m_options.blMainMinimizeToTray);
+    m_layout->setStayOnTop(m_options.blMainStayOnTop);
 }
 
 void TFormMain::showAbout() {

@@ -46,6 +46,7 @@ class DatabaseController;
 namespace sv::shell {
 
 class ExportBindings;
+class LayoutPersistence;
 class MainWindowLayout;
 class TThAllocationMemory;
 class TrayIcon;
@@ -74,6 +75,8 @@ public:
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
     [[nodiscard]] capture::ReportCapture* reportCapture() const { return m_capture; }
     [[nodiscard]] ExportBindings* exportBindings() const { return m_export; }
+    [[nodiscard]] MainWindowLayout* windowLayout() const { return m_layout; }
+    [[nodiscard]] LayoutPersistence* layoutPersistence() const { return m_layoutPersistence; }
     [[nodiscard]] QString CurrentTableName() const;
 
     // The reports tree and the loaded report (CurrentReportId, ReportMode, LoadingReport).
@@ -122,6 +125,12 @@ private:
     void addPage(browse::ReportPage& page);
     [[nodiscard]] QStringList readCaptionList(const QString& fileName);
     void openHelp();
+    void openHomePage();
+    // The saved window layout: read during creation, written when the window is destroyed.
+    void loadLayout();
+    void saveLayout();
+    // Window behaviours that the options switch: minimize to tray, stay on top.
+    void applyWindowOptions();
     void showAbout();
     void createBrowser();
     void createScriptPage();
@@ -139,6 +148,7 @@ private:
     ActionList m_actions;
     StatusBar* m_status = nullptr;
     MainWindowLayout* m_layout = nullptr;
+    LayoutPersistence* m_layoutPersistence = nullptr;
     TrayIcon* m_tray = nullptr;
     TThAllocationMemory* m_memoryThread = nullptr;
     std::unique_ptr<store::DatabaseFolder> m_database;

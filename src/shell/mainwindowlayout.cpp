@@ -1,7 +1,10 @@
 #include "shell/mainwindowlayout.h"
 
+#include "shell/floatingwindow.h"
+
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,52 +23,66 @@ struct PageSpec {
     browse::Page page;
     const char* caption;
     const char* pageName;
+    Command showCommand;
+    Command selectCommand;
 };
 
 // In built-in tab order, which is also the order of browse::Page.
 constexpr PageSpec kPages[] = {
-    {browse::Page::Performance, "  Performance  ", "PagePerf"},
-    {browse::Page::Trades, "  Trades  ", "PageTrades"},
-    {browse::Page::Profit, "  Profit  ", "PageProfit"},
-    {browse::Page::Script, "  Script  ", "PageScript"},
-    {browse::Page::Comparison, "  Comparison  ", "PageComparison"},
+    {browse::Page::Performance, "  Performance  ", "PagePerf", Command::APages_Performance,
+     Command::AViewTabs_Performance},
+    {browse::Page::Trades, "  Trades  ", "PageTrades", Command::APages_Trades, Command::AViewTabs_Trades},
+    {browse::Page::Profit, "  Profit  ", "PageProfit", Command::APages_Profit, Command::AViewTabs_Profit},
+    {browse::Page::Script, "  Script  ", "PageScript", Command::APages_Script, Command::AViewTabs_Script},
+    {browse::Page::Comparison, "  Comparison  ", "PageComparison", Command::APages_Comparison,
+     Command::AViewTabs_Comparison},
 };
 
-QToolBar* addToolbar(QMainWindow& window, const char* title, const char* name) {
-    QToolBar* bar = window.addToolBar(QString::fromLatin1(title));
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setFloatable(false);
-    return bar;
-}
+constexpr Command kEdgeCommands[] = {Command::AView_Left, Command::AView_Top, Command::AView_Right,
+                                     Command::AView_Bottom};
+constexpr Command kPanesCommands[] = {Command::AView_ReportsPanel, Command::AView_DataPanel,
+                                      Command::AView_ReportsAndDataPanel};
+
+// The least size of the reports pane along its splitter: smaller drags are refused.
+constexpr int kMinPaneExtent = 3;
 
 } // namespace
 
-MainWindowLayout::MainWindowLayout(QMainWindow& window, const ActionList& actions)
-    : QObject(&window), m_actions(actions) {
+MainWindowLayout::MainWindowLayout(QMainWindow& window, const ActionList& actions, UiScale scale)
+    : QObject(&window), m_window(window), m_actions(actions), m_scale(scale), m_toolbars(window),
+      m_paneSize(scale.px(201), scale.px(150)), m_remembered(m_paneSize), m_noteHeight(scale.px(110)) {
     buildToolbars(window);
     buildPanes(window);
-    m_actions.buildMainMenu(window.menuBar());
-    m_actions[Command::AView_Note]->setEnabled(true);
-    connect(m_actions[Command::AView_Note], &QAction::triggered, m_panelNote,
-            [note = m_panelNote] { note->setVisible(!note->isVisible()); });
+    wireCommands();
 }
+
+MainWindowLayout::~MainWindowLayout() = default;
 
 void MainWindowLayout::wireToggle(Command command, QWidget* region) {
     QAction* action = m_actions[command];
     action->setEnabled(true);
-    connect(action, &QAction::triggered, region, [region] { region->setVisible(!region->isVisible()); });
+    connect(action, &QAction::triggered, region, [region] { region->setVisible(region->isHidden()); });
 }
 
 void MainWindowLayout::buildToolbars(QMainWindow& window) {
-    QToolBar* report = addToolbar(window, "Report", "tbReport");
+    QToolBar* menu = m_toolbars.add(QStringLiteral("Menu"), QStringLiteral("tbMainMenu"), {true, 0, 5});
+    menu->setMovable(true);
+    auto* menuBar = new QMenuBar(menu);
+    menuBar->setObjectName(QStringLiteral("MainMenu"));
+    m_actions.buildMainMenu(menuBar);
+    menu->addWidget(menuBar);
+    m_reportsPaneMenu = menuBar->findChild<QMenu*>(QStringLiteral("MenuReportsPane"));
+
+    QToolBar* report = m_toolbars.add(QStringLiteral("Report"), QStringLiteral("tbReport"), {true, 1, 0});
     report->addActions({m_actions[Command::ASave_Execute], m_actions[Command::AReport_Delete]});
     wireToggle(Command::AToolbar_Report, report);
 
-    QToolBar* loadSave = addToolbar(window, "Load/Add Options", "tbLoadSaveOptions");
+    QToolBar* loadSave = m_toolbars.add(QStringLiteral("Load/Add Options"),
+                                        QStringLiteral("tbLoadSaveOptions"), {true, 1, 63});
     auto dropDown = [&](const QString& text, std::initializer_list<MenuItem> entries) {
-        auto* menu = new QMenu(text, &window);
-        m_actions.addTo(menu, entries);
-        loadSave->addAction(menu->menuAction());
+        auto* popup = new QMenu(text, &window);
+        m_actions.addTo(popup, entries);
+        loadSave->addAction(popup->menuAction());
     };
     dropDown(QStringLiteral("Load"),
              {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades, Command::ALoadOpt_Equity,
@@ -74,52 +91,69 @@ void MainWindowLayout::buildToolbars(QMainWindow& window) {
                                       Command::ASaveOpt_Equity, Command::ASaveOpt_Script});
     wireToggle(Command::AToolbar_LoadSaveOptions, loadSave);
 
-    QToolBar* selectDatabase = addToolbar(window, "Select Database", "tbSelectDatabase");
+    QToolBar* selectDatabase =
+        m_toolbars.add(QStringLiteral("Select Database"), QStringLiteral("tbSelectDatabase"), {true, 1, 186});
     selectDatabase->addWidget(new QLabel(QStringLiteral(" Database: "), &window));
     m_comboTable = new QComboBox(&window);
     m_comboTable->setObjectName(QStringLiteral("ComboTable"));
-    m_comboTable->setFixedWidth(150);
+    m_comboTable->setFixedWidth(m_scale.px(150));
     selectDatabase->addWidget(m_comboTable);
     wireToggle(Command::AToolbar_SelectDB, selectDatabase);
 
-    QToolBar* database = addToolbar(window, "Database", "tbDatabase");
+    QToolBar* database =
+        m_toolbars.add(QStringLiteral("Database"), QStringLiteral("tbDatabase"), {true, 1, 398});
     database->addActions({m_actions[Command::ADatabase_Load], m_actions[Command::ADatabase_Add],
                           m_actions[Command::ADatabase_Delete]});
     wireToggle(Command::AToolbar_Database, database);
 
-    QToolBar* comparison = addToolbar(window, "Comparison", "tbComparison");
+    QToolBar* comparison =
+        m_toolbars.add(QStringLiteral("Comparison"), QStringLiteral("tbComparison"), {true, 1, 453});
     comparison->addActions({m_actions[Command::ACompare_Compare], m_actions[Command::ACompare_First],
                             m_actions[Command::ACompare_Second], m_actions[Command::ACompare_PrevDiff],
                             m_actions[Command::ACompare_NextDiff]});
     wireToggle(Command::AToolbar_Comparison, comparison);
 
-    QToolBar* panes = addToolbar(window, "Panes", "tbPanels");
+    QToolBar* panes = m_toolbars.add(QStringLiteral("Panes"), QStringLiteral("tbPanels"), {true, 1, 580});
     panes->addActions({m_actions[Command::AView_ReportsPanel], m_actions[Command::AView_DataPanel],
                        m_actions[Command::AView_ReportsAndDataPanel]});
     wireToggle(Command::AToolbar_Panels, panes);
+
+    m_toolbars.arrange({{true, 0, 5},
+                        {true, 1, 0},
+                        {true, 1, 63},
+                        {true, 1, 186},
+                        {true, 1, 398},
+                        {true, 1, 453},
+                        {true, 1, 580}});
 }
 
 void MainWindowLayout::buildPanes(QMainWindow& window) {
-    auto* splitter1 = new QSplitter(Qt::Horizontal, &window);
-    splitter1->setObjectName(QStringLiteral("Splitter1"));
-    splitter1->setHandleWidth(5);
+    m_splitter1 = new QSplitter(Qt::Horizontal, &window);
+    m_splitter1->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter1->setHandleWidth(5);
+    m_splitter1->setChildrenCollapsible(false);
 
-    m_panelLeft = new QFrame(splitter1);
+    m_panelLeft = new QFrame(m_splitter1);
     m_panelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    m_panelLeft->setMinimumSize(kMinPaneExtent, kMinPaneExtent);
     auto* leftLayout = new QVBoxLayout(m_panelLeft);
     leftLayout->setContentsMargins(4, 4, 4, 4);
 
-    auto* panelInfo = new QWidget(splitter1);
-    panelInfo->setObjectName(QStringLiteral("PanelInfo"));
-    auto* infoLayout = new QVBoxLayout(panelInfo);
+    m_panelInfo = new QWidget(m_splitter1);
+    m_panelInfo->setObjectName(QStringLiteral("PanelInfo"));
+    // The panes' contents do not hold the window open: a small saved window stays small, and the
+    // pages are clipped rather than the reports pane squeezed.
+    m_panelInfo->setMinimumSize(kMinPaneExtent, kMinPaneExtent);
+    auto* infoLayout = new QVBoxLayout(m_panelInfo);
     infoLayout->setContentsMargins(4, 4, 4, 4);
-    auto* splitter2 = new QSplitter(Qt::Vertical, panelInfo);
-    splitter2->setObjectName(QStringLiteral("Splitter2"));
-    splitter2->setHandleWidth(5);
-    infoLayout->addWidget(splitter2);
+    m_splitter2 = new QSplitter(Qt::Vertical, m_panelInfo);
+    m_splitter2->setObjectName(QStringLiteral("Splitter2"));
+    m_splitter2->setHandleWidth(5);
+    infoLayout->addWidget(m_splitter2);
 
-    auto* panelReports = new QWidget(splitter2);
+    auto* panelReports = new QWidget(m_splitter2);
     panelReports->setObjectName(QStringLiteral("PanelReports"));
+    panelReports->setMinimumSize(kMinPaneExtent, kMinPaneExtent);
     auto* reportsLayout = new QVBoxLayout(panelReports);
     reportsLayout->setContentsMargins(0, 0, 0, 0);
     reportsLayout->setSpacing(0);
@@ -127,6 +161,7 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     m_pageTabs->setObjectName(QStringLiteral("JvTabBar1"));
     m_pageTabs->setMovable(true);
     m_pageTabs->setExpanding(false);
+    m_pageTabs->setUsesScrollButtons(true);
     m_pages = new QStackedWidget(panelReports);
     m_pages->setObjectName(QStringLiteral("PageReports"));
     m_pages->setFrameShape(QFrame::StyledPanel);
@@ -142,9 +177,18 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     reportsLayout->addWidget(m_pageTabs);
     reportsLayout->addWidget(m_pages, 1);
     connect(m_pageTabs, &QTabBar::currentChanged, this, &MainWindowLayout::selectPage);
+    connect(m_pageTabs, &QTabBar::tabMoved, this, &MainWindowLayout::pagesFollowTabs);
+    m_pageTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pageTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu popup;
+        for (const PageSpec& spec : kPages)
+            popup.addAction(m_actions[spec.showCommand]);
+        popup.exec(m_pageTabs->mapToGlobal(pos));
+    });
 
-    m_panelNote = new QWidget(splitter2);
+    m_panelNote = new QWidget(m_splitter2);
     m_panelNote->setObjectName(QStringLiteral("PanelNote"));
+    m_panelNote->setMinimumSize(kMinPaneExtent, kMinPaneExtent);
     auto* noteLayout = new QVBoxLayout(m_panelNote);
     noteLayout->setContentsMargins(0, 0, 0, 0);
     noteLayout->setSpacing(0);
@@ -155,11 +199,54 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     noteLayout->addWidget(noteTabs);
     noteLayout->addWidget(m_editNote, 1);
 
-    splitter2->setStretchFactor(0, 1);
-    splitter2->setSizes({400, 110});
-    splitter1->setStretchFactor(1, 1);
-    splitter1->setSizes({201, 480});
-    window.setCentralWidget(splitter1);
+    m_splitter2->setStretchFactor(0, 1);
+    m_splitter2->setStretchFactor(1, 0);
+    m_splitter1->setStretchFactor(0, 0);
+    m_splitter1->setStretchFactor(1, 1);
+    window.setCentralWidget(m_splitter1);
+    // The user's drags are what the layout remembers; window resizes leave the pane and the note
+    // their size.
+    connect(m_splitter1, &QSplitter::splitterMoved, this,
+            [this] { (isHorizontal() ? m_paneSize.rwidth() : m_paneSize.rheight()) = paneExtent(); });
+    connect(m_splitter2, &QSplitter::splitterMoved, this, [this] { m_noteHeight = m_splitter2->sizes()[1]; });
+    applyPaneExtent();
+    setNoteHeight(m_noteHeight);
+}
+
+void MainWindowLayout::wireCommands() {
+    QAction* note = m_actions[Command::AView_Note];
+    note->setEnabled(true);
+    connect(note, &QAction::triggered, this, [this] { setNoteShown(!isNoteShown()); });
+
+    for (int edge = 0; edge < 4; ++edge)
+        connect(m_actions[kEdgeCommands[edge]], &QAction::triggered, this,
+                [this, edge] { dock(PaneEdge(edge)); });
+    for (int mode = 0; mode < 3; ++mode)
+        connect(m_actions[kPanesCommands[mode]], &QAction::triggered, this,
+                [this, mode] { showPanes(PanesMode(mode)); });
+
+    connect(m_actions[Command::AView_FullScreen], &QAction::triggered, this,
+            &MainWindowLayout::setFullScreen);
+    connect(m_actions[Command::AView_FloatingWindow], &QAction::toggled, this, [this](bool on) {
+        if (m_floating)
+            m_floating->setVisible(on);
+    });
+
+    for (const PageSpec& spec : kPages) {
+        connect(m_actions[spec.showCommand], &QAction::triggered, this, [this, page = spec.page] {
+            const int index = tabIndexOf(page);
+            setTabShown(page, !m_pageTabs->isTabVisible(index));
+        });
+        QAction* select = m_actions[spec.selectCommand];
+        select->setEnabled(true);
+        // Not in any menu: the window carries them so that their keys work.
+        m_window.addAction(select);
+        connect(select, &QAction::triggered, this, [this, page = spec.page] {
+            const int index = tabIndexOf(page);
+            if (m_pageTabs->isTabVisible(index) && m_pageTabs->isTabEnabled(index))
+                m_pageTabs->setCurrentIndex(index);
+        });
+    }
 }
 
 void MainWindowLayout::placeReportsTree(QWidget* tree) {
@@ -182,12 +269,177 @@ void MainWindowLayout::selectPage(int tabIndex) {
     }
 }
 
+void MainWindowLayout::pagesFollowTabs() {
+    for (int i = 0; i < m_pageTabs->count(); ++i) {
+        for (const PageSpec& spec : kPages) {
+            QWidget* page = m_pageWidgets[size_t(spec.page)];
+            if (m_pageTabs->tabText(i) == QLatin1String(spec.caption) && m_pages->indexOf(page) != i) {
+                m_pages->removeWidget(page);
+                m_pages->insertWidget(i, page);
+            }
+        }
+    }
+    m_pages->setCurrentWidget(m_pageWidgets[size_t(m_currentPage)]);
+}
+
+Command MainWindowLayout::tabCommand(browse::Page page) {
+    return kPages[size_t(page)].showCommand;
+}
+
 int MainWindowLayout::tabIndexOf(browse::Page page) const {
     const QLatin1String caption(kPages[size_t(page)].caption);
     for (int i = 0; i < m_pageTabs->count(); ++i)
         if (m_pageTabs->tabText(i) == caption)
             return i;
     return -1;
+}
+
+void MainWindowLayout::moveTab(browse::Page page, int index) {
+    const int from = tabIndexOf(page);
+    const int to = std::clamp(index, 0, m_pageTabs->count() - 1);
+    if (from >= 0 && from != to)
+        m_pageTabs->moveTab(from, to);
+}
+
+void MainWindowLayout::setTabShown(browse::Page page, bool shown) {
+    m_pageTabs->setTabVisible(tabIndexOf(page), shown);
+    m_actions[kPages[size_t(page)].showCommand]->setChecked(shown);
+}
+
+bool MainWindowLayout::isHorizontal() const {
+    return m_edge == PaneEdge::Left || m_edge == PaneEdge::Right;
+}
+
+int MainWindowLayout::paneExtent() const {
+    return m_splitter1->sizes().value(m_splitter1->indexOf(m_panelLeft));
+}
+
+QSize MainWindowLayout::paneSize() const {
+    QSize size = m_paneSize;
+    if (m_mode == PanesMode::Both && m_splitter1->isVisible())
+        (isHorizontal() ? size.rwidth() : size.rheight()) = paneExtent();
+    return size;
+}
+
+void MainWindowLayout::setPaneSize(QSize size) {
+    m_paneSize = size;
+    applyPaneExtent();
+}
+
+void MainWindowLayout::applyPaneExtent() {
+    if (m_panelLeft->isHidden() || m_panelInfo->isHidden())
+        return;
+    const int extent = std::max(kMinPaneExtent, isHorizontal() ? m_paneSize.width() : m_paneSize.height());
+    // The data pane stretches over whatever length the splitter has, now or once it is laid out.
+    const bool paneFirst = m_splitter1->indexOf(m_panelLeft) == 0;
+    m_splitter1->setSizes(paneFirst ? QList<int>{extent, 1} : QList<int>{1, extent});
+}
+
+void MainWindowLayout::dock(PaneEdge edge) {
+    if (m_mode == PanesMode::Both && m_splitter1->isVisible())
+        (isHorizontal() ? m_paneSize.rwidth() : m_paneSize.rheight()) = paneExtent();
+    m_edge = edge;
+    // The splitter's handle always sits between its two widgets, so the pane's side decides the
+    // order and the handle ends up on the pane's inner side.
+    m_splitter1->setOrientation(isHorizontal() ? Qt::Horizontal : Qt::Vertical);
+    const bool paneFirst = edge == PaneEdge::Left || edge == PaneEdge::Top;
+    m_splitter1->insertWidget(paneFirst ? 0 : 1, m_panelLeft);
+    m_splitter1->setStretchFactor(m_splitter1->indexOf(m_panelLeft), 0);
+    m_splitter1->setStretchFactor(m_splitter1->indexOf(m_panelInfo), 1);
+    m_actions[kEdgeCommands[int(edge)]]->setChecked(true);
+    applyPaneExtent();
+}
+
+void MainWindowLayout::showPanes(PanesMode mode) {
+    m_actions[kPanesCommands[int(mode)]]->setChecked(true);
+    if (m_reportsPaneMenu)
+        m_reportsPaneMenu->menuAction()->setEnabled(mode == PanesMode::Both);
+    switch (mode) {
+    case PanesMode::ReportsOnly:
+        m_panelLeft->show();
+        if (m_mode != PanesMode::ReportsOnly)
+            m_remembered = paneSize();
+        m_panelInfo->hide();
+        break;
+    case PanesMode::DataOnly:
+        if (m_mode != PanesMode::ReportsOnly)
+            m_remembered = paneSize();
+        m_panelLeft->hide();
+        m_panelInfo->show();
+        break;
+    case PanesMode::Both: {
+        for (int edge = 0; edge < 4; ++edge)
+            if (m_actions[kEdgeCommands[edge]]->isChecked())
+                dock(PaneEdge(edge));
+        auto raised = [](int extent) { return extent < 5 ? 50 : extent; };
+        m_paneSize = QSize(raised(m_remembered.width()), raised(m_remembered.height()));
+        m_panelLeft->show();
+        m_panelInfo->show();
+        break;
+    }
+    }
+    m_mode = mode;
+    applyPaneExtent();
+}
+
+void MainWindowLayout::restorePanes(PanesMode mode, QSize paneSize) {
+    m_actions[kPanesCommands[int(mode)]]->setChecked(true);
+    if (m_reportsPaneMenu)
+        m_reportsPaneMenu->menuAction()->setEnabled(mode == PanesMode::Both);
+    m_mode = mode;
+    m_panelLeft->setVisible(mode != PanesMode::DataOnly);
+    m_panelInfo->setVisible(mode != PanesMode::ReportsOnly);
+    if (mode == PanesMode::Both)
+        setPaneSize(paneSize);
+}
+
+bool MainWindowLayout::isNoteShown() const {
+    return !m_panelNote->isHidden();
+}
+
+void MainWindowLayout::setNoteShown(bool shown) {
+    m_panelNote->setVisible(shown);
+    m_actions[Command::AView_Note]->setChecked(shown);
+    if (shown)
+        setNoteHeight(m_noteHeight);
+}
+
+void MainWindowLayout::setNoteHeight(int height) {
+    m_noteHeight = height;
+    if (m_panelNote->isHidden())
+        return;
+    // The report area stretches over the rest.
+    m_splitter2->setSizes({1, height});
+}
+
+void MainWindowLayout::setFullScreen(bool on) {
+    m_actions[Command::AView_FullScreen]->setChecked(on);
+    if (on == isFullScreen())
+        return;
+    if (on) {
+        m_fullScreenBounds = QRect(m_window.pos(), m_window.size());
+        m_window.setWindowState(m_window.windowState() | Qt::WindowFullScreen);
+        return;
+    }
+    const QRect bounds = *m_fullScreenBounds;
+    m_fullScreenBounds.reset();
+    m_window.setWindowState(m_window.windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
+    m_window.move(bounds.topLeft());
+    m_window.resize(bounds.size());
+}
+
+void MainWindowLayout::setStayOnTop(bool on) {
+    if (bool(m_window.windowFlags() & Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool shown = m_window.isVisible();
+    m_window.setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing the style hides a shown window.
+    if (shown)
+        m_window.show();
+}
+
+void MainWindowLayout::createFloatingWindow(QMenu* popup) {
+    m_floating = std::make_unique<TFormFloating>(m_actions[Command::ASave_Execute], popup, m_scale);
 }
 
 } // namespace sv::shell

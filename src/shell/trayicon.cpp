@@ -2,9 +2,11 @@
 
 #include "common/programmark.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace sv::shell {
 
@@ -39,15 +41,30 @@ TrayIcon::TrayIcon(QMainWindow& window, const ActionList& actions)
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
+    m_window.installEventFilter(this);
 }
 
 void TrayIcon::toggleWindow() {
     if (m_window.isMinimized() || !m_window.isVisible()) {
-        m_window.showNormal();
+        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+        m_window.show();
+        m_window.raise();
         m_window.activateWindow();
     } else {
         m_window.showMinimized();
     }
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window && event->type() == QEvent::WindowStateChange && m_minimizeToTray &&
+        m_window.isMinimized() && m_tray->isVisible()) {
+        // Hidden once the state change is through, so the window manager sees a minimised window go.
+        QTimer::singleShot(0, this, [this] {
+            if (m_window.isMinimized())
+                m_window.hide();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace sv::shell

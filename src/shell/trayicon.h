@@ -10,8 +10,10 @@ class QSystemTrayIcon;
 
 namespace sv::shell {
 
-// The notification-area icon, its menu, and the click that shows or minimises the window.
-// A desktop without a notification area is no error: the icon simply stays hidden.
+// The notification-area icon, its menu, and the click that shows or minimises the window. With
+// minimize-to-tray on, a minimised window leaves the taskbar until the icon brings it back.
+// A desktop without a notification area is no error: the icon simply stays hidden, and a
+// minimised window then keeps its taskbar button, since nothing could bring it back.
 class TrayIcon : public QObject {
     Q_OBJECT
 
@@ -24,12 +26,19 @@ public:
     // The program's mark at the sizes a window manager and a tray ask for.
     [[nodiscard]] static QIcon programIcon();
 
-private:
+    void setMinimizeToTray(bool on) { m_minimizeToTray = on; }
+    [[nodiscard]] bool minimizeToTray() const { return m_minimizeToTray; }
+    // The icon's click: back from minimised (or from the tray), else minimised.
     void toggleWindow();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QMainWindow& m_window;
     QSystemTrayIcon* m_tray;
     QMenu* m_menu;
+    bool m_minimizeToTray = false;
 };
 
 } // namespace sv::shell

@@ -1,8 +1,11 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "common/statusbar.h"
 #include "demodatabase.h"
+#include "shell/floatingwindow.h"
 #include "shell/formmain.h"
+#include "shell/mainwindowlayout.h"
 #include "store/databasecontroller.h"
 #include "store/databasefolder.h"
 
@@ -64,6 +67,46 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("  Comparison  "));
         QVERIFY(form.grab().save(artifacts + QStringLiteral("/main-window-comparison.png")));
+    }
+
+    // The whole window at its built-in size and on a large screen, a report loaded and every status
+    // panel filled, to see that no text is cut.
+    void mainWindowAtSize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default") << QSize();
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+    }
+    void mainWindowAtSize() {
+        QFETCH(QSize, size);
+        TestProgramFolder folder;
+        store::DatabaseFolder db(folder.path(QStringLiteral("db")));
+        standin::writeDemoDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")),
+                                   40);
+        shell::TFormMain form;
+        form.create();
+        form.move(0, 0);
+        if (size.isValid())
+            form.resize(size);
+        else
+            form.resize(form.windowLayout()->scale().px(696), form.windowLayout()->scale().px(564));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QComboBox* chooser = form.databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("Momentum")));
+        browse::ReportBrowser& browser = *form.browser();
+        browser.expandAll();
+        const QModelIndex chartScript = browser.treeModel().index(0, 0);
+        browser.treeScript()->setCurrentIndex(browser.treeModel().index(
+            0, 0, browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, chartScript))));
+        form.status()->setPanelText(StatusBar::SaveTime, QStringLiteral("1234 ms"));
+        form.status()->updateMemoryPanel();
+        QTest::qWait(100);
+        const QString artifacts = QDir::currentPath() + QStringLiteral("/artifacts");
+        QDir().mkpath(artifacts);
+        QVERIFY(form.windowLayout()->floatingWindow()->grab().save(artifacts +
+                                                                   QStringLiteral("/floating-window.png")));
+        QVERIFY(form.grab().save(
+            artifacts + QStringLiteral("/main-window-%1.png").arg(QLatin1String(QTest::currentDataTag()))));
     }
 };
 

@@ -56,8 +56,12 @@ private Q_SLOTS:
                                       "Open database",
                                       "Refresh table list",
                                       "Load syntax highlighting",
+                                      "Load columns",
+                                      "Load settings",
                                       "Initialization of the application is completed",
                                       "Terminate allocation memory thread",
+                                      "Save columns",
+                                      "Save settings",
                                       "Close application"};
         QCOMPARE(log.size(), prefixes.size());
         for (qsizetype i = 0; i < prefixes.size(); ++i)
@@ -147,7 +151,8 @@ private Q_SLOTS:
     }
 
     void statusPanels() {
-        StatusBar bar;
+        // At the design's font size the design's widths hold exactly.
+        StatusBar bar(nullptr, sv::UiScale(1.0));
         QCOMPARE(StatusBar::rangePanelWidth(1000), 240);
         QCOMPARE(StatusBar::rangePanelWidth(700), 120);
         QCOMPARE(StatusBar::rangePanelWidth(761), 120);

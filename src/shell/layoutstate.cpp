@@ -1,0 +1,143 @@
+#include "shell/layoutstate.h"
+
+#include "options/inifile.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace sv::shell {
+
+namespace {
+
+const QString kForm = QStringLiteral("Form");
+const QString kToolbars = QStringLiteral("Toolbars");
+const QString kSave = QStringLiteral("Save");
+const QString kLoad = QStringLiteral("Load");
+const QString kPages = QStringLiteral("Pages");
+const QString kPagesIndex = QStringLiteral("PagesIndex");
+const QString kExport = QStringLiteral("Export");
+const QString kChartSeries = QStringLiteral("ChartSeries");
+const QString kFloating = QStringLiteral("FloatingWindow");
+
+constexpr const char* kPageKeys[] = {"Performance", "Trades", "Profit", "Script", "Comparison"};
+constexpr const char* kAddOptionKeys[] = {"Performance", "Trades", "Profit", "Script"};
+constexpr const char* kLoadOptionKeys[] = {"Performance", "Trades", "Profit", "ProfitTable", "Script"};
+constexpr const char* kSeriesKeys[] = {"Equity", "Cash", "BHSeries", "Long", "Short"};
+constexpr const char* kToolbarNames[] = {"tbDatabase",   "tbSelectDatabase",  "tbReport",
+                                         "tbComparison", "tbLoadSaveOptions", "tbPanels"};
+
+template <std::size_t N>
+void readFlags(const options::IniDocument& ini, const QString& section, const char* const (&keys)[N],
+               std::array<bool, N>& flags) {
+    for (std::size_t i = 0; i < N; ++i)
+        flags[i] = ini.readBool(section, QLatin1String(keys[i]), true);
+}
+
+template <std::size_t N>
+void writeFlags(options::IniDocument& ini, const QString& section, const char* const (&keys)[N],
+                const std::array<bool, N>& flags) {
+    for (std::size_t i = 0; i < N; ++i)
+        ini.writeBool(section, QLatin1String(keys[i]), flags[i]);
+}
+
+} // namespace
+
+QString toolbarName(LayoutToolbar toolbar) {
+    return QLatin1String(kToolbarNames[std::size_t(toolbar)]);
+}
+
+QString pageKey(int page) {
+    return QLatin1String(kPageKeys[std::size_t(page)]);
+}
+
+LayoutState readLayoutState(const options::IniDocument& ini, const LayoutDefaults& defaults) {
+    LayoutState s;
+    auto integer = [&](const QString& section, const char* key, int fallback) {
+        return ini.readInteger(section, QLatin1String(key), fallback);
+    };
+    s.bounds.setRect(integer(kForm, "Left", 100), integer(kForm, "Top", 500), integer(kForm, "Width", 500),
+                     integer(kForm, "Height", 300));
+    s.windowState = integer(kForm, "State", 0);
+    s.panelAlign = integer(kForm, "PanelAlign", 0);
+    const UiScale& scale = defaults.scale;
+    s.panelNoteHeight = integer(kForm, "PanelNoteHeight", scale.px(100));
+    s.treeEquityHeight = integer(kForm, "TreeEquityHeight", scale.px(50));
+    s.panelNoteVisible = ini.readBool(kForm, QStringLiteral("PanelNoteVisible"), true);
+    s.rememberedPane = QSize(integer(kForm, "PlWidth", defaults.rememberedPane.width()),
+                             integer(kForm, "PlHeight", defaults.rememberedPane.height()));
+    s.panels = integer(kForm, "Panels", 2);
+    s.paneSize =
+        QSize(integer(kForm, "PanelWidth", scale.px(150)), integer(kForm, "PanelHeight", scale.px(150)));
+
+    s.mainMenu.row = integer(kToolbars, "tbMainMenuTop", 0);
+    s.mainMenu.position = integer(kToolbars, "tbMainMenuLeft", 0);
+    for (int i = 0; i < kLayoutToolbarCount; ++i) {
+        const QString name = QLatin1String(kToolbarNames[i]);
+        const ToolbarPlace fallback =
+            LayoutToolbar(i) == LayoutToolbar::Panels ? defaults.panelsToolbar : ToolbarPlace{};
+        ToolbarPlace& place = s.toolbars[std::size_t(i)];
+        place.visible = ini.readBool(kToolbars, name + QStringLiteral("Visible"), fallback.visible);
+        place.row = ini.readInteger(kToolbars, name + QStringLiteral("Top"), fallback.row);
+        place.position = ini.readInteger(kToolbars, name + QStringLiteral("Left"), fallback.position);
+    }
+
+    readFlags(ini, kSave, kAddOptionKeys, s.addOptions);
+    readFlags(ini, kLoad, kLoadOptionKeys, s.loadOptions);
+    readFlags(ini, kPages, kPageKeys, s.pagesVisible);
+    for (std::size_t page = 0; page < std::size(kPageKeys); ++page)
+        s.pagesIndex[page] = ini.readInteger(kPagesIndex, QLatin1String(kPageKeys[page]), int(page));
+    s.exportMode = integer(kExport, "Mode", 0);
+    readFlags(ini, kChartSeries, kSeriesKeys, s.chartSeries);
+    s.floatingVisible = ini.readBool(kFloating, QStringLiteral("Visible"), true);
+    s.floatingPos = QPoint(integer(kFloating, "Left", 200), integer(kFloating, "Top", 200));
+    return s;
+}
+
+void writeLayoutState(options::IniDocument& ini, const LayoutState& s) {
+    auto integer = [&](const QString& section, const char* key, int value) {
+        ini.writeInteger(section, QLatin1String(key), value);
+    };
+    integer(kForm, "Top", s.bounds.top());
+    integer(kForm, "Left", s.bounds.left());
+    integer(kForm, "Width", s.bounds.width());
+    integer(kForm, "Height", s.bounds.height());
+    integer(kForm, "State", s.windowState);
+    integer(kForm, "PanelAlign", s.panelAlign);
+    integer(kForm, "PanelWidth", s.paneSize.width());
+    integer(kForm, "PanelHeight", s.paneSize.height());
+    integer(kForm, "PanelNoteHeight", s.panelNoteHeight);
+    integer(kForm, "TreeEquityHeight", s.treeEquityHeight);
+    ini.writeBool(kForm, QStringLiteral("PanelNoteVisible"), s.panelNoteVisible);
+    integer(kForm, "Panels", s.panels);
+    integer(kForm, "PlWidth", s.rememberedPane.width());
+    integer(kForm, "PlHeight", s.rememberedPane.height());
+
+    integer(kToolbars, "tbMainMenuTop", s.mainMenu.row);
+    integer(kToolbars, "tbMainMenuLeft", s.mainMenu.position);
+    for (int i = 0; i < kLayoutToolbarCount; ++i) {
+        const QString name = QLatin1String(kToolbarNames[i]);
+        const ToolbarPlace& place = s.toolbars[std::size_t(i)];
+        ini.writeBool(kToolbars, name + QStringLiteral("Visible"), place.visible);
+        ini.writeInteger(kToolbars, name + QStringLiteral("Top"), place.row);
+        ini.writeInteger(kToolbars, name + QStringLiteral("Left"), place.position);
+    }
+
+    writeFlags(ini, kSave, kAddOptionKeys, s.addOptions);
+    writeFlags(ini, kLoad, kLoadOptionKeys, s.loadOptions);
+    writeFlags(ini, kPages, kPageKeys, s.pagesVisible);
+    // In the tabs' current order, each with its index.
+    std::array<int, 5> byIndex{};
+    std::iota(byIndex.begin(), byIndex.end(), 0);
+    std::stable_sort(byIndex.begin(), byIndex.end(), [&](int a, int b) {
+        return s.pagesIndex[std::size_t(a)] < s.pagesIndex[std::size_t(b)];
+    });
+    for (int page : byIndex)
+        ini.writeInteger(kPagesIndex, QLatin1String(kPageKeys[page]), s.pagesIndex[std::size_t(page)]);
+    integer(kExport, "Mode", s.exportMode);
+    writeFlags(ini, kChartSeries, kSeriesKeys, s.chartSeries);
+    ini.writeBool(kFloating, QStringLiteral("Visible"), s.floatingVisible);
+    integer(kFloating, "Left", s.floatingPos.x());
+    integer(kFloating, "Top", s.floatingPos.y());
+}
+
+} // namespace sv::shell

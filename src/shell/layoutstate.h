@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/uiscale.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+
+namespace sv::options {
+class IniDocument;
+}
+
+namespace sv::shell {
+
+// Where the reports pane is docked; the values are the stored ones.
+enum class PaneEdge { Left = 0, Top = 1, Right = 2, Bottom = 3 };
+// Which panes are shown; the values are the stored ones.
+enum class PanesMode { ReportsOnly = 0, DataOnly = 1, Both = 2 };
+
+// The six toolbars whose visibility is kept, in the order they are stored.
+enum class LayoutToolbar { Database, SelectDatabase, Report, Comparison, LoadSaveOptions, Panels };
+inline constexpr int kLayoutToolbarCount = 6;
+// The object name of a toolbar ("tbDatabase"), which is also the start of its keys.
+[[nodiscard]] QString toolbarName(LayoutToolbar toolbar);
+
+// A toolbar's dock row and its place within the row, in pixels from the row's start.
+struct ToolbarPlace {
+    bool visible = true;
+    int row = 0;
+    int position = 0;
+    friend bool operator==(const ToolbarPlace&, const ToolbarPlace&) = default;
+};
+
+// Everything of the window's layout that survives a restart, as stored in the settings file.
+// Arrays follow the stored key order: pages and load options Performance, Trades, Profit, (Profit
+// Table,) Script, (Comparison); add options Performance, Trades, Profit, Script; chart series
+// Equity, Cash, BHSeries, Long, Short.
+struct LayoutState {
+    QRect bounds{100, 500, 500, 300};
+    int windowState = 0; // 0 normal, 1 minimized, 2 maximized
+    int panelAlign = 0;  // a PaneEdge; other values dock nowhere
+    int panelNoteHeight = 100;
+    int treeEquityHeight = 50;
+    bool panelNoteVisible = true;
+    QSize rememberedPane;
+    int panels = 2; // a PanesMode
+    QSize paneSize{150, 150};
+    ToolbarPlace mainMenu{true, 0, 0};
+    std::array<ToolbarPlace, kLayoutToolbarCount> toolbars{};
+    std::array<bool, 4> addOptions{true, true, true, true};
+    std::array<bool, 5> loadOptions{true, true, true, true, true};
+    std::array<bool, 5> pagesVisible{true, true, true, true, true};
+    std::array<int, 5> pagesIndex{0, 1, 2, 3, 4}; // by page
+    int exportMode = 0;                           // 1 View, anything else File
+    std::array<bool, 5> chartSeries{true, true, true, true, true};
+    bool floatingVisible = true;
+    QPoint floatingPos{200, 200};
+
+    friend bool operator==(const LayoutState&, const LayoutState&) = default;
+};
+
+// Defaults that are not constants: the window's current remembered pane size and the panes
+// toolbar's current place, and the scale of the UI font, which the default pane and note sizes
+// follow.
+struct LayoutDefaults {
+    QSize rememberedPane;
+    ToolbarPlace panelsToolbar;
+    UiScale scale;
+};
+
+// The stored key of a page ("Performance"): its tab caption without blanks.
+[[nodiscard]] QString pageKey(int page);
+
+// Reads the layout sections; a missing or malformed key gives its default.
+[[nodiscard]] LayoutState readLayoutState(const options::IniDocument& ini, const LayoutDefaults& defaults);
+// Writes every key of the layout sections; other sections and lines stay as they are.
+void writeLayoutState(options::IniDocument& ini, const LayoutState& state);
+
+} // namespace sv::shell
