@@ -1,5 +1,6 @@
 #include "privatedisplay.h"
 #include "serverthread.h"
+#include "testbed.h"
 
 #include "../shell/programfolder.h"
 
@@ -106,15 +107,7 @@ private:
 };
 
 void TestCapture::initTestCase() {
-    QVERIFY(m_desktop.isValid());
-    ::chmod(QFile::encodeName(m_desktop.path()).constData(), 0700);
-    qputenv("STRATOVAULT_DESKTOP_DIR", m_desktop.path().toUtf8());
-    setMessagePresenter([this](MessageKind, const QString& text) {
-        m_boxes << text;
-        return true;
-    });
-    static_cast<shell::Application*>(qApp)->errorHandler().setPresenter(
-        [this](const QString& text) { m_boxes << text; });
+    useTestDesktopAndRecordBoxes(m_desktop, m_boxes);
 }
 
 void TestCapture::init() {

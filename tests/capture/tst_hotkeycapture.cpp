@@ -1,6 +1,7 @@
 #include "../options/xclient.h"
 #include "../shell/programfolder.h"
 #include "privatedisplay.h"
+#include "testbed.h"
 
 #include "browse/reportbrowser.h"
 #include "browse/tables/reporttableview.h"
@@ -75,15 +76,7 @@ private:
 };
 
 void TestHotKeyCapture::initTestCase() {
-    QVERIFY(m_desktop.isValid());
-    ::chmod(QFile::encodeName(m_desktop.path()).constData(), 0700);
-    qputenv("STRATOVAULT_DESKTOP_DIR", m_desktop.path().toUtf8());
-    setMessagePresenter([this](MessageKind, const QString& text) {
-        m_boxes << text;
-        return true;
-    });
-    static_cast<shell::Application*>(qApp)->errorHandler().setPresenter(
-        [this](const QString& text) { m_boxes << text; });
+    useTestDesktopAndRecordBoxes(m_desktop, m_boxes);
 }
 
 void TestHotKeyCapture::init() {

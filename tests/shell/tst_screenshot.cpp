@@ -17,26 +17,37 @@ using namespace sv;
 
 // Renders the main window with a loaded report into PNG files beside the tests, for people to look
 // at; nothing is compared pixel by pixel.
+namespace {
+
+// Reports made by the stand-in's backtest engine, so the figures on the pictures agree.
+void writeDemoReports(const TestProgramFolder& folder) {
+    store::DatabaseFolder db(folder.path(QStringLiteral("db")));
+    standin::writeDemoDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")), 40);
+}
+
+// Shows the window and opens the demo database with every group expanded.
+void showWithDemoReports(shell::TFormMain& form) {
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QComboBox* chooser = form.databases()->chooser();
+    chooser->setCurrentIndex(chooser->findText(QStringLiteral("Momentum")));
+    form.browser()->expandAll();
+}
+
+} // namespace
+
 class TestScreenshot : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void mainWindowWithAReport() {
         TestProgramFolder folder;
-        store::DatabaseFolder db(folder.path(QStringLiteral("db")));
-        // Reports made by the stand-in's backtest engine, so the figures on the pictures agree.
-        standin::writeDemoDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")),
-                                   40);
-
+        writeDemoReports(folder);
         shell::TFormMain form;
         form.create();
         form.resize(1180, 720);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QComboBox* chooser = form.databases()->chooser();
-        chooser->setCurrentIndex(chooser->findText(QStringLiteral("Momentum")));
+        showWithDemoReports(form);
         browse::ReportBrowser& browser = *form.browser();
-        browser.expandAll();
         // The first ChartScript report, so that every page has something to show.
         const QModelIndex chartScript = browser.treeModel().index(0, 0);
         QCOMPARE(chartScript.data().toString(), QStringLiteral("ChartScript"));
@@ -79,9 +90,7 @@ private Q_SLOTS:
     void mainWindowAtSize() {
         QFETCH(QSize, size);
         TestProgramFolder folder;
-        store::DatabaseFolder db(folder.path(QStringLiteral("db")));
-        standin::writeDemoDatabase(db, QStringLiteral("Momentum"), folder.path(QStringLiteral("dictionary")),
-                                   40);
+        writeDemoReports(folder);
         shell::TFormMain form;
         form.create();
         form.move(0, 0);
@@ -89,12 +98,8 @@ private Q_SLOTS:
             form.resize(size);
         else
             form.resize(form.windowLayout()->scale().px(696), form.windowLayout()->scale().px(564));
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QComboBox* chooser = form.databases()->chooser();
-        chooser->setCurrentIndex(chooser->findText(QStringLiteral("Momentum")));
+        showWithDemoReports(form);
         browse::ReportBrowser& browser = *form.browser();
-        browser.expandAll();
         const QModelIndex chartScript = browser.treeModel().index(0, 0);
         browser.treeScript()->setCurrentIndex(browser.treeModel().index(
             0, 0, browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, chartScript))));
