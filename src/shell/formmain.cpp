@@ -116,6 +116,28 @@ void TFormMain::connectWindowCommands() {
     wire(Command::AHelp_HomePage, [this] { openHomePage(); });
 }
 
+void TFormMain::updatePlaceholders() {
+    if (!m_browser)
+        return;
+    const bool databaseOpen = !CurrentTableName().isEmpty();
+    const QString choose = QStringLiteral("Choose a database");
+    m_browser->treeScript()->setPlaceholderText(databaseOpen ? QString() : choose);
+    const QString page = m_browser->CurrentReportId != -1 ? QString()
+                         : databaseOpen                   ? QStringLiteral("Select a report")
+                                                          : choose;
+    m_browser->treePerf()->setPlaceholderText(page);
+    if (m_treeTrades)
+        m_treeTrades->setPlaceholderText(page);
+    if (m_profitPage) {
+        m_profitPage->chart()->setPlaceholderText(page);
+        m_profitPage->treeEquity()->setPlaceholderText(page);
+    }
+    if (m_scriptNote) {
+        m_scriptNote->editScript()->setPlaceholderText(page);
+        m_scriptNote->editNote()->setPlaceholderText(page);
+    }
+}
+
 void TFormMain::addPage(browse::ReportPage& page) {
     m_layout->placePage(page);
     m_browser->addPage(page);
@@ -130,8 +152,12 @@ void TFormMain::createBrowser() {
     m_layout->placeReportsTree(m_browser->treeScript());
     m_layout->placePage(m_browser->performancePage());
     connect(m_browser, &browse::ReportBrowser::captionChanged, this, &QWidget::setWindowTitle);
+    // The caption changes whenever a report is shown or forgotten.
+    connect(m_browser, &browse::ReportBrowser::captionChanged, this, &TFormMain::updatePlaceholders);
     m_databases->clearAll = [this] { m_browser->ClearData(browse::ClearKind::ClearAll); };
     m_databases->loadReportTree = [this](const QString& name) { m_browser->LoadReportTree(name); };
+    connect(m_databases, &store::DatabaseController::currentTableChanged, this,
+            &TFormMain::updatePlaceholders);
     m_databases->resetReport = [this] { m_browser->forgetReport(); };
     m_databases->saveEdits = [this] { m_browser->SaveReportEdits(); };
 
@@ -350,6 +376,7 @@ void TFormMain::create() {
     m_layout->pageTabs()->setCurrentIndex(0);
     createCapture();
     createExport();
+    updatePlaceholders();
     writeLog(QStringLiteral("Initialization of the application is completed"));
     m_browser->reportMode = browse::ReportMode::NoReport;
     UpdateScriptTabs();

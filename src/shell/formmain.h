@@ -122,6 +122,8 @@ private:
     void setPageTabs(bool enabledForMode, bool hideDisabled);
 
     void connectWindowCommands();
+    // Empty views say what to do: choose a database, then select a report.
+    void updatePlaceholders();
     void addPage(browse::ReportPage& page);
     [[nodiscard]] QStringList readCaptionList(const QString& fileName);
     void openHelp();

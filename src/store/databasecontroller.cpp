@@ -47,7 +47,10 @@ void DatabaseController::leaveCurrentTable() {
         clearAll();
     if (resetReport)
         resetReport();
-    m_currentTableName.clear();
+    if (!m_currentTableName.isEmpty()) {
+        m_currentTableName.clear();
+        Q_EMIT currentTableChanged();
+    }
 }
 
 void DatabaseController::forgetChoice() {
@@ -103,6 +106,7 @@ void DatabaseController::OpenChosenTable() {
         throw;
     }
     m_currentTableName = name;
+    Q_EMIT currentTableChanged();
 }
 
 bool DatabaseController::isNewTableNameAllowed(const QString& name) const {

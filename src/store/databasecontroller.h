@@ -50,6 +50,8 @@ public:
     [[nodiscard]] Dictionary readDictionary() const;
 
 Q_SIGNALS:
+    // A database was opened, or none is open any more.
+    void currentTableChanged();
     void statusMessage(const QString& text);
 
 private:

@@ -468,6 +468,24 @@ private Q_SLOTS:
         QCOMPARE(script.readAll(), QByteArray("{ Alpha }\r\nvar Bar: integer;\r\n"));
     }
 
+    // Empty views say what to do next, and say nothing once there is something to show.
+    void emptyViewsSayWhatToDo() {
+        m_form = std::make_unique<shell::TFormMain>();
+        m_form->create();
+        QCOMPARE(browser().treeScript()->placeholderText(), QStringLiteral("Choose a database"));
+        QCOMPARE(browser().treePerf()->placeholderText(), QStringLiteral("Choose a database"));
+        QComboBox* chooser = m_form->databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("t")));
+        QVERIFY(browser().treeScript()->placeholderText().isEmpty());
+        QCOMPARE(browser().treePerf()->placeholderText(), QStringLiteral("Select a report"));
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QVERIFY(browser().treePerf()->placeholderText().isEmpty());
+        auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
+        QVERIFY(note->placeholderText().isEmpty());
+        m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
+        QCOMPARE(note->placeholderText(), QStringLiteral("Select a report"));
+    }
+
     void selectionDuringALoadIsLoadedAfterIt() {
         openForm();
         const QModelIndex second = path({"ChartScript", "Beta", "IBM", "1"});

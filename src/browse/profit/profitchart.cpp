@@ -1,5 +1,7 @@
 #include "browse/profit/profitchart.h"
 
+#include "browse/tables/placeholder.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -455,8 +457,20 @@ QRect ProfitChart::legendItemRect(ChartSeries series) const {
     return {};
 }
 
+void ProfitChart::setPlaceholderText(const QString& text) {
+    if (text == m_placeholder)
+        return;
+    m_placeholder = text;
+    update();
+}
+
 void ProfitChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!m_placeholder.isEmpty() && m_points.size() == 0) {
+        painter.fillRect(rect(), Qt::white);
+        drawPlaceholder(painter, *this, rect(), m_placeholder);
+        return;
+    }
     paintChart(painter);
 }
 

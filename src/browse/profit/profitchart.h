@@ -74,6 +74,9 @@ public:
 
     // The whole chart as a bitmap, and that bitmap put on the clipboard.
     [[nodiscard]] QImage toImage() const;
+
+    // What the chart says instead of empty axes while it has no bars; empty for the axes.
+    void setPlaceholderText(const QString& text);
     void copyToClipboard() const;
 
     // Geometry of the current size (for hit tests and checks).
@@ -98,6 +101,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QString m_placeholder;
+
     struct Range {
         double min = 0;
         double max = 0;

@@ -1,5 +1,7 @@
 #include "browse/tables/reporttableview.h"
 
+#include "browse/tables/placeholder.h"
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -136,6 +138,21 @@ void ReportTableView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
         }
     }
     painter->restore();
+}
+
+void ReportTableView::setPlaceholderText(const QString& text) {
+    if (text == m_placeholder)
+        return;
+    m_placeholder = text;
+    viewport()->update();
+}
+
+void ReportTableView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (m_placeholder.isEmpty() || !model() || model()->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    drawPlaceholder(painter, *this, viewport()->rect(), m_placeholder);
 }
 
 bool ReportTableView::viewportEvent(QEvent* event) {

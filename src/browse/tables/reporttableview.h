@@ -32,7 +32,12 @@ public:
 
     static constexpr int kHeaderHeight = 18;
 
+    // What the view says while it has no rows; empty for nothing.
+    void setPlaceholderText(const QString& text);
+    [[nodiscard]] const QString& placeholderText() const { return m_placeholder; }
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     bool viewportEvent(QEvent* event) override;
@@ -44,6 +49,7 @@ private:
     TableGridSettings m_grid;
     class RowDelegate* m_delegate = nullptr;
     bool m_sortable = true;
+    QString m_placeholder;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
