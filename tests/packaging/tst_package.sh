@@ -25,19 +25,22 @@ done
 chmod -R a-w "$root"
 before=$(cd "$root" && find . -type f -exec md5sum {} + | sort)
 
-# A user of our own, with its own home and runtime folder, on the test's X server.
-user=nobody
+# A user who cannot write to the installed folder, with its own home and runtime folder, on the
+# test's X server. Root writes anywhere, so root runs it as nobody.
 home=$work/home
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
-chown "$user" "$home" "$work/run"
 chmod 755 "$work"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown nobody "$home" "$work/run"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
 if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
     cp "$XAUTHORITY" "$work/xauth"
-    chown "$user" "$work/xauth"
+    if [ "$(id -u)" -eq 0 ]; then chown nobody "$work/xauth"; fi
 fi
-setpriv --reuid="$user" --regid=nogroup --clear-groups \
-    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="${DISPLAY:-}" \
+"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="${DISPLAY:-}" \
     XAUTHORITY="$work/xauth" QT_QPA_PLATFORM="${DISPLAY:+xcb}" \
     "$root/usr/bin/stratovault" &
 pid=$!
