@@ -278,7 +278,8 @@ void ComparisonPage::setCommandsEnabled(bool enabled) {
 
 void ComparisonPage::reportLoaded(const browse::LoadedReport& report) {
     (void)report; // the script as the Script page now shows it is the one compared
-    if (m_currentScript)
+    // Taking the lines of a long script costs; in Manual mode a load changes nothing.
+    if (m_mode != CompareMode::Manual && m_currentScript)
         reportLoaded(m_currentScript());
 }
 
