@@ -5,6 +5,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace sv::highlight {
 
 LazyHighlight::LazyHighlight(const HighlightAttributes& attributes, QTextDocument* document)
@@ -12,12 +14,14 @@ LazyHighlight::LazyHighlight(const HighlightAttributes& attributes, QTextDocumen
     updateFormats();
     connect(&attributes, &HighlightAttributes::changed, this, [this] {
         updateFormats();
+        m_formatted.clear();
         Q_EMIT formatsChanged();
     });
     // An edit may change the range every later block starts with.
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int) {
         m_knownBlocks = qMin(m_knownBlocks, m_document->findBlock(position).blockNumber());
         m_knownBlocks = qMax(m_knownBlocks, 0);
+        m_formatted.resize(std::min(m_formatted.size(), std::size_t(m_knownBlocks)));
     });
 }
 
@@ -70,8 +74,14 @@ bool LazyHighlight::formatBlocks(const QTextBlock& first, const QTextBlock& last
     knowRangesBefore(last.blockNumber());
     int dirtyFrom = -1;
     int dirtyTo = -1;
+    if (m_formatted.size() < std::size_t(last.blockNumber()) + 1)
+        m_formatted.resize(std::size_t(last.blockNumber()) + 1, false);
     for (QTextBlock block = first; block.isValid() && block.blockNumber() <= last.blockNumber();
          block = block.next()) {
+        // A block keeps its formats until an edit at or above it, or new attributes.
+        if (m_formatted[std::size_t(block.blockNumber())])
+            continue;
+        m_formatted[std::size_t(block.blockNumber())] = true;
         QList<QTextLayout::FormatRange> formats = formatsOf(block);
         if (formats == block.layout()->formats())
             continue;

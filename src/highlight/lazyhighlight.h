@@ -39,7 +39,8 @@ private:
     QTextDocument* m_document;
     std::array<QTextCharFormat, kAttributeCount> m_formats;
     std::vector<TokenRun> m_runs;
-    int m_knownBlocks = 0; // leading blocks whose user state holds their end range
+    int m_knownBlocks = 0;         // leading blocks whose user state holds their end range
+    std::vector<bool> m_formatted; // by block number: formats given and still up to date
 };
 
 } // namespace sv::highlight
