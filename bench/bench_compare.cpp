@@ -320,9 +320,16 @@ int main(int argc, char** argv) {
 
     // What handing control to the event loop at every level costs on an idle application.
     makePair(10000, 50.0, 21, a, b);
-    const EngineFigures plain = runEngine(a, b);
-    const EngineFigures events = runEngine(a, b, Events::EveryLevel);
-    const EngineFigures budgeted = runEngine(a, b, Events::PageBudget);
+    // Best of five each, taken in turns, so that warming up favours none of them.
+    EngineFigures plain, events, budgeted;
+    for (int run = 0; run < 5; ++run) {
+        for (auto [kind, best] : {std::pair{Events::None, &plain}, std::pair{Events::EveryLevel, &events},
+                                  std::pair{Events::PageBudget, &budgeted}}) {
+            const EngineFigures f = runEngine(a, b, kind);
+            if (run == 0 || f.compareMs < best->compareMs)
+                *best = f;
+        }
+    }
     std::printf("\n10k lines, 50 %% changed, compare ms: %.1f with a no-op handler (the engine alone), "
                 "%.1f with QCoreApplication::processEvents at each of %lld levels\n",
                 plain.compareMs, events.compareMs, (long long)events.levels);
