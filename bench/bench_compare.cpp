@@ -8,6 +8,7 @@
 // edit totals of both are printed as a check: both scripts are shortest, so they must agree.
 #include "compare/diff.h"
 #include "compare/diffhash.h"
+#include "compare/eventbudget.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -203,7 +204,10 @@ struct EngineFigures {
     bool ok = false;
 };
 
-EngineFigures runEngine(const QByteArray& text1, const QByteArray& text2, bool processEvents) {
+// How the handler lets events through: never, at every level, or as the comparison page does.
+enum class Events { None, EveryLevel, PageBudget };
+
+EngineFigures runEngine(const QByteArray& text1, const QByteArray& text2, Events events = Events::None) {
     EngineFigures f;
     QElapsedTimer timer;
     timer.start();
@@ -214,11 +218,19 @@ EngineFigures runEngine(const QByteArray& text1, const QByteArray& text2, bool p
 
     TDiff diff;
     QElapsedTimer gap;
+    EventBudget budget;
+    budget.start();
     diff.setPendingEventsHandler([&] {
         ++f.levels;
         f.longestGapMs = std::max(f.longestGapMs, gap.nsecsElapsed() / 1e6);
-        if (processEvents)
+        if (events == Events::EveryLevel)
             QCoreApplication::processEvents();
+        else if (events == Events::PageBudget) {
+            const qint64 turns = budget.turns();
+            budget();
+            if (budget.turns() == turns)
+                return; // the gap runs on until the events are let through
+        }
         gap.start();
     });
     timer.start();
@@ -236,7 +248,7 @@ EngineFigures runEngine(const QByteArray& text1, const QByteArray& text2, bool p
 
 void runCase(const char* name, const QByteArray& text1, const QByteArray& text2, const QString& svDiff,
              const QTemporaryDir& dir, bool withProcesses) {
-    const EngineFigures f = runEngine(text1, text2, false);
+    const EngineFigures f = runEngine(text1, text2);
     std::printf("%-32s %6lld %6lld %6lld %6.1f %7.1f %7.1f %7lld %6.2f", name, (long long)text1.count('\n'),
                 (long long)text2.count('\n'), f.edits, f.hashMs, f.compareMs, f.compareCpuMs, f.levels,
                 f.longestGapMs);
@@ -308,10 +320,22 @@ int main(int argc, char** argv) {
 
     // What handing control to the event loop at every level costs on an idle application.
     makePair(10000, 50.0, 21, a, b);
-    const EngineFigures plain = runEngine(a, b, false);
-    const EngineFigures events = runEngine(a, b, true);
-    std::printf("\n10k lines, 50 %% changed, compare ms: %.1f with a no-op handler, %.1f with "
-                "QCoreApplication::processEvents at each of %lld levels\n",
+    // Best of five each, taken in turns, so that warming up favours none of them.
+    EngineFigures plain, events, budgeted;
+    for (int run = 0; run < 5; ++run) {
+        for (auto [kind, best] : {std::pair{Events::None, &plain}, std::pair{Events::EveryLevel, &events},
+                                  std::pair{Events::PageBudget, &budgeted}}) {
+            const EngineFigures f = runEngine(a, b, kind);
+            if (run == 0 || f.compareMs < best->compareMs)
+                *best = f;
+        }
+    }
+    std::printf("\n10k lines, 50 %% changed, compare ms: %.1f with a no-op handler (the engine alone), "
+                "%.1f with QCoreApplication::processEvents at each of %lld levels\n",
                 plain.compareMs, events.compareMs, (long long)events.levels);
+    std::printf("the page's path (events every %lld ms): %.1f ms, %.2fx the engine alone, longest time "
+                "without events %.1f ms\n",
+                (long long)EventBudget::kDefaultBudgetMs, budgeted.compareMs,
+                budgeted.compareMs / std::max(plain.compareMs, 0.001), budgeted.longestGapMs);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Times loading one big report into every page of the main window: 20,000 trades, 100,000 bars
 // and a 50,000-line script. Run by hand under a display: build/<dir>/bench/bench_window
+#include "browse/codeeditor.h"
 #include "shell/application.h"
 #include "shell/formmain.h"
 #include "store/blobs.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -75,6 +78,30 @@ int main(int argc, char** argv) {
                     withScript ? " + 50,000-line script" : "", static_cast<long long>(load),
                     static_cast<long long>(timer.elapsed()));
         browser.CurrentReportId = -1;
+    }
+
+    // The Script page of that report: shown, then jumped to its end and scrolled, each painted.
+    auto* editor = form.findChild<browse::CodeEditor*>(QStringLiteral("EditScript"));
+    QWidget* page = editor;
+    while (page && page->parentWidget() && !qobject_cast<QStackedWidget*>(page->parentWidget()))
+        page = page->parentWidget();
+    if (auto* pages = page ? qobject_cast<QStackedWidget*>(page->parentWidget()) : nullptr) {
+        timer.start();
+        pages->setCurrentWidget(page);
+        editor->viewport()->repaint();
+        std::printf("show the Script page of the 50,000-line script: %lld ms\n",
+                    static_cast<long long>(timer.elapsed()));
+        timer.start();
+        editor->setTopRow(editor->verticalScrollBar()->maximum());
+        editor->viewport()->repaint();
+        std::printf("jump to its end and paint: %lld ms\n", static_cast<long long>(timer.elapsed()));
+        timer.start();
+        for (int i = 0; i < 100; ++i) {
+            editor->setTopRow(editor->topRow() - 3);
+            editor->viewport()->repaint();
+        }
+        std::printf("scroll up by 3 rows and paint, 100 times: %lld ms\n",
+                    static_cast<long long>(timer.elapsed()));
     }
     return 0;
 }

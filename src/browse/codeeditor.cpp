@@ -1,5 +1,7 @@
 #include "browse/codeeditor.h"
 
+#include "highlight/lazyhighlight.h"
+
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -89,7 +91,36 @@ QString CodeEditor::gutterText(int row) const {
     return QString::number(row + 1);
 }
 
+void CodeEditor::highlightLazily(const highlight::HighlightAttributes& attributes) {
+    if (m_highlight)
+        return;
+    m_highlight = new highlight::LazyHighlight(attributes, document());
+    connect(m_highlight, &highlight::LazyHighlight::formatsChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    viewport()->update();
+}
+
+void CodeEditor::highlightRows(const QRect& area) {
+    if (!m_highlight)
+        return;
+    // Rows just outside the view are ready before a scroll by line or wheel shows them.
+    constexpr int kNearRows = 40;
+    QTextBlock first = firstVisibleBlock();
+    QTextBlock last = first;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        last = block;
+        if (blockBoundingGeometry(block).translated(contentOffset()).bottom() >= area.bottom())
+            break;
+    }
+    for (int i = 0; i < kNearRows && first.previous().isValid(); ++i)
+        first = first.previous();
+    for (int i = 0; i < kNearRows && last.next().isValid(); ++i)
+        last = last.next();
+    m_highlight->formatBlocks(first, last);
+}
+
 void CodeEditor::paintEvent(QPaintEvent* event) {
+    highlightRows(event->rect());
     if (!m_rowColors.isEmpty()) {
         // Row backgrounds first; the text is drawn over them by a painter of its own.
         QPainter painter(viewport());

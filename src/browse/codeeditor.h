@@ -4,6 +4,12 @@
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextBlock>
+
+namespace sv::highlight {
+class HighlightAttributes;
+class LazyHighlight;
+} // namespace sv::highlight
 
 namespace sv::browse {
 
@@ -28,9 +34,17 @@ public:
 
     [[nodiscard]] int gutterWidth() const;
 
+    // Colours the script as the attributes say, row by row as rows come into view (and the rows
+    // near them), so a long text costs nothing to load. Once only.
+    void highlightLazily(const highlight::HighlightAttributes& attributes);
+    [[nodiscard]] highlight::LazyHighlight* lazyHighlight() const { return m_highlight; }
+
 protected:
     // The gutter's text of a 0-based row; the row's own number unless a subclass numbers otherwise.
     [[nodiscard]] virtual QString gutterText(int row) const;
+    // Gives the rows in `area` of the viewport, and those near them, their highlighting; nothing
+    // without highlightLazily().
+    void highlightRows(const QRect& area);
 
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +56,7 @@ private:
 
     Gutter* m_gutter;
     QHash<int, QColor> m_rowColors;
+    highlight::LazyHighlight* m_highlight = nullptr;
 };
 
 // Lines of an editor's or memo's text; an empty text has no lines.

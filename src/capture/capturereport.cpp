@@ -98,6 +98,17 @@ ReportCapture::ReportCapture(CaptureContext context, QObject* parent)
     // The monitor runs for the program's whole life; a capture clears the flag before each request.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ReportCapture::onClipboardChanged);
     m_clipboard = makeSystemClipboardReader();
+    // The read's thread hands its notice to the main thread, where it ends the round it waits in.
+    m_clipboard->setFinishedNotice([round = std::weak_ptr<Round>(m_round)] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [round] {
+                    if (const std::shared_ptr<Round> r = round.lock(); r && r->loop)
+                        r->loop->quit();
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 void ReportCapture::abort() {
@@ -117,6 +128,8 @@ ReportCapture::~ReportCapture() = default;
 
 void ReportCapture::onClipboardChanged() {
     m_clipboardChanged = true;
+    if (m_round->loop)
+        m_round->loop->quit();
 }
 
 void ReportCapture::ASave_Execute() {
@@ -361,10 +374,13 @@ std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
             m_clipboard->start(run.hostSystemProcess, left);
             reading = true;
         }
-        // One round: 10 ms in which the program handles its events, the monitor's notice among them.
+        // One round: up to 10 ms in which the program handles its events; the monitor's notice or
+        // the read's end closes it at once.
         QEventLoop round;
         QTimer::singleShot(kRoundMs, Qt::PreciseTimer, &round, &QEventLoop::quit);
+        m_round->loop = &round;
         round.exec();
+        m_round->loop = nullptr;
     }
 }
 

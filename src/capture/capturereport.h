@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+class QEventLoop;
+
 #include <functional>
 #include <memory>
 
@@ -74,7 +76,8 @@ public:
     // Ends a running capture quietly at its next wait: nothing is stored, no box is shown.
     void abort();
 
-    // Rounds of 10 ms that a copy may take before it times out (about five seconds).
+    // Rounds of at most 10 ms that a copy may take before it times out (about five seconds); a round
+    // ends early when the clipboard changes or a read of it finishes.
     static constexpr int kCopyRounds = 500;
     static constexpr int kRoundMs = 10;
 
@@ -106,6 +109,12 @@ private:
     bool m_clipboardChanged = false;
     bool m_aborted = false;
     std::unique_ptr<ClipboardReader> m_clipboard;
+    // The round a copy is being waited in, if any; shared weakly with the reader's notices, which
+    // may arrive after this object is gone.
+    struct Round {
+        QEventLoop* loop = nullptr;
+    };
+    std::shared_ptr<Round> m_round = std::make_shared<Round>();
     QSoundEffect* m_sound = nullptr;
 };
 

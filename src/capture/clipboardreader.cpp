@@ -199,11 +199,15 @@ public:
         m_pending = pending;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         // Detached: a read that outlives its caller ends by its own deadline.
-        std::thread([pending, expectedOwner, deadline] {
+        std::thread([pending, expectedOwner, deadline, notice = finishedNotice()] {
             X11Read read(expectedOwner, deadline);
             ClipboardCopy copy = read.run();
-            const std::lock_guard lock(pending->mutex);
-            pending->result = std::move(copy);
+            {
+                const std::lock_guard lock(pending->mutex);
+                pending->result = std::move(copy);
+            }
+            if (notice)
+                notice();
         }).detach();
     }
 
@@ -228,6 +232,8 @@ class QtClipboardReader : public ClipboardReader {
 public:
     void start(quint32 expectedOwner, qint64) override {
         m_result = ClipboardCopy{expectedOwner, true, QGuiApplication::clipboard()->text()};
+        if (finishedNotice())
+            finishedNotice()();
     }
     std::optional<ClipboardCopy> take() override { return std::exchange(m_result, std::nullopt); }
 

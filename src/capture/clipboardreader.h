@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,15 @@ public:
     virtual void start(quint32 expectedOwner, qint64 timeoutMs) = 0;
     // The started read's result once it has finished (only once); nullopt while it runs.
     [[nodiscard]] virtual std::optional<ClipboardCopy> take() = 0;
+    // Called, possibly on another thread, as soon as a started read has a result to take, so the
+    // caller need not poll for it. A reader that never calls it is polled.
+    void setFinishedNotice(std::function<void()> notice) { m_finishedNotice = std::move(notice); }
+
+protected:
+    [[nodiscard]] const std::function<void()>& finishedNotice() const { return m_finishedNotice; }
+
+private:
+    std::function<void()> m_finishedNotice;
 };
 
 // The reader of this platform's clipboard: on X11 the owner is found through the X-Resource

@@ -1,7 +1,5 @@
 #include "compare/compareeditor.h"
 
-#include "compare/lazyhighlight.h"
-
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,10 +15,9 @@ QColor inlineChangeColor(const QColor& modified) {
 }
 
 CompareEditor::CompareEditor(Side side, const highlight::HighlightAttributes& attributes, QWidget* parent)
-    : browse::CodeEditor(parent), m_side(side), m_colors{Qt::transparent, Qt::transparent, Qt::transparent},
-      m_highlight(new LazyHighlight(attributes, document())) {
+    : browse::CodeEditor(parent), m_side(side), m_colors{Qt::transparent, Qt::transparent, Qt::transparent} {
     setEditorFont(QStringLiteral("Courier New"), 9);
-    connect(m_highlight, &LazyHighlight::formatsChanged, viewport(), qOverload<>(&QWidget::update));
+    highlightLazily(attributes);
 }
 
 void CompareEditor::showAlignment(const Alignment* alignment) {
@@ -135,16 +132,8 @@ void CompareEditor::paintChanges(const QRect& area) {
 }
 
 void CompareEditor::paintEvent(QPaintEvent* event) {
-    // Only the rows about to be painted get their highlighting.
-    const QTextBlock first = firstVisibleBlock();
-    QTextBlock last = first;
-    const qreal bottom = event->rect().bottom();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        last = block;
-        if (blockBoundingGeometry(block).translated(contentOffset()).bottom() >= bottom)
-            break;
-    }
-    m_highlight->formatBlocks(first, last);
+    // The rows get their highlighting before the changes are drawn under them.
+    highlightRows(event->rect());
     if (m_alignment && !m_alignment->markers().empty())
         paintChanges(event->rect());
     CodeEditor::paintEvent(event);

@@ -14,8 +14,6 @@ class HighlightAttributes;
 
 namespace sv::compare {
 
-class LazyHighlight;
-
 // The background colours of changed rows, by TDiffKind (added, deleted, modified).
 using ChangeColors = std::array<QColor, 3>;
 
@@ -50,7 +48,6 @@ private:
     Side m_side;
     const Alignment* m_alignment = nullptr;
     ChangeColors m_colors;
-    LazyHighlight* m_highlight;
     // Character spans of the modified rows painted so far, by 1-based row.
     QHash<int, std::vector<CharSpan>> m_inline;
     QStringList m_shown; // the lines last given to the editor

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -41,12 +43,12 @@ ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes,
       m_name1(namePanel("PanelNameScript1", this)), m_name2(namePanel("PanelNameScript2", this)),
       m_script1(new CompareEditor(Side::First, attributes)),
       m_script2(new CompareEditor(Side::Second, attributes)), m_overview(new OverviewStrip),
-      m_metrics(new MetricsStrip) {
+      m_metrics(new MetricsStrip), m_busy(new QProgressBar), m_cancel(new QPushButton) {
     setObjectName(QStringLiteral("PageComparison"));
     m_script1->setObjectName(QStringLiteral("Script1"));
     m_script2->setObjectName(QStringLiteral("Script2"));
-    // The engine lets the window handle its events once per search level.
-    m_engine.setPendingEventsHandler([] { QCoreApplication::processEvents(); });
+    // The engine lets the window handle its events, on a time budget rather than at every level.
+    m_engine.setPendingEventsHandler([this] { m_budget(); });
 
     m_leftPanel = editorPanel(m_name1, m_script1);
     auto* rightArea = new QWidget;
@@ -78,6 +80,18 @@ ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes,
         m_counters[kind] = counter;
     }
     counterLayout->addStretch(1);
+    // Shown only while a comparison runs: a bar without an end and the way out.
+    m_busy->setObjectName(QStringLiteral("ComparingBar"));
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setFixedWidth(120);
+    m_busy->hide();
+    counterLayout->addWidget(m_busy);
+    m_cancel->setObjectName(QStringLiteral("CancelCompare"));
+    m_cancel->setText(QStringLiteral("Cancel"));
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &ComparisonPage::cancelComparison);
+    counterLayout->addWidget(m_cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -166,18 +180,36 @@ void ComparisonPage::Compare() {
     runComparison();
 }
 
+void ComparisonPage::cancelComparison() {
+    if (m_comparing)
+        m_budget.cancel();
+}
+
 void ComparisonPage::runComparison() {
     m_comparing = true;
     setCommandsEnabled(false);
+    m_budget.start();
+    m_busy->show();
+    m_cancel->show();
     Q_EMIT comparingChanged(true);
     const auto finish = [this] {
         m_comparing = false;
+        m_busy->hide();
+        m_cancel->hide();
         setCommandsEnabled(true);
         Q_EMIT comparingChanged(false);
     };
     try {
         m_alignment = compareScripts(m_engine, m_firstLines, m_secondLines);
         showRows(CounterState::Counted);
+    } catch (const ComparisonCancelled&) {
+        finish();
+        // The picks that came meanwhile still count; the user asked for no comparison now.
+        while (!m_held.empty()) {
+            applyLoad(m_held.front());
+            m_held.pop_front();
+        }
+        return;
     } catch (...) {
         finish();
         throw;
@@ -246,7 +278,8 @@ void ComparisonPage::setCommandsEnabled(bool enabled) {
 
 void ComparisonPage::reportLoaded(const browse::LoadedReport& report) {
     (void)report; // the script as the Script page now shows it is the one compared
-    if (m_currentScript)
+    // Taking the lines of a long script costs; in Manual mode a load changes nothing.
+    if (m_mode != CompareMode::Manual && m_currentScript)
         reportLoaded(m_currentScript());
 }
 

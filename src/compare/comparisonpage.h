@@ -4,6 +4,7 @@
 #include "browse/reporttreemodel.h"
 #include "compare/alignment.h"
 #include "compare/compareeditor.h"
+#include "compare/eventbudget.h"
 #include "compare/metricsstrip.h"
 
 #include <QWidget>
@@ -13,6 +14,8 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QSplitter;
 
 namespace sv::highlight {
@@ -60,7 +63,8 @@ struct ComparisonStyle {
 // modified and deleted lines and the two reports' key figures. It owns the comparison's state (the
 // two picked scripts, the markers of the last comparison, the mode) and the difference engine.
 //
-// While a comparison runs (the engine lets pending events through), the comparison actions are
+// While a comparison runs (the engine lets pending events through every 20 ms or so), a busy bar and
+// a Cancel button show; Cancel ends it with the markers as they were. The comparison actions are
 // disabled and a First, Second, Compare, Next or Previous call is dropped; a report load in Auto or
 // Rotate mode is held back and applied, in arrival order, when the running comparison ends, followed
 // by one comparison.
@@ -83,6 +87,9 @@ public:
     [[nodiscard]] CompareMode compareMode() const { return m_mode; }
     void setCompareMode(CompareMode mode);
     [[nodiscard]] bool isComparing() const { return m_comparing; }
+    // Stops the running comparison at its next turn of the event loop; the markers stay as before
+    // it, loads held meanwhile are applied without a new comparison.
+    void cancelComparison();
 
     // Connects and enables the actions; First and Second take `currentScript()`, the loaded report's.
     void bindActions(const CompareActions& actions, std::function<PickedScript()> currentScript);
@@ -99,6 +106,7 @@ public:
     [[nodiscard]] QLabel* nameLabel(Side side) const { return side == Side::First ? m_name1 : m_name2; }
     [[nodiscard]] QLabel* counterLabel(TDiffKind kind) const { return m_counters[kind]; }
     [[nodiscard]] OverviewStrip* overview() const { return m_overview; }
+    [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
     [[nodiscard]] MetricsStrip* metricsStrip() const { return m_metrics; }
 
     [[nodiscard]] const QStringList& firstScriptLines() const { return m_firstLines; }
@@ -138,6 +146,7 @@ private:
     void syncScroll(const CompareEditor* from, CompareEditor* to);
 
     TDiff m_engine;
+    EventBudget m_budget;
     QStringList m_firstLines;  // FirstScriptLines
     QStringList m_secondLines; // SecondScriptLines
     ReportFigures m_firstFigures;
@@ -160,6 +169,8 @@ private:
     OverviewStrip* m_overview;
     MetricsStrip* m_metrics;
     std::array<QLabel*, 3> m_counters{};
+    QProgressBar* m_busy;
+    QPushButton* m_cancel;
 };
 
 } // namespace sv::compare

@@ -16,11 +16,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sv-tokens: %s\n", qUtf8Printable(file.errorString()));
         return 1;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    const QByteArray out = sv::highlight::dumpTokens(text).toUtf8();
-    if (std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) != std::size_t(out.size()) ||
-        std::fflush(stdout) != 0) {
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
         return 1;
-    }
+    if (!sv::highlight::dumpTokens(file, out) || !out.flush())
+        return 1;
     return 0;
 }

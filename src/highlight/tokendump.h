@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+class QIODevice;
+
 namespace sv::highlight {
 
 // Splits a script into lines at LF; a CR right before an LF is dropped, any other CR stays.
@@ -13,6 +15,10 @@ namespace sv::highlight {
 // 1-based, kind as its enum name, backslash/TAB/CR/LF in the text written as \\ \t \r \n), the
 // range carried from line to line as in an editor, no entry for the end-of-line token.
 [[nodiscard]] QString dumpTokens(QStringView text);
+
+// The same listing for a UTF-8 script read from `in`, written to `out` line by line, so memory
+// stays bounded by the longest line instead of the file. False when writing fails.
+[[nodiscard]] bool dumpTokens(QIODevice& in, QIODevice& out);
 
 // Appends a text as the token listing writes it: backslash, TAB, CR and LF as \\ \t \r \n.
 void appendEscaped(QString& out, QStringView text);

@@ -14,7 +14,6 @@
 #include "compare/comparisonpage.h"
 #include "exporting/documentfiles.h"
 #include "highlight/attributes.h"
-#include "highlight/tsynsamplesyn.h"
 #include "options/formoptions.h"
 #include "options/hotkeymanager.h"
 #include "options/keysequence.h"
@@ -207,7 +206,8 @@ void TFormMain::createTradesAndProfitPages() {
 void TFormMain::createScriptPage() {
     m_highlight = new highlight::HighlightAttributes(this);
     auto* editScript = new browse::CodeEditor;
-    new highlight::TSynSampleSyn(*m_highlight, editScript->document());
+    // Rows are coloured as they come into view: a long script costs nothing to load.
+    editScript->highlightLazily(*m_highlight);
 
     const browse::EditorActions actions{
         m_actions[Command::AEditor_Cut],       m_actions[Command::AEditor_Copy],

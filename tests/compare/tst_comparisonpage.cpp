@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,9 @@ private Q_SLOTS:
     void modes_data();
     void modes();
     void commandsWhileComparingAreDroppedAndLoadsHeld();
+    void cancelKeepsTheMarkersAndAppliesHeldLoads();
+    void eventBudgetLetsEventsThroughFirstThenWaits();
+    void eventBudgetThrowsOnceCancelled();
     void figuresStrip();
 
 private:
@@ -323,6 +327,69 @@ void TestComparisonPage::commandsWhileComparingAreDroppedAndLoadsHeld() {
     QCOMPARE(m_page->alignment().rowKind(1), std::optional(dkModified));
     // Two runs, each reported as it started and ended.
     QCOMPARE(comparing.count(), 4);
+}
+
+void TestComparisonPage::cancelKeepsTheMarkersAndAppliesHeldLoads() {
+    m_page->setCompareMode(CompareMode::Auto);
+    m_page->First({QStringLiteral("One"), numbered(60), {}});
+    m_page->Second({QStringLiteral("Two"), numbered(60, {5, 30, 55}), {}});
+    const QString before = counters(*m_page);
+    QVERIFY(m_page->cancelButton()->isHidden());
+    bool shownMeanwhile = false;
+    QSignalSpy comparing(m_page, &ComparisonPage::comparingChanged);
+    QTimer::singleShot(0, m_page, [&] {
+        shownMeanwhile = m_page->cancelButton()->isVisible();
+        m_page->reportLoaded({QStringLiteral("Held"), numbered(60, {1}), {}});
+        m_page->cancelButton()->click();
+    });
+    m_page->Compare();
+    QVERIFY(shownMeanwhile);
+    QVERIFY(!m_page->isComparing());
+    QVERIFY(m_page->cancelButton()->isHidden());
+    QVERIFY(m_actions.compare->isEnabled());
+    // The held load became the second script, but no comparison followed the cancel.
+    QCOMPARE(m_page->nameLabel(Side::Second)->text(), QStringLiteral("Held"));
+    QCOMPARE(counters(*m_page), before);
+    QCOMPARE(m_page->alignment().rowKind(1), std::nullopt);
+    QCOMPARE(comparing.count(), 2);
+    // A cancel outside a comparison changes nothing; the next comparison runs to its end.
+    m_page->cancelComparison();
+    m_page->Compare();
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 1| Deleted: 0"));
+    QCOMPARE(m_page->alignment().rowKind(1), std::optional(dkModified));
+}
+
+void TestComparisonPage::eventBudgetLetsEventsThroughFirstThenWaits() {
+    EventBudget budget(3600 * 1000);
+    budget.start();
+    int ran = 0;
+    QTimer::singleShot(0, m_page, [&] { ++ran; });
+    budget();
+    QCOMPARE(ran, 1);
+    QCOMPARE(budget.turns(), 1);
+    // Within the budget the next event waits.
+    QTimer::singleShot(0, m_page, [&] { ++ran; });
+    budget();
+    QCOMPARE(ran, 1);
+    QCOMPARE(budget.turns(), 1);
+    // A new start lets them through again.
+    budget.start();
+    budget();
+    QCOMPARE(ran, 2);
+}
+
+void TestComparisonPage::eventBudgetThrowsOnceCancelled() {
+    EventBudget budget(3600 * 1000);
+    budget.start();
+    budget();
+    budget.cancel();
+    QVERIFY(budget.cancelled());
+    QVERIFY_THROWS_EXCEPTION(ComparisonCancelled, budget());
+    // A cancel asked for while the events are handled ends the comparison at once.
+    budget.start();
+    QVERIFY(!budget.cancelled());
+    QTimer::singleShot(0, m_page, [&] { budget.cancel(); });
+    QVERIFY_THROWS_EXCEPTION(ComparisonCancelled, budget());
 }
 
 void TestComparisonPage::figuresStrip() {

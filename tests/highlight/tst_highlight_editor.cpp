@@ -1,3 +1,4 @@
+#include "highlight/lazyhighlight.h"
 #include "highlight/tsynsamplesyn.h"
 
 #include <QTest>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void braceCommentColoursFollowingLines();
     void rehighlightStopsWhereStateHolds();
     void applyingOptionsRepaints();
+    void lazyRowsLookAsWholeDocument();
 };
 
 void TestEditor::braceCommentColoursFollowingLines() {
@@ -152,6 +154,36 @@ void TestEditor::applyingOptionsRepaints() {
     QCOMPARE(otherFormats[0].length, 4);
     QCOMPARE(otherFormats[0].format.foreground().color(), QColor(4, 5, 6));
     QVERIFY(otherFormats[0].format.fontUnderline());
+}
+
+void TestEditor::lazyRowsLookAsWholeDocument() {
+    const QString text =
+        u"var n: integer;\n{ a note\nstill a note }\nn := 12 + #Red;\nif n > 1 then { again\n"
+        u"PlotSeries( n );\nend;"_s;
+    HighlightAttributes attributes;
+    EditorDocument whole;
+    TSynSampleSyn syn(attributes, &whole);
+    whole.setPlainText(text);
+    EditorDocument lazy;
+    LazyHighlight rows(attributes, &lazy);
+    lazy.setPlainText(text);
+
+    // Only the rows asked for are coloured, with the range the rows above leave open.
+    QVERIFY(rows.formatBlocks(lazy.findBlockByNumber(2), lazy.findBlockByNumber(5)));
+    const QStringList expected = looks(whole);
+    const QStringList got = looks(lazy);
+    QCOMPARE(got.mid(2, 4), expected.mid(2, 4));
+    QCOMPARE(got[0], QString(got[0].size(), u'.'));
+    QCOMPARE(got[6], QString(got[6].size(), u'.'));
+    QVERIFY(!rows.formatBlocks(lazy.findBlockByNumber(2), lazy.findBlockByNumber(5)));
+
+    // Closing the comment above changes what the rows below start with.
+    QTextCursor cursor(lazy.findBlockByNumber(1));
+    cursor.insertText(u"}"_s);
+    QTextCursor wholeCursor(whole.findBlockByNumber(1));
+    wholeCursor.insertText(u"}"_s);
+    QVERIFY(rows.formatBlocks(lazy.begin(), lazy.lastBlock()));
+    QCOMPARE(looks(lazy), looks(whole));
 }
 
 QTEST_MAIN(TestEditor)

@@ -11,16 +11,16 @@
 
 class QTextDocument;
 
-namespace sv::compare {
+namespace sv::highlight {
 
 // Script highlighting for long documents: the scanner's formats are given to the rows an editor is
 // about to paint, not to the whole document when its text is set. Each block's user state holds the
 // range at its end (known for a leading run of blocks), so a brace comment left open colours the rows
-// below it as in the Script page's editor. Follows the shared attributes' changes.
+// below it as whole-document highlighting (TSynSampleSyn) would. Follows the shared attributes' changes.
 class LazyHighlight : public QObject {
     Q_OBJECT
 public:
-    LazyHighlight(const highlight::HighlightAttributes& attributes, QTextDocument* document);
+    LazyHighlight(const HighlightAttributes& attributes, QTextDocument* document);
 
     // Gives blocks `first` to `last` (inclusive) their formats. True when any block's formats changed
     // (the document then lays those blocks out again).
@@ -35,11 +35,12 @@ private:
     [[nodiscard]] QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block);
     void updateFormats();
 
-    const highlight::HighlightAttributes* m_attributes;
+    const HighlightAttributes* m_attributes;
     QTextDocument* m_document;
-    std::array<QTextCharFormat, highlight::kAttributeCount> m_formats;
-    std::vector<highlight::TokenRun> m_runs;
-    int m_knownBlocks = 0; // leading blocks whose user state holds their end range
+    std::array<QTextCharFormat, kAttributeCount> m_formats;
+    std::vector<TokenRun> m_runs;
+    int m_knownBlocks = 0;         // leading blocks whose user state holds their end range
+    std::vector<bool> m_formatted; // by block number: formats given and still up to date
 };
 
-} // namespace sv::compare
+} // namespace sv::highlight

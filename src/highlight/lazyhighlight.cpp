@@ -1,52 +1,52 @@
-#include "compare/lazyhighlight.h"
+#include "highlight/lazyhighlight.h"
 
 #include "highlight/tsynsamplesyn.h"
 
 #include <QTextDocument>
 #include <QTextLayout>
 
-namespace sv::compare {
+#include <algorithm>
 
-using highlight::Range;
+namespace sv::highlight {
 
-LazyHighlight::LazyHighlight(const highlight::HighlightAttributes& attributes, QTextDocument* document)
+LazyHighlight::LazyHighlight(const HighlightAttributes& attributes, QTextDocument* document)
     : QObject(document), m_attributes(&attributes), m_document(document) {
     updateFormats();
-    connect(&attributes, &highlight::HighlightAttributes::changed, this, [this] {
+    connect(&attributes, &HighlightAttributes::changed, this, [this] {
         updateFormats();
+        m_formatted.clear();
         Q_EMIT formatsChanged();
     });
     // An edit may change the range every later block starts with.
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int) {
         m_knownBlocks = qMin(m_knownBlocks, m_document->findBlock(position).blockNumber());
         m_knownBlocks = qMax(m_knownBlocks, 0);
+        m_formatted.resize(std::min(m_formatted.size(), std::size_t(m_knownBlocks)));
     });
 }
 
 void LazyHighlight::updateFormats() {
-    for (int i = 0; i < highlight::kAttributeCount; ++i)
-        m_formats[std::size_t(i)] =
-            highlight::toCharFormat(m_attributes->attribute(highlight::AttributeId(i)));
+    for (int i = 0; i < kAttributeCount; ++i)
+        m_formats[std::size_t(i)] = toCharFormat(m_attributes->attribute(AttributeId(i)));
 }
 
 void LazyHighlight::knowRangesBefore(int blockNumber) {
     if (blockNumber <= m_knownBlocks)
         return;
     QTextBlock block = m_document->findBlockByNumber(m_knownBlocks);
-    Range range =
-        m_knownBlocks == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
+    Range range = m_knownBlocks == 0 ? Range::rsUnknown : rangeFromState(block.previous().userState());
     for (; block.isValid() && m_knownBlocks < blockNumber; block = block.next(), ++m_knownBlocks) {
-        range = highlight::scanLine(block.text(), range, m_runs);
+        range = scanLine(block.text(), range, m_runs);
         block.setUserState(int(range));
     }
 }
 
 QList<QTextLayout::FormatRange> LazyHighlight::formatsOf(const QTextBlock& block) {
     const Range start =
-        block.blockNumber() == 0 ? Range::rsUnknown : highlight::rangeFromState(block.previous().userState());
-    highlight::scanLine(block.text(), start, m_runs);
+        block.blockNumber() == 0 ? Range::rsUnknown : rangeFromState(block.previous().userState());
+    scanLine(block.text(), start, m_runs);
     QList<QTextLayout::FormatRange> formats;
-    // Neighbouring tokens of one attribute go out as one range, as in the Script page's editor.
+    // Neighbouring tokens of one attribute go out as one range, as TSynSampleSyn does.
     int spanAttribute = -1;
     qsizetype spanStart = 0;
     qsizetype spanEnd = 0;
@@ -54,8 +54,8 @@ QList<QTextLayout::FormatRange> LazyHighlight::formatsOf(const QTextBlock& block
         if (spanAttribute >= 0 && !m_formats[std::size_t(spanAttribute)].isEmpty())
             formats.append({int(spanStart), int(spanEnd - spanStart), m_formats[std::size_t(spanAttribute)]});
     };
-    for (const highlight::TokenRun& run : m_runs) {
-        const auto id = highlight::attributeOf(run.kind);
+    for (const TokenRun& run : m_runs) {
+        const auto id = attributeOf(run.kind);
         const int attribute = id ? int(*id) : -1;
         if (attribute != spanAttribute) {
             flush();
@@ -74,8 +74,14 @@ bool LazyHighlight::formatBlocks(const QTextBlock& first, const QTextBlock& last
     knowRangesBefore(last.blockNumber());
     int dirtyFrom = -1;
     int dirtyTo = -1;
+    if (m_formatted.size() < std::size_t(last.blockNumber()) + 1)
+        m_formatted.resize(std::size_t(last.blockNumber()) + 1, false);
     for (QTextBlock block = first; block.isValid() && block.blockNumber() <= last.blockNumber();
          block = block.next()) {
+        // A block keeps its formats until an edit at or above it, or new attributes.
+        if (m_formatted[std::size_t(block.blockNumber())])
+            continue;
+        m_formatted[std::size_t(block.blockNumber())] = true;
         QList<QTextLayout::FormatRange> formats = formatsOf(block);
         if (formats == block.layout()->formats())
             continue;
@@ -90,4 +96,4 @@ bool LazyHighlight::formatBlocks(const QTextBlock& first, const QTextBlock& last
     return true;
 }
 
-} // namespace sv::compare
+} // namespace sv::highlight
