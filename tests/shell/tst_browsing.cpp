@@ -591,6 +591,57 @@ private Q_SLOTS:
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
         QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is not found"));
     }
+
+    void filterHidesAndRestoresTreeRows() {
+        openForm();
+        browse::ReportFilterLine* line = browser().filterLine();
+        QTreeView* tree = browser().treeScript();
+        QCOMPARE(line->parentWidget(), tree->parentWidget());
+        QVERIFY(line->isVisibleTo(m_form.get()));
+        auto hidden = [&](const QStringList& names) {
+            const QModelIndex index = path(names);
+            return tree->isRowHidden(index.row(), index.parent());
+        };
+        const QList<QStringList> rows{{"ChartScript"},
+                                      {"ChartScript", "Alpha"},
+                                      {"ChartScript", "Alpha", "MSFT", "1"},
+                                      {"ChartScript", "Alpha", "MSFT", "2"},
+                                      {"ChartScript", "Alpha", "MSFT", "3"},
+                                      {"ChartScript", "Beta"},
+                                      {"ChartScript", m_longName.left(50)},
+                                      {"Simulator"}};
+        auto hiddenRows = [&] {
+            QList<bool> states;
+            for (const QStringList& row : rows)
+                states << hidden(row);
+            return states;
+        };
+        const QList<bool> none(rows.size(), false);
+        QCOMPARE(hiddenRows(), none);
+
+        QTest::keyClicks(line, QStringLiteral("alpha and Net Profit > 600"));
+        QCOMPARE(hiddenRows(), (QList<bool>{false, false, true, false, false, true, true, true}));
+        QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("2 of 6 reports shown"));
+
+        // An unreadable line is red with its reason and leaves the tree as it was.
+        line->setText(QStringLiteral("alpha and Net Profit >"));
+        QCOMPARE(line->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(line->toolTip(), QStringLiteral("\"Net Profit >\" has no number after >"));
+        QCOMPARE(hiddenRows(), (QList<bool>{false, false, true, false, false, true, true, true}));
+
+        line->clear();
+        QCOMPARE(hiddenRows(), none);
+        QVERIFY(line->toolTip().isEmpty());
+        QVERIFY(line->palette().color(QPalette::Text) != QColor(Qt::red));
+        QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("6 reports"));
+
+        // A reloaded tree keeps the filter.
+        line->setText(QStringLiteral("Simulator"));
+        line->setText(QStringLiteral("beta"));
+        browser().LoadReportTree(QStringLiteral("t"));
+        QVERIFY(hidden({"ChartScript", "Alpha"}));
+        QVERIFY(!hidden({"ChartScript", "Beta", "IBM", "1"}));
+    }
 };
 
 SV_TEST_APP_MAIN(TestBrowsing)
