@@ -118,6 +118,63 @@ private Q_SLOTS:
         QVERIFY2(below.red() > below.green(), qPrintable(below.name()));
     }
 
+    // The underwater chart takes each report's equity, marks its deepest point on the profit
+    // chart's time axis, and its check box hides the area.
+    void underwaterFollowsTheReport() {
+        auto blob = [](const QList<float>& equity) {
+            QList<TChartScriptEquityRecord> records;
+            for (qsizetype i = 0; i < equity.size(); ++i)
+                records.append({day(int(i)), equity[i], 0, 10});
+            return sv::store::encodeChartScriptEquity(records);
+        };
+        ProfitPage page;
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        UnderwaterChart* underwater = page.underwater();
+        QVERIFY(underwater->isVisible());
+        QCOMPARE(underwater->maxDrawdownText(), QString());
+
+        page.load(blob({100, 120, 90, 130, 125, 110, 140, 100}), false, QStringLiteral("$10K Dollar"), true,
+                  true);
+        QCOMPARE(underwater->maxDrawdownText(), QStringLiteral("Max Drawdown -28.57%"));
+        QCOMPARE(underwater->recoveryText(), QStringLiteral("Longest Recovery 3 days"));
+        QCOMPARE(underwater->drawdown().maxBar, 7);
+
+        // The deepest bar's column, measured on the profit chart, is red just under the zero line;
+        // the bar of a new peak is not.
+        const QPoint offset = underwater->mapTo(&page, QPoint(0, 0));
+        auto columnColour = [&](int bar) {
+            const QImage image = page.grab().toImage();
+            const double x = page.chart()->toPixel(bar, 0).x();
+            return image.pixelColor(int(std::lround(x)) - (bar == 7 ? 2 : 0), offset.y() + 12);
+        };
+        const QColor deepest = columnColour(7);
+        QVERIFY2(deepest.red() > deepest.green() + 40, qPrintable(deepest.name()));
+        const QColor peak = columnColour(6);
+        QVERIFY2(peak.red() - peak.green() < 40, qPrintable(peak.name()));
+
+        QSignalSpy switched(underwater, &UnderwaterChart::drawdownActiveChanged);
+        QTest::mouseClick(underwater, Qt::LeftButton, {}, underwater->checkBoxRect().center());
+        QCOMPARE(switched.count(), 1);
+        QVERIFY(!underwater->isDrawdownActive());
+        const QColor hidden = columnColour(7);
+        QVERIFY2(hidden.red() - hidden.green() < 40, qPrintable(hidden.name()));
+        underwater->setDrawdownActive(true);
+
+        // The next report replaces the figures; one that only rises has nothing to mark.
+        page.load(blob({50, 40, 60}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->maxDrawdownText(), QStringLiteral("Max Drawdown -20.00%"));
+        QCOMPARE(underwater->recoveryText(), QStringLiteral("Longest Recovery 2 days"));
+        page.load(blob({1, 2, 3}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->maxDrawdownText(), QString());
+        QCOMPARE(underwater->recoveryText(), QString());
+        page.load(blob({100, 80}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->recoveryText(), QStringLiteral("Longest Recovery 1 days (not recovered)"));
+        page.clearPage(ClearKind::ClearChart);
+        QVERIFY(underwater->drawdown().percent.empty());
+    }
+
     void signColours() {
         ProfitChart chart;
         chart.applySettings(solidColours());

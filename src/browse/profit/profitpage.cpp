@@ -6,11 +6,18 @@
 namespace sv::browse {
 
 ProfitPage::ProfitPage(QWidget* parent)
-    : QWidget(parent), m_chart(new ProfitChart), m_tree(new EquityTableView),
-      m_splitter(new QSplitter(Qt::Vertical)) {
+    : QWidget(parent), m_chart(new ProfitChart), m_underwater(new UnderwaterChart(m_chart)),
+      m_tree(new EquityTableView), m_splitter(new QSplitter(Qt::Vertical)) {
     m_splitter->setHandleWidth(4);
     m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(m_chart);
+    // The underwater chart shares the chart's panel, so the splitter keeps its two panes.
+    auto* charts = new QWidget;
+    auto* chartsLayout = new QVBoxLayout(charts);
+    chartsLayout->setContentsMargins(0, 0, 0, 0);
+    chartsLayout->setSpacing(0);
+    chartsLayout->addWidget(m_chart, 3);
+    chartsLayout->addWidget(m_underwater, 1);
+    m_splitter->addWidget(charts);
     m_splitter->addWidget(m_tree);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
@@ -46,12 +53,14 @@ void ProfitPage::load(const QByteArray& equityBlob, bool simulator, const QStrin
     request.loadMode = m_chart->settings().loadMode;
     EquityLoad loaded = readEquity(equityBlob, request);
     m_chart->setPoints(std::move(loaded.points));
+    m_underwater->setPoints(m_chart->points());
     if (fillTable)
         m_tree->equityModel()->setRows(std::move(loaded.rows), simulator);
 }
 
 void ProfitPage::clearChart() {
     m_chart->clear();
+    m_underwater->clear();
 }
 
 void ProfitPage::clearTable() {

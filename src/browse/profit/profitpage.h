@@ -2,6 +2,7 @@
 
 #include "browse/profit/equitymodel.h"
 #include "browse/profit/profitchart.h"
+#include "browse/profit/underwaterchart.h"
 #include "browse/reportpage.h"
 
 #include <QWidget>
@@ -10,8 +11,8 @@ class QSplitter;
 
 namespace sv::browse {
 
-// The profit page: the chart over a 4-pixel splitter and the equity table in a bottom panel,
-// both filled from a report's equity blob in one call.
+// The profit page: the chart with the underwater chart under it, over a 4-pixel splitter and the equity table
+// in a bottom panel, both filled from a report's equity blob in one call.
 class ProfitPage : public QWidget, public ReportPage {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ public:
     explicit ProfitPage(QWidget* parent = nullptr);
 
     [[nodiscard]] ProfitChart* chart() const { return m_chart; }
+    [[nodiscard]] UnderwaterChart* underwater() const { return m_underwater; }
     [[nodiscard]] EquityTableView* treeEquity() const { return m_tree; }
     [[nodiscard]] QSplitter* splitter() const { return m_splitter; }
 
@@ -46,6 +48,7 @@ public:
 
 private:
     ProfitChart* m_chart;
+    UnderwaterChart* m_underwater;
     EquityTableView* m_tree;
     QSplitter* m_splitter;
 };
