@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/profit/equitymodel.h"
+#include "browse/profit/periodsmodel.h"
 #include "browse/profit/profitchart.h"
 #include "browse/profit/underwaterchart.h"
 #include "browse/reportpage.h"
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 class QSplitter;
+class QStackedWidget;
+class QToolButton;
 
 namespace sv::browse {
 
@@ -23,6 +26,11 @@ public:
     [[nodiscard]] UnderwaterChart* underwater() const { return m_underwater; }
     [[nodiscard]] EquityTableView* treeEquity() const { return m_tree; }
     [[nodiscard]] QSplitter* splitter() const { return m_splitter; }
+    [[nodiscard]] PeriodsView* periodsView() const { return m_periods; }
+    // The "Periods" toggle beside the equity table: monthly returns in place of the bars.
+    [[nodiscard]] QToolButton* periodsToggle() const { return m_periodsToggle; }
+    void showPeriods(bool shown);
+    [[nodiscard]] bool isShowingPeriods() const;
 
     void applyChartSettings(const ChartSettings& settings);
     void applyTableSettings(const EquityViewSettings& settings);
@@ -50,6 +58,9 @@ private:
     ProfitChart* m_chart;
     UnderwaterChart* m_underwater;
     EquityTableView* m_tree;
+    PeriodsView* m_periods;
+    QStackedWidget* m_tables;
+    QToolButton* m_periodsToggle;
     QSplitter* m_splitter;
 };
 
