@@ -10,6 +10,7 @@
 #include "store/reporttable.h"
 
 #include "browse/codeeditor.h"
+#include "browse/profit/profitpage.h"
 #include "compare/comparisonpage.h"
 #include "exporting/exportcommands.h"
 #include "shell/exportbindings.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QScopeGuard>
 
@@ -590,6 +592,35 @@ private Q_SLOTS:
         QCOMPARE(browser().perfModel().rowCount(), 0);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
         QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is not found"));
+    }
+
+    // The monthly returns copy like the other tables; their popup has no exports, which would
+    // write the equity table.
+    void periodsCopyToTheClipboard() {
+        openForm();
+        auto* page = m_form->findChild<browse::ProfitPage*>();
+        QList<store::TChartScriptEquityRecord> records;
+        records.append({store::toOleDate(QDateTime(QDate(2020, 1, 15), QTime(0, 0), Qt::UTC)), 100, 0, 1});
+        records.append({store::toOleDate(QDateTime(QDate(2020, 2, 10), QTime(0, 0), Qt::UTC)), 110, 0, 1});
+        page->load(store::encodeChartScriptEquity(records), false, QString(), true, true);
+        page->showPeriods(true);
+        QTreeView* periods = page->periodsView();
+        QStringList entries;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    entries << action->text();
+                menu->close();
+            }
+        });
+        Q_EMIT periods->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(entries,
+                 (QStringList{m_form->actions()[sv::options::Command::AEditorTree_CopyAll]->text(),
+                              m_form->actions()[sv::options::Command::AEditorTree_CopySelected]->text()}));
+        m_form->actions()[sv::options::Command::AEditorTree_CopyAll]->trigger();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.contains(QStringLiteral("2020\t0.00\t10.00\t")), qPrintable(copied));
+        QVERIFY2(copied.contains(QStringLiteral("Total")), qPrintable(copied));
     }
 
     void filterHidesAndRestoresTreeRows() {
