@@ -106,6 +106,15 @@ private Q_SLOTS:
                     QStringLiteral("profit_page_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(image.save(path));
         qInfo("picture: %s", qPrintable(path));
+        // The same page with the monthly returns in place of the equity table.
+        page.showPeriods(true);
+        QCoreApplication::processEvents();
+        const QString periodsPath = QDir(QCoreApplication::applicationDirPath())
+                                        .filePath(QStringLiteral("profit_periods_%1.png")
+                                                      .arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(page.grab().toImage().save(periodsPath));
+        qInfo("picture: %s", qPrintable(periodsPath));
+        page.showPeriods(false);
 
         // Both sign colours of the equity area made it onto the page.
         const ProfitChart* chart = page.chart();
