@@ -178,10 +178,13 @@ private Q_SLOTS:
         page.load(blob({1, 2, 3}), false, QStringLiteral("$10K Dollar"), true, true);
         QCOMPARE(underwater->maxDrawdownText(), QString());
         QCOMPARE(underwater->recoveryText(), QString());
+        // A profit curve from 0 is measured in money.
+        page.load(blob({0, -40, 10}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->maxDrawdownText(), QStringLiteral("Max Drawdown -40.00"));
         page.load(blob({100, 80}), false, QStringLiteral("$10K Dollar"), true, true);
         QCOMPARE(underwater->recoveryText(), QStringLiteral("Longest Recovery 1 days (not recovered)"));
         page.clearPage(ClearKind::ClearChart);
-        QVERIFY(underwater->drawdown().percent.empty());
+        QVERIFY(underwater->drawdown().depth.empty());
     }
 
     void signColours() {

@@ -14,9 +14,10 @@ double stretchLength(std::span<const double> dates, qsizetype from, qsizetype to
 Drawdown computeDrawdown(std::span<const double> oleDates, std::span<const float> equity) {
     Drawdown result;
     const auto n = qsizetype(equity.size());
-    result.percent.assign(size_t(n), 0.0);
+    result.depth.assign(size_t(n), 0.0);
     if (n == 0)
         return result;
+    result.inPercent = equity[0] > 0;
 
     double bestLength = -1;
     auto closeStretch = [&](qsizetype peakBar, qsizetype end, bool recovered) {
@@ -43,10 +44,10 @@ Drawdown computeDrawdown(std::span<const double> oleDates, std::span<const float
             continue;
         }
         below = true;
-        const double pct = peak > 0 ? (value - peak) / peak * 100.0 : 0.0;
-        result.percent[size_t(i)] = pct;
-        if (pct < result.maxPercent) {
-            result.maxPercent = pct;
+        const double depth = result.inPercent ? (value - peak) / peak * 100.0 : value - peak;
+        result.depth[size_t(i)] = depth;
+        if (depth < result.maxDepth) {
+            result.maxDepth = depth;
             result.maxBar = i;
             result.maxPeakBar = peakBar;
         }

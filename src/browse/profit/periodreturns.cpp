@@ -10,7 +10,9 @@ namespace sv::browse {
 
 namespace {
 
-std::optional<double> change(double base, double value) {
+std::optional<double> change(bool inPercent, double base, double value) {
+    if (!inPercent)
+        return value - base;
     if (base <= 0)
         return std::nullopt;
     return (value - base) / base * 100.0;
@@ -18,8 +20,9 @@ std::optional<double> change(double base, double value) {
 
 } // namespace
 
-std::vector<YearReturns> monthlyReturns(std::span<const double> oleDates, std::span<const float> equity) {
-    std::vector<YearReturns> years;
+PeriodReturns monthlyReturns(std::span<const double> oleDates, std::span<const float> equity) {
+    PeriodReturns result;
+    std::vector<YearReturns>& years = result.years;
     const size_t n = std::min(oleDates.size(), equity.size());
     std::optional<double> base;     // last equity before the current month
     std::optional<double> yearBase; // last equity before the current year
@@ -29,8 +32,8 @@ std::vector<YearReturns> monthlyReturns(std::span<const double> oleDates, std::s
         if (month < 0)
             return;
         YearReturns& row = years.back();
-        row.months[size_t(month % 12)] = change(*base, last);
-        row.total = change(*yearBase, last);
+        row.months[size_t(month % 12)] = change(result.inPercent, *base, last);
+        row.total = change(result.inPercent, *yearBase, last);
         base = last;
     };
     for (size_t i = 0; i < n; ++i) {
@@ -42,8 +45,10 @@ std::vector<YearReturns> monthlyReturns(std::span<const double> oleDates, std::s
             continue; // a bar out of time order would reopen a closed month
         if (key != month) {
             closeMonth();
-            if (!base)
+            if (!base) {
                 base = equity[i];
+                result.inPercent = equity[i] > 0;
+            }
             if (years.empty() || years.back().year != date.year()) {
                 yearBase = base;
                 const int first = years.empty() ? date.year() : years.back().year + 1;
@@ -55,7 +60,7 @@ std::vector<YearReturns> monthlyReturns(std::span<const double> oleDates, std::s
         last = equity[i];
     }
     closeMonth();
-    return years;
+    return result;
 }
 
 } // namespace sv::browse

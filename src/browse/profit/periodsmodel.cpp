@@ -29,9 +29,10 @@ QColor returnShade(double value, double maxAbs) {
 
 PeriodsModel::PeriodsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PeriodsModel::setYears(std::vector<YearReturns> years) {
+void PeriodsModel::setReturns(PeriodReturns returns) {
     beginResetModel();
-    m_years = std::move(years);
+    m_years = std::move(returns.years);
+    m_inPercent = returns.inPercent;
     m_maxMonth = m_maxTotal = 0;
     for (const YearReturns& year : m_years) {
         for (const auto& month : year.months)
@@ -44,7 +45,7 @@ void PeriodsModel::setYears(std::vector<YearReturns> years) {
 }
 
 void PeriodsModel::clear() {
-    setYears({});
+    setReturns({});
 }
 
 int PeriodsModel::rowCount(const QModelIndex& parent) const {
@@ -81,9 +82,12 @@ QVariant PeriodsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant PeriodsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return {};
-    return QString::fromLatin1(kColumnTitles[section]);
+    if (role == Qt::ToolTipRole && section > 0)
+        return m_inPercent ? QStringLiteral("Return in percent of the equity before the period")
+                           : QStringLiteral("Profit of the period");
+    return role == Qt::DisplayRole ? QVariant(QString::fromLatin1(kColumnTitles[section])) : QVariant();
 }
 
 PeriodsView::PeriodsView(QWidget* parent) : ReportTableView(parent), m_model(new PeriodsModel(this)) {

@@ -11,7 +11,7 @@ namespace sv::browse {
 // White at 0, deepening to red for losses and to green for gains; full colour at maxAbs and beyond.
 [[nodiscard]] QColor returnShade(double value, double maxAbs);
 
-// Monthly returns in percent: one row per year, columns "Year", "Jan" to "Dec" and "Total". Each
+// Monthly returns (percent or money): one row per year, columns "Year", "Jan" to "Dec" and "Total". Each
 // month cell is shaded by its value against the largest month return, each total against the
 // largest total; a month without bars is empty and white.
 class PeriodsModel : public QAbstractTableModel {
@@ -22,9 +22,10 @@ public:
 
     explicit PeriodsModel(QObject* parent = nullptr);
 
-    void setYears(std::vector<YearReturns> years);
+    void setReturns(PeriodReturns returns);
     void clear();
     [[nodiscard]] const std::vector<YearReturns>& years() const { return m_years; }
+    [[nodiscard]] bool inPercent() const { return m_inPercent; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,6 +37,7 @@ private:
     [[nodiscard]] std::optional<double> value(int row, int column) const;
 
     std::vector<YearReturns> m_years;
+    bool m_inPercent = true;
     double m_maxMonth = 0;
     double m_maxTotal = 0;
 };

@@ -92,7 +92,7 @@ void ProfitPage::load(const QByteArray& equityBlob, bool simulator, const QStrin
         dates = loaded.points.date;
         equity = loaded.points.profit;
     }
-    m_periods->periodsModel()->setYears(monthlyReturns(dates, equity));
+    m_periods->periodsModel()->setReturns(monthlyReturns(dates, equity));
     m_chart->setPoints(std::move(loaded.points));
     m_underwater->setPoints(m_chart->points());
     if (fillTable)

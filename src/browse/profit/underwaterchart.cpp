@@ -49,7 +49,9 @@ void UnderwaterChart::setDrawdownActive(bool active) {
 QString UnderwaterChart::maxDrawdownText() const {
     if (m_drawdown.maxBar < 0)
         return {};
-    return QStringLiteral("Max Drawdown %1%").arg(m_drawdown.maxPercent, 0, 'f', 2);
+    return QStringLiteral("Max Drawdown %1%2")
+        .arg(m_drawdown.maxDepth, 0, 'f', 2)
+        .arg(m_drawdown.inPercent ? QStringLiteral("%") : QString());
 }
 
 QString UnderwaterChart::recoveryText() const {
@@ -97,21 +99,22 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
     const QRect plot = plotRect();
     const Drawdown& d = m_drawdown;
     // The value axis reaches a little below the deepest point, and at least 1%.
-    const double bottom = std::min(-1.0, d.maxPercent * 1.05);
-    auto yPixel = [&](double pct) { return plot.top() + pct / bottom * plot.height(); };
+    const double bottom = std::min(-1.0, d.maxDepth * 1.05);
+    auto yPixel = [&](double depth) { return plot.top() + depth / bottom * plot.height(); };
 
     painter.setPen(QColor(192, 192, 192));
     painter.drawRect(plot);
     painter.setPen(Qt::black);
     const QFontMetrics fm = fontMetrics();
-    for (const double pct : {0.0, bottom / 2, bottom}) {
-        const QString text = QStringLiteral("%1%").arg(pct, 0, 'f', std::abs(bottom) < 10 ? 1 : 0);
-        const int y = int(yPixel(pct));
+    for (const double depth : {0.0, bottom / 2, bottom}) {
+        const QString text = QString::number(depth, 'f', std::abs(bottom) < 10 ? 1 : 0) +
+                             (d.inPercent ? QStringLiteral("%") : QString());
+        const int y = int(yPixel(depth));
         painter.drawText(QRect(0, y - fm.height() / 2, plot.left() - 4, fm.height()),
                          Qt::AlignRight | Qt::AlignVCenter, text);
     }
 
-    if (m_active && !d.percent.empty()) {
+    if (m_active && !d.depth.empty()) {
         if (d.recoveryStart >= 0) {
             const double x0 = xPixel(d.recoveryStart);
             const double x1 = xPixel(d.recoveryEnd);
@@ -119,22 +122,22 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
                              QColor(kRecoveryColor.red(), kRecoveryColor.green(), kRecoveryColor.blue(), 30));
         }
         QPolygonF area;
-        area.reserve(qsizetype(d.percent.size()) + 2);
+        area.reserve(qsizetype(d.depth.size()) + 2);
         area << QPointF(xPixel(0), yPixel(0));
-        for (size_t i = 0; i < d.percent.size(); ++i)
-            area << QPointF(xPixel(qsizetype(i)), yPixel(d.percent[i]));
-        area << QPointF(xPixel(qsizetype(d.percent.size()) - 1), yPixel(0));
+        for (size_t i = 0; i < d.depth.size(); ++i)
+            area << QPointF(xPixel(qsizetype(i)), yPixel(d.depth[i]));
+        area << QPointF(xPixel(qsizetype(d.depth.size()) - 1), yPixel(0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(kAreaColor);
         painter.drawPolygon(area);
         if (d.maxBar >= 0) {
             const double x = xPixel(d.maxBar);
             painter.setPen(QPen(kMaxColor, 1, Qt::DashLine));
-            painter.drawLine(QPointF(xPixel(d.maxPeakBar), yPixel(d.maxPercent)),
-                             QPointF(x, yPixel(d.maxPercent)));
+            painter.drawLine(QPointF(xPixel(d.maxPeakBar), yPixel(d.maxDepth)),
+                             QPointF(x, yPixel(d.maxDepth)));
             painter.setPen(kMaxColor);
             painter.setBrush(kMaxColor);
-            painter.drawEllipse(QPointF(x, yPixel(d.maxPercent)), 3, 3);
+            painter.drawEllipse(QPointF(x, yPixel(d.maxDepth)), 3, 3);
         }
     }
 

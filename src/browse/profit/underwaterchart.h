@@ -11,9 +11,9 @@ namespace sv::browse {
 class ProfitChart;
 
 // The underwater chart under the profit chart (object name "Underwater"): how far the equity sits
-// below its running peak, in percent. It takes its time axis from the profit chart, so a bar sits
-// at the same pixel column in both. The legend names the deepest drawdown and the longest
-// recovery, both marked in the plot, and has a check box that shows or hides the drawdown area.
+// below its running peak, in percent (in money for a profit curve). It takes its time axis from the profit
+// chart, so a bar sits at the same pixel column in both. The legend names the deepest drawdown and the
+// longest recovery, both marked in the plot, and has a check box that shows or hides the drawdown area.
 class UnderwaterChart : public QWidget {
     Q_OBJECT
 
@@ -28,8 +28,8 @@ public:
     [[nodiscard]] bool isDrawdownActive() const { return m_active; }
     void setDrawdownActive(bool active);
 
-    // Legend texts: "Drawdown", "Max Drawdown -12.34%", "Longest Recovery 45 days" (or "... bars"
-    // without dates, with " (not recovered)" when the equity never came back); empty texts for the
+    // Legend texts: "Drawdown", "Max Drawdown -12.34%" (no "%" in money), "Longest Recovery 45 days" (or "...
+    // bars" without dates, with " (not recovered)" when the equity never came back); empty texts for the
     // markers while there is nothing to mark.
     [[nodiscard]] QString maxDrawdownText() const;
     [[nodiscard]] QString recoveryText() const;
