@@ -1,6 +1,7 @@
 #include "browse/reporttreemodel.h"
 
 #include "common/numberformat.h"
+#include "store/metricdefinitions.h"
 
 #include <QFont>
 
@@ -435,6 +436,8 @@ QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, i
             return QStringLiteral("Script");
         return store::metricText(kMetrics[size_t(section - 1)].title);
     }
+    if (role == Qt::ToolTipRole && section > 0)
+        return store::metricText(store::kMetricDefinitions[size_t(section - 1)]);
     if (role == Qt::TextAlignmentRole)
         return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "browse/reportfilter.h"
 #include "browse/reporttreemodel.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace sv::browse;
@@ -152,6 +153,18 @@ private Q_SLOTS:
         shownPaths(m_model, match, {}, {}, paths);
         QCOMPARE(paths, shown);
         QCOMPARE(match.reports, qint64(shown.size()));
+    }
+
+    // Each metric header explains its metric; the names column has no tooltip.
+    void metricHeadersHaveDefinitions() {
+        QVERIFY(!m_model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        QCOMPARE(m_model.headerData(22, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Net profit divided by the maximum drawdown"));
+        QSet<QString> texts;
+        for (int c = 1; c < ReportTreeModel::kColumnCount; ++c)
+            texts.insert(m_model.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString());
+        QCOMPARE(texts.size(), sv::store::kMetricCount);
+        QVERIFY(!texts.contains(QString()));
     }
 
     // Groups are shown exactly when a report below them is.
