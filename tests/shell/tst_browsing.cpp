@@ -654,6 +654,11 @@ private Q_SLOTS:
         QCOMPARE(hiddenRows(), (QList<bool>{false, false, true, false, false, true, true, true}));
         QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("2 of 6 reports shown"));
 
+        // Sorting keeps the hidden rows with their reports.
+        Q_EMIT tree->header()->sectionClicked(1);
+        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"2", "3", "1"}));
+        QCOMPARE(hiddenRows(), (QList<bool>{false, false, true, false, false, true, true, true}));
+
         // An unreadable line is red with its reason and leaves the tree as it was.
         line->setText(QStringLiteral("alpha and Net Profit >"));
         QCOMPARE(line->palette().color(QPalette::Text), QColor(Qt::red));
