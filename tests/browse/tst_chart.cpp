@@ -187,6 +187,50 @@ private Q_SLOTS:
         QVERIFY(underwater->drawdown().depth.empty());
     }
 
+    // Dragging across the plot zooms both charts to the dragged bars, the cursor shows the bar's date,
+    // equity and drawdown, and a double-click shows every bar again.
+    void zoomAndCursor() {
+        QList<TChartScriptEquityRecord> records;
+        for (int i = 0; i < 100; ++i)
+            records.append({day(i), float(1000 - i), 0, 10}); // losing 1 a day from 1000
+        ProfitPage page;
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, true);
+        ProfitChart* chart = page.chart();
+        QSignalSpy axis(chart, &ProfitChart::timeAxisChanged);
+        const int y = chart->plotRect().center().y();
+        const QPoint from(int(std::lround(chart->toPixel(20, 0).x())), y);
+        const QPoint to(int(std::lround(chart->toPixel(60, 0).x())), y);
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, to);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        QVERIFY(chart->isZoomed());
+        QVERIFY(axis.count() > 0);
+        QVERIFY(std::abs(chart->xAt(chart->plotRect().left()) - 20) < 0.5);
+        QVERIFY(std::abs(chart->xAt(chart->plotRect().right()) - 60) < 0.5);
+
+        QTest::mouseMove(chart, QPoint(int(std::lround(chart->toPixel(30, 0).x())), y));
+        QCOMPARE(chart->cursorPoint(), 30);
+        QVERIFY2(chart->cursorText().contains(QStringLiteral("970.00")), qPrintable(chart->cursorText()));
+        QCOMPARE(page.underwater()->cursorText(), QStringLiteral("Drawdown -3.00%"));
+
+        // A click without a drag is no zoom; a double-click resets.
+        QTest::mouseClick(chart, Qt::LeftButton, {}, from);
+        QVERIFY(chart->isZoomed());
+        QTest::mouseDClick(chart, Qt::LeftButton, {}, from);
+        QVERIFY(!chart->isZoomed());
+        QVERIFY(std::abs(chart->xAt(chart->plotRect().left())) < 0.5);
+
+        // A new report is shown whole, with no cursor.
+        chart->zoomTo(10, 20);
+        QVERIFY(chart->isZoomed());
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, true);
+        QVERIFY(!chart->isZoomed());
+        QCOMPARE(page.underwater()->cursorText(), QString());
+    }
+
     void signColours() {
         ProfitChart chart;
         chart.applySettings(solidColours());

@@ -21,6 +21,9 @@ ProfitPage::ProfitPage(QWidget* parent)
     chartsLayout->addWidget(m_chart, 3);
     chartsLayout->addWidget(m_underwater, 1);
     m_splitter->addWidget(charts);
+    // One time axis: the underwater chart follows the chart's zoom, place and cursor.
+    connect(m_chart, &ProfitChart::timeAxisChanged, m_underwater, qOverload<>(&QWidget::update));
+    connect(m_chart, &ProfitChart::cursorMoved, m_underwater, &UnderwaterChart::setCursorPoint);
     // The bottom panel: the equity table or the monthly returns, with the toggle beside them.
     m_tables->addWidget(m_tree);
     m_tables->addWidget(m_periods);

@@ -31,11 +31,25 @@ void UnderwaterChart::setPoints(const EquityPoints& points) {
     m_x = points.x;
     m_dates = points.date;
     m_drawdown = computeDrawdown(m_dates, points.profit);
+    m_cursor = -1;
     update();
 }
 
 void UnderwaterChart::clear() {
     setPoints({});
+}
+
+void UnderwaterChart::setCursorPoint(qsizetype point) {
+    m_cursor = point;
+    update();
+}
+
+QString UnderwaterChart::cursorText() const {
+    if (m_cursor < 0 || m_cursor >= qsizetype(m_drawdown.depth.size()))
+        return {};
+    return QStringLiteral("Drawdown %1%2")
+        .arg(m_drawdown.depth[size_t(m_cursor)], 0, 'f', 2)
+        .arg(m_drawdown.inPercent ? QStringLiteral("%") : QString());
 }
 
 void UnderwaterChart::setDrawdownActive(bool active) {
@@ -114,6 +128,8 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
                          Qt::AlignRight | Qt::AlignVCenter, text);
     }
 
+    painter.save();
+    painter.setClipRect(plot);
     if (m_active && !d.depth.empty()) {
         if (d.recoveryStart >= 0) {
             const double x0 = xPixel(d.recoveryStart);
@@ -140,6 +156,17 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
             painter.drawEllipse(QPointF(x, yPixel(d.maxDepth)), 3, 3);
         }
     }
+    if (const QString text = cursorText(); !text.isEmpty()) {
+        const double x = xPixel(m_cursor);
+        painter.setPen(QPen(QColor(80, 80, 80), 0, Qt::DashLine));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        QRect box(0, plot.bottom() - fm.height() - 5, fm.horizontalAdvance(text) + 8, fm.height() + 4);
+        box.moveLeft(x + 4 + box.width() < plot.right() ? int(x) + 4 : int(x) - 4 - box.width());
+        painter.fillRect(box, QColor(255, 255, 225));
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+    painter.restore();
 
     // Legend: the check box, then the two marked figures.
     QStyleOptionButton box;

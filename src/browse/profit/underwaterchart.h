@@ -25,6 +25,10 @@ public:
     void clear();
     [[nodiscard]] const Drawdown& drawdown() const { return m_drawdown; }
 
+    // The profit chart's cursor point, shown as a line with the drawdown there; -1 for none.
+    void setCursorPoint(qsizetype point);
+    [[nodiscard]] QString cursorText() const;
+
     [[nodiscard]] bool isDrawdownActive() const { return m_active; }
     void setDrawdownActive(bool active);
 
@@ -55,6 +59,7 @@ private:
     std::vector<double> m_dates;
     Drawdown m_drawdown;
     bool m_active = true;
+    qsizetype m_cursor = -1;
 };
 
 } // namespace sv::browse
