@@ -123,6 +123,10 @@ ReportFilter parseReportFilter(QStringView line) {
         }
         if (!readTerm(term, filter))
             break;
+        if (filter.texts.size() > ReportFilter::kMaxTexts) {
+            filter.error = QStringLiteral("More than %1 names").arg(ReportFilter::kMaxTexts);
+            break;
+        }
     }
     if (!filter.isValid()) {
         filter.texts.clear();

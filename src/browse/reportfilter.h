@@ -22,6 +22,9 @@ struct MetricCondition {
 // metric column of that title (letter case ignored); any other term is text that the script,
 // symbol or test name of a report must contain (letter case ignored).
 struct ReportFilter {
+    // The matcher keeps one bit per text term.
+    static constexpr size_t kMaxTexts = 63;
+
     std::vector<QString> texts;
     std::vector<MetricCondition> conditions;
     QString error; // why the line cannot be read; empty when it can

@@ -251,7 +251,7 @@ FilterMatch ReportTreeModel::match(const ReportFilter& filter) const {
         return result;
     // Which text terms a node's name or an ancestor's name holds, one bit per term. Parents are
     // always stored before their children, so one pass in storage order sees every parent first.
-    const size_t terms = std::min<size_t>(filter.texts.size(), 63);
+    const size_t terms = std::min(filter.texts.size(), ReportFilter::kMaxTexts);
     const quint64 allTerms = terms == 0 ? 0 : (quint64(1) << terms) - 1;
     std::vector<quint64> found(n, 0);
     for (size_t i = 0; i < n; ++i) {

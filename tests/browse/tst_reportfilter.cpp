@@ -115,6 +115,10 @@ private Q_SLOTS:
                                     << "error: \"and\" needs a condition on both sides";
         QTest::newRow("infinite") << "Trades > inf"
                                   << "error: \"inf\" is no number";
+        QStringList names;
+        for (int i = 0; i < 64; ++i)
+            names << QStringLiteral("n%1").arg(i);
+        QTest::newRow("too many names") << names.join(QStringLiteral(" and ")) << "error: More than 63 names";
     }
     void parse() {
         QFETCH(QString, line);
