@@ -105,6 +105,24 @@ int main(int argc, char** argv) {
     browser.treeModel().sort(0, Qt::AscendingOrder);
     report("sort by name", timer.elapsed());
 
+    // The filter line: the match alone, then with the tree's rows hidden and shown again.
+    for (const char* line : {"Net Profit % > 10 and Max Drawdown % < 25 and Trades >= 30",
+                             "breakout and msft", "rsi and Winning % >= 50"}) {
+        const sv::browse::ReportFilter filter = sv::browse::parseReportFilter(QString::fromLatin1(line));
+        qint64 shown = 0;
+        timer.restart();
+        shown = browser.treeModel().match(filter).reports;
+        const QByteArray what = QByteArray("match \"") + line + "\"";
+        report(what.left(52).constData(), timer.elapsed());
+        std::printf("%-52s %8lld\n", "  reports shown", static_cast<long long>(shown));
+        timer.restart();
+        browser.applyFilter(filter);
+        report("  the same with the tree's rows hidden", timer.elapsed());
+    }
+    timer.restart();
+    browser.applyFilter({});
+    report("clear the filter: every row shown again", timer.elapsed());
+
     const QModelIndex first = browser.treeModel().indexOfId(count / 2);
     timer.restart();
     browser.CurrentReportId = count / 2;

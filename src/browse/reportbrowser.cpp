@@ -91,6 +91,8 @@ ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseCon
     m_treeScript->header()->resizeSection(0, 150);
     connect(m_treeScript->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { runCommand([&] { selectNode(current); }); });
+    m_filterLine = new ReportFilterLine;
+    connect(m_filterLine, &ReportFilterLine::filterChanged, this, &ReportBrowser::applyFilter);
     addPage(m_performance);
 }
 
@@ -149,6 +151,9 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
         m_treeModel.reset(std::move(builder));
         for (int r = 0; r < m_treeModel.rowCount(); ++r)
             m_treeScript->expand(m_treeModel.index(r, 0));
+        // A reset forgets the hidden rows.
+        if (!m_filter.isEmpty())
+            applyFilter(m_filter);
     };
     try {
         table.scan(treeFields(), store::ReportTable::Order::Tree, [&](const store::Statement& s) {
@@ -179,7 +184,35 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
 }
 
 QModelIndex ReportBrowser::AddReportNode(const ReportRow& row) {
-    return m_treeModel.addReport(row);
+    const QModelIndex added = m_treeModel.addReport(row);
+    if (!m_filter.isEmpty())
+        applyFilter(m_filter);
+    return added;
+}
+
+void ReportBrowser::applyFilter(const ReportFilter& filter) {
+    m_filter = filter;
+    const FilterMatch match = m_treeModel.match(filter);
+    showMatches(QModelIndex(), match);
+    const qint64 total = m_treeModel.reportCount();
+    m_status.setPanelText(StatusBar::Message,
+                          filter.isEmpty()
+                              ? QStringLiteral("%1 reports").arg(total)
+                              : QStringLiteral("%1 of %2 reports shown").arg(match.reports).arg(total));
+}
+
+void ReportBrowser::showMatches(const QModelIndex& parent, const FilterMatch& match) {
+    const bool all = m_filter.isEmpty();
+    const int rows = m_treeModel.rowCount(parent);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = m_treeModel.index(r, 0, parent);
+        const bool shown = all || match.shown[size_t(ReportTreeModel::nodeIndex(index))];
+        if (m_treeScript->isRowHidden(r, parent) == shown)
+            m_treeScript->setRowHidden(r, parent, !shown);
+        // Rows below a hidden group are set when the group shows again.
+        if (shown && m_treeModel.node(index)->level < 3)
+            showMatches(index, match);
+    }
 }
 
 bool ReportBrowser::selectReport(qint64 id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/performancepage.h"
+#include "browse/reportfilterline.h"
 #include "browse/reportpage.h"
 #include "browse/reporttreemodel.h"
 #include "browse/tables/reporttableview.h"
@@ -53,6 +54,8 @@ public:
                   PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent = nullptr);
 
     [[nodiscard]] ReportTableView* treeScript() const { return m_treeScript; }
+    // The filter line, placed above the tree by the window.
+    [[nodiscard]] ReportFilterLine* filterLine() const { return m_filterLine; }
     [[nodiscard]] ReportTableView* treePerf() const { return m_performance.treePerf(); }
     [[nodiscard]] ReportTreeModel& treeModel() { return m_treeModel; }
     [[nodiscard]] PerformanceModel& perfModel() { return m_performance.perfModel(); }
@@ -82,6 +85,10 @@ public:
     // Reacts to the tree's current node as a user's selection does.
     void selectNode(const QModelIndex& index);
 
+    // Hides the tree rows the filter does not match (an empty filter shows all) and counts the
+    // matching reports in the status bar.
+    void applyFilter(const ReportFilter& filter);
+
     void setCaptionLists(const QStringList& bold, const QStringList& colored);
 
     // Pending script and note edits of the shown report go into its row.
@@ -96,6 +103,7 @@ private:
     void progress(const QString& text);
     [[nodiscard]] bool wanted(ReportPart part, const LoadedReport& report) const;
     void loadPart(ReportPart part, const LoadedReport& report);
+    void showMatches(const QModelIndex& parent, const FilterMatch& match);
 
     store::DatabaseFolder& m_database;
     store::DatabaseController& m_databases;
@@ -104,6 +112,8 @@ private:
     LoadOptionActions m_loadOptions;
     ReportTreeModel m_treeModel;
     QPointer<ReportTableView> m_treeScript;
+    QPointer<ReportFilterLine> m_filterLine;
+    ReportFilter m_filter;
     PerformancePage m_performance;
     std::vector<ReportPage*> m_pages;
     // A selection that arrived while a report was loading; loaded when that load ends.

@@ -1,6 +1,7 @@
 #include "browse/reporttreemodel.h"
 
 #include "common/numberformat.h"
+#include "store/metricdefinitions.h"
 
 #include <QFont>
 
@@ -242,6 +243,49 @@ qint64 ReportTreeModel::reportCount() const {
                          [](const ReportNode& n) { return n.level == 3 && !n.removed; });
 }
 
+FilterMatch ReportTreeModel::match(const ReportFilter& filter) const {
+    FilterMatch result;
+    const size_t n = m_nodes.size();
+    result.shown.assign(n, false);
+    if (!filter.isValid())
+        return result;
+    // Which text terms a node's name or an ancestor's name holds, one bit per term. Parents are
+    // always stored before their children, so one pass in storage order sees every parent first.
+    const size_t terms = std::min(filter.texts.size(), ReportFilter::kMaxTexts);
+    const quint64 allTerms = terms == 0 ? 0 : (quint64(1) << terms) - 1;
+    std::vector<quint64> found(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const ReportNode& node = m_nodes[i];
+        if (node.removed)
+            continue;
+        quint64 bits = node.parent >= 0 ? found[size_t(node.parent)] : 0;
+        if (node.level > 0)
+            for (size_t t = 0; t < terms; ++t)
+                if (!(bits & (quint64(1) << t)) &&
+                    node.nameView().contains(filter.texts[t], Qt::CaseInsensitive))
+                    bits |= quint64(1) << t;
+        found[i] = bits;
+        if (node.level != 3 || bits != allTerms)
+            continue;
+        bool holds = true;
+        for (const MetricCondition& condition : filter.conditions) {
+            const auto m = size_t(condition.metric);
+            const double value = kMetrics[m].type == MetricType::Integer ? double(node.metrics[m].count)
+                                                                         : double(node.metrics[m].value);
+            if (!condition.holds(value)) {
+                holds = false;
+                break;
+            }
+        }
+        if (!holds)
+            continue;
+        ++result.reports;
+        for (qint32 k = qint32(i); k >= 0 && !result.shown[size_t(k)]; k = m_nodes[size_t(k)].parent)
+            result.shown[size_t(k)] = true;
+    }
+    return result;
+}
+
 void ReportTreeModel::applySettings(const ReportTreeSettings& settings) {
     m_settings = settings;
     if (!m_roots.empty())
@@ -392,6 +436,8 @@ QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, i
             return QStringLiteral("Script");
         return store::metricText(kMetrics[size_t(section - 1)].title);
     }
+    if (role == Qt::ToolTipRole && section > 0)
+        return store::metricText(store::kMetricDefinitions[size_t(section - 1)]);
     if (role == Qt::TextAlignmentRole)
         return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/reportfilter.h"
 #include "store/metrics.h"
 
 #include <QAbstractItemModel>
@@ -53,6 +54,12 @@ struct ReportTreeSettings {
     QChar decimalSeparator = QLatin1Char('.');
 };
 
+// The nodes a filter leaves in the tree: matching reports and the groups above them.
+struct FilterMatch {
+    std::vector<bool> shown; // by node index
+    qint64 reports = 0;      // matching reports
+};
+
 class ReportTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -100,6 +107,11 @@ public:
     [[nodiscard]] const ReportNode* node(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex indexOfId(qint64 id) const;
     [[nodiscard]] qint64 reportCount() const;
+
+    // Text terms must each be in the report's script, symbol or test name; every condition must hold.
+    [[nodiscard]] FilterMatch match(const ReportFilter& filter) const;
+    // The node index that match() uses for the node at a model index.
+    [[nodiscard]] static qint32 nodeIndex(const QModelIndex& index) { return qint32(index.internalId()); }
 
     void applySettings(const ReportTreeSettings& settings);
     [[nodiscard]] const ReportTreeSettings& settings() const { return m_settings; }

@@ -84,18 +84,23 @@ ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources,
     addTablePopup(m_sources.browser->treePerf());
     addTablePopup(m_sources.trades);
     addTablePopup(m_sources.profit->treeEquity());
+    // The page's exports write the equity table, so the monthly returns offer copying only.
+    addTablePopup(m_sources.profit->periodsView(), false);
 }
 
-void ExportBindings::addTablePopup(QTreeView* table) {
+void ExportBindings::addTablePopup(QTreeView* table, bool withExport) {
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table, withExport](const QPoint& pos) {
         m_popupTable = table;
         QMenu menu(table);
-        m_actions.addTo(&menu, {Command::AEditorTree_CopyAll, Command::AEditorTree_CopySelected, separator});
-        m_actions.addTo(menu.addMenu(QStringLiteral("Export")),
-                        {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT,
-                         Command::AExport_TAB, Command::AExport_DOC, Command::AExport_RTF,
-                         Command::AExport_HTML});
+        m_actions.addTo(&menu, {Command::AEditorTree_CopyAll, Command::AEditorTree_CopySelected});
+        if (withExport) {
+            menu.addSeparator();
+            m_actions.addTo(menu.addMenu(QStringLiteral("Export")),
+                            {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT,
+                             Command::AExport_TAB, Command::AExport_DOC, Command::AExport_RTF,
+                             Command::AExport_HTML});
+        }
         menu.exec(table->viewport()->mapToGlobal(pos));
     });
 }

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] exporting::ExportCommands& commands() { return *m_commands; }
 
     // Gives a page table the table popup (copies and exports).
-    void addTablePopup(QTreeView* table);
+    void addTablePopup(QTreeView* table, bool withExport = true);
     // Enables the formats that fit the page.
     void pageSelected(browse::Page page);
 

@@ -148,6 +148,7 @@ void TFormMain::createBrowser() {
         m_actions[Command::ALoadOpt_Equity], m_actions[Command::ALoadOpt_EquityTable],
         m_actions[Command::ALoadOpt_Script]};
     m_browser = new browse::ReportBrowser(*m_database, *m_databases, *m_status, *this, loadOptions, this);
+    m_layout->placeReportsTree(m_browser->filterLine());
     m_layout->placeReportsTree(m_browser->treeScript());
     m_layout->placePage(m_browser->performancePage());
     connect(m_browser, &browse::ReportBrowser::captionChanged, this, &QWidget::setWindowTitle);

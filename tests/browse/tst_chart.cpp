@@ -106,6 +106,15 @@ private Q_SLOTS:
                     QStringLiteral("profit_page_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(image.save(path));
         qInfo("picture: %s", qPrintable(path));
+        // The same page with the monthly returns in place of the equity table.
+        page.showPeriods(true);
+        QCoreApplication::processEvents();
+        const QString periodsPath = QDir(QCoreApplication::applicationDirPath())
+                                        .filePath(QStringLiteral("profit_periods_%1.png")
+                                                      .arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(page.grab().toImage().save(periodsPath));
+        qInfo("picture: %s", qPrintable(periodsPath));
+        page.showPeriods(false);
 
         // Both sign colours of the equity area made it onto the page.
         const ProfitChart* chart = page.chart();
@@ -116,6 +125,110 @@ private Q_SLOTS:
         const QColor below = pixel(chartImage, chart->toPixel(threeQuarters, 0) + QPointF(0, 3));
         QVERIFY2(above.green() > above.red(), qPrintable(above.name()));
         QVERIFY2(below.red() > below.green(), qPrintable(below.name()));
+    }
+
+    // The underwater chart takes each report's equity, marks its deepest point on the profit
+    // chart's time axis, and its check box hides the area.
+    void underwaterFollowsTheReport() {
+        auto blob = [](const QList<float>& equity) {
+            QList<TChartScriptEquityRecord> records;
+            for (qsizetype i = 0; i < equity.size(); ++i)
+                records.append({day(int(i)), equity[i], 0, 10});
+            return sv::store::encodeChartScriptEquity(records);
+        };
+        ProfitPage page;
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        UnderwaterChart* underwater = page.underwater();
+        QVERIFY(underwater->isVisible());
+        QCOMPARE(underwater->maxDrawdownText(), QString());
+
+        page.load(blob({100, 120, 90, 130, 125, 110, 140, 100}), false, QStringLiteral("$10K Dollar"), true,
+                  true);
+        QCOMPARE(underwater->maxDrawdownText(), QStringLiteral("Max Drawdown -28.57%"));
+        QCOMPARE(underwater->recoveryText(), QStringLiteral("Longest Recovery 3 days"));
+        QCOMPARE(underwater->drawdown().maxBar, 7);
+
+        // The deepest bar's column, measured on the profit chart, is red just under the zero line;
+        // the bar of a new peak is not.
+        const QPoint offset = underwater->mapTo(&page, QPoint(0, 0));
+        auto columnColour = [&](int bar) {
+            const QImage image = page.grab().toImage();
+            const double x = page.chart()->toPixel(bar, 0).x();
+            return image.pixelColor(int(std::lround(x)) - (bar == 7 ? 2 : 0), offset.y() + 12);
+        };
+        const QColor deepest = columnColour(7);
+        QVERIFY2(deepest.red() > deepest.green() + 40, qPrintable(deepest.name()));
+        const QColor peak = columnColour(6);
+        QVERIFY2(peak.red() - peak.green() < 40, qPrintable(peak.name()));
+
+        QSignalSpy switched(underwater, &UnderwaterChart::drawdownActiveChanged);
+        QTest::mouseClick(underwater, Qt::LeftButton, {}, underwater->checkBoxRect().center());
+        QCOMPARE(switched.count(), 1);
+        QVERIFY(!underwater->isDrawdownActive());
+        const QColor hidden = columnColour(7);
+        QVERIFY2(hidden.red() - hidden.green() < 40, qPrintable(hidden.name()));
+        underwater->setDrawdownActive(true);
+
+        // The next report replaces the figures; one that only rises has nothing to mark.
+        page.load(blob({50, 40, 60}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->maxDrawdownText(), QStringLiteral("Max Drawdown -20.00%"));
+        QCOMPARE(underwater->recoveryText(), QStringLiteral("Longest Recovery 2 days"));
+        page.load(blob({1, 2, 3}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->maxDrawdownText(), QString());
+        QCOMPARE(underwater->recoveryText(), QString());
+        // A profit curve from 0 is measured in money.
+        page.load(blob({0, -40, 10}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->maxDrawdownText(), QStringLiteral("Max Drawdown -40.00"));
+        page.load(blob({100, 80}), false, QStringLiteral("$10K Dollar"), true, true);
+        QCOMPARE(underwater->recoveryText(), QStringLiteral("Longest Recovery 1 days (not recovered)"));
+        page.clearPage(ClearKind::ClearChart);
+        QVERIFY(underwater->drawdown().depth.empty());
+    }
+
+    // Dragging across the plot zooms both charts to the dragged bars, the cursor shows the bar's date,
+    // equity and drawdown, and a double-click shows every bar again.
+    void zoomAndCursor() {
+        QList<TChartScriptEquityRecord> records;
+        for (int i = 0; i < 100; ++i)
+            records.append({day(i), float(1000 - i), 0, 10}); // losing 1 a day from 1000
+        ProfitPage page;
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, true);
+        ProfitChart* chart = page.chart();
+        QSignalSpy axis(chart, &ProfitChart::timeAxisChanged);
+        const int y = chart->plotRect().center().y();
+        const QPoint from(int(std::lround(chart->toPixel(20, 0).x())), y);
+        const QPoint to(int(std::lround(chart->toPixel(60, 0).x())), y);
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, to);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        QVERIFY(chart->isZoomed());
+        QVERIFY(axis.count() > 0);
+        QVERIFY(std::abs(chart->xAt(chart->plotRect().left()) - 20) < 0.5);
+        QVERIFY(std::abs(chart->xAt(chart->plotRect().right()) - 60) < 0.5);
+
+        QTest::mouseMove(chart, QPoint(int(std::lround(chart->toPixel(30, 0).x())), y));
+        QCOMPARE(chart->cursorPoint(), 30);
+        QVERIFY2(chart->cursorText().contains(QStringLiteral("970.00")), qPrintable(chart->cursorText()));
+        QCOMPARE(page.underwater()->cursorText(), QStringLiteral("Drawdown -3.00%"));
+
+        // A click without a drag is no zoom; a double-click resets.
+        QTest::mouseClick(chart, Qt::LeftButton, {}, from);
+        QVERIFY(chart->isZoomed());
+        QTest::mouseDClick(chart, Qt::LeftButton, {}, from);
+        QVERIFY(!chart->isZoomed());
+        QVERIFY(std::abs(chart->xAt(chart->plotRect().left())) < 0.5);
+
+        // A new report is shown whole, with no cursor.
+        chart->zoomTo(10, 20);
+        QVERIFY(chart->isZoomed());
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, true);
+        QVERIFY(!chart->isZoomed());
+        QCOMPARE(page.underwater()->cursorText(), QString());
     }
 
     void signColours() {

@@ -3,6 +3,7 @@
 #include "store/blobs.h"
 
 #include <QTest>
+#include <QToolButton>
 
 using namespace sv::browse;
 using sv::store::TChartScriptEquityRecord;
@@ -207,6 +208,66 @@ private Q_SLOTS:
         page.clearTable();
         QCOMPARE(page.chart()->pointCount(), 0);
         QCOMPARE(page.treeEquity()->model()->rowCount(), 0);
+    }
+
+    void returnShades_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("maxAbs");
+        QTest::addColumn<QColor>("shade");
+        QTest::newRow("zero is white") << 0.0 << 10.0 << QColor(Qt::white);
+        QTest::newRow("full loss") << -10.0 << 10.0 << QColor(240, 110, 110);
+        QTest::newRow("beyond the largest") << -30.0 << 10.0 << QColor(240, 110, 110);
+        QTest::newRow("full gain") << 10.0 << 10.0 << QColor(110, 200, 110);
+        QTest::newRow("half gain") << 5.0 << 10.0 << QColor(183, 228, 183);
+        QTest::newRow("nothing to scale by") << 5.0 << 0.0 << QColor(Qt::white);
+        QTest::newRow("not a number") << qQNaN() << 10.0 << QColor(Qt::white);
+    }
+    void returnShades() {
+        QFETCH(double, value);
+        QFETCH(double, maxAbs);
+        QTEST(returnShade(value, maxAbs), "shade");
+    }
+
+    // The Periods toggle puts the report's monthly returns in place of the equity table.
+    void periodsFollowTheReport() {
+        const QList<QPair<QDate, float>> bars{{QDate(2020, 1, 15), 100},
+                                              {QDate(2020, 2, 10), 150},
+                                              {QDate(2020, 2, 20), 120},
+                                              {QDate(2021, 3, 1), 60}};
+        QList<TChartScriptEquityRecord> records;
+        for (const auto& [date, equity] : bars)
+            records.append({sv::store::toOleDate(QDateTime(date, QTime(0, 0), Qt::UTC)), equity, 0, 1});
+        ProfitPage page;
+        QVERIFY(!page.isShowingPeriods());
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, true);
+        page.periodsToggle()->click();
+        QVERIFY(page.isShowingPeriods());
+
+        const QAbstractItemModel* model = page.periodsView()->model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->columnCount(), 14);
+        QCOMPARE(model->headerData(13, Qt::Horizontal).toString(), QStringLiteral("Total"));
+        auto rowTexts = [&](int row) {
+            QStringList texts;
+            for (int c = 0; c < model->columnCount(); ++c)
+                texts << model->index(row, c).data().toString();
+            return texts.join(u'|');
+        };
+        QCOMPARE(rowTexts(0), QStringLiteral("2020|0.00|20.00|||||||||||20.00"));
+        QCOMPARE(rowTexts(1), QStringLiteral("2021|||-50.00||||||||||-50.00"));
+        // Months scale by the largest month (50), totals by the largest total (50).
+        QCOMPARE(model->index(1, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(240, 110, 110));
+        QCOMPARE(model->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), returnShade(20, 50));
+        QCOMPARE(model->index(0, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+
+        // Without the table the charted bars give the same returns; cleared, nothing is left.
+        page.clearTable();
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, false);
+        QCOMPARE(rowTexts(1), QStringLiteral("2021|||-50.00||||||||||-50.00"));
+        page.clearTable();
+        QCOMPARE(model->rowCount(), 0);
+        page.periodsToggle()->click();
+        QVERIFY(!page.isShowingPeriods());
     }
 
     void zeroWidthChartLoads() {

@@ -10,6 +10,7 @@
 #include "store/reporttable.h"
 
 #include "browse/codeeditor.h"
+#include "browse/profit/profitpage.h"
 #include "compare/comparisonpage.h"
 #include "exporting/exportcommands.h"
 #include "shell/exportbindings.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QScopeGuard>
 
@@ -590,6 +592,91 @@ private Q_SLOTS:
         QCOMPARE(browser().perfModel().rowCount(), 0);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
         QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is not found"));
+    }
+
+    // The monthly returns copy like the other tables; their popup has no exports, which would
+    // write the equity table.
+    void periodsCopyToTheClipboard() {
+        openForm();
+        auto* page = m_form->findChild<browse::ProfitPage*>();
+        QList<store::TChartScriptEquityRecord> records;
+        records.append({store::toOleDate(QDateTime(QDate(2020, 1, 15), QTime(0, 0), Qt::UTC)), 100, 0, 1});
+        records.append({store::toOleDate(QDateTime(QDate(2020, 2, 10), QTime(0, 0), Qt::UTC)), 110, 0, 1});
+        page->load(store::encodeChartScriptEquity(records), false, QString(), true, true);
+        page->showPeriods(true);
+        QTreeView* periods = page->periodsView();
+        QStringList entries;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    entries << action->text();
+                menu->close();
+            }
+        });
+        Q_EMIT periods->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(entries,
+                 (QStringList{m_form->actions()[sv::options::Command::AEditorTree_CopyAll]->text(),
+                              m_form->actions()[sv::options::Command::AEditorTree_CopySelected]->text()}));
+        m_form->actions()[sv::options::Command::AEditorTree_CopyAll]->trigger();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.contains(QStringLiteral("2020\t0.00\t10.00\t")), qPrintable(copied));
+        QVERIFY2(copied.contains(QStringLiteral("Total")), qPrintable(copied));
+    }
+
+    void filterHidesAndRestoresTreeRows() {
+        openForm();
+        browse::ReportFilterLine* line = browser().filterLine();
+        QTreeView* tree = browser().treeScript();
+        QCOMPARE(line->parentWidget(), tree->parentWidget());
+        QVERIFY(line->isVisibleTo(m_form.get()));
+        auto hidden = [&](const QStringList& names) {
+            const QModelIndex index = path(names);
+            return tree->isRowHidden(index.row(), index.parent());
+        };
+        const QList<QStringList> rows{{"ChartScript"},
+                                      {"ChartScript", "Alpha"},
+                                      {"ChartScript", "Alpha", "MSFT", "1"},
+                                      {"ChartScript", "Alpha", "MSFT", "2"},
+                                      {"ChartScript", "Alpha", "MSFT", "3"},
+                                      {"ChartScript", "Beta"},
+                                      {"ChartScript", m_longName.left(50)},
+                                      {"Simulator"}};
+        auto hiddenRows = [&] {
+            QList<bool> states;
+            for (const QStringList& row : rows)
+                states << hidden(row);
+            return states;
+        };
+        const QList<bool> none(rows.size(), false);
+        QCOMPARE(hiddenRows(), none);
+
+        QTest::keyClicks(line, QStringLiteral("alpha and Net Profit > 600"));
+        QCOMPARE(hiddenRows(), (QList<bool>{false, false, true, false, false, true, true, true}));
+        QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("2 of 6 reports shown"));
+
+        // Sorting keeps the hidden rows with their reports.
+        Q_EMIT tree->header()->sectionClicked(1);
+        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"2", "3", "1"}));
+        QCOMPARE(hiddenRows(), (QList<bool>{false, false, true, false, false, true, true, true}));
+
+        // An unreadable line is red with its reason and leaves the tree as it was.
+        line->setText(QStringLiteral("alpha and Net Profit >"));
+        QCOMPARE(line->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(line->toolTip(), QStringLiteral("\"Net Profit >\" has no number after >"));
+        QCOMPARE(hiddenRows(), (QList<bool>{false, false, true, false, false, true, true, true}));
+
+        line->clear();
+        QCOMPARE(hiddenRows(), none);
+        QVERIFY(line->toolTip().isEmpty());
+        QVERIFY(line->palette().color(QPalette::Text) != QColor(Qt::red));
+        QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("6 reports"));
+
+        // A reloaded tree keeps the filter.
+        line->setText(QStringLiteral("Simulator"));
+        line->setText(QStringLiteral("beta"));
+        browser().LoadReportTree(QStringLiteral("t"));
+        QVERIFY(hidden({"ChartScript", "Alpha"}));
+        QVERIFY(!hidden({"ChartScript", "Beta", "IBM", "1"}));
     }
 };
 

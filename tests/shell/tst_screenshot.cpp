@@ -1,6 +1,7 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "browse/profit/profitpage.h"
 #include "common/statusbar.h"
 #include "demodatabase.h"
 #include "shell/floatingwindow.h"
@@ -67,6 +68,15 @@ private Q_SLOTS:
             const QString file = artifacts + QStringLiteral("/main-window-%1.png").arg(pages[i]);
             QVERIFY(form.grab().save(file));
         }
+
+        // The filter line at work and the monthly returns in place of the equity table.
+        tabs->setCurrentIndex(2);
+        form.findChild<browse::ProfitPage*>()->showPeriods(true);
+        browser.filterLine()->setText(QStringLiteral("Net Profit % > 0 and Trades >= 5"));
+        QTest::qWait(50);
+        QVERIFY(form.grab().save(artifacts + QStringLiteral("/main-window-filter-periods.png")));
+        form.findChild<browse::ProfitPage*>()->showPeriods(false);
+        browser.filterLine()->clear();
 
         // The comparison of this report's script with the next script's first report.
         form.actions()[options::Command::ACompare_First]->trigger();

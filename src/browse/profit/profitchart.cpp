@@ -78,6 +78,7 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted, so there is nothing to erase on a resize.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true); // the cursor line follows the mouse without a button held
     m_pointPos = m_settings.equityPos;
     m_pointNeg = m_settings.equityNeg;
 }
@@ -110,8 +111,55 @@ void ProfitChart::setPoints(EquityPoints points) {
         }
         m_valueRange[size_t(s)] = r;
     }
+    m_zoomed = false;
+    m_cursor = -1;
     m_reducedWidth = -1;
     invalidate();
+}
+
+void ProfitChart::zoomTo(double fromX, double toX) {
+    if (m_points.size() == 0)
+        return;
+    const double first = double(m_points.x.front());
+    const double last = double(m_points.x.back());
+    fromX = std::clamp(std::min(fromX, toX), first, last);
+    toX = std::clamp(std::max(fromX, toX), first, last);
+    if (!(toX > fromX))
+        return;
+    m_zoom = {fromX, toX};
+    m_zoomed = fromX > first || toX < last;
+    m_reducedWidth = -1;
+    invalidate();
+}
+
+void ProfitChart::resetZoom() {
+    if (!m_zoomed)
+        return;
+    m_zoomed = false;
+    m_reducedWidth = -1;
+    invalidate();
+}
+
+double ProfitChart::xAt(double pixel) const {
+    ensureLayout();
+    const QRect& plot = m_layout.plot;
+    return m_layout.x.min +
+           (pixel - plot.left()) / std::max(1, plot.width() - 1) * (m_layout.x.max - m_layout.x.min);
+}
+
+QString ProfitChart::cursorText() const {
+    if (m_cursor < 0 || m_cursor >= m_points.size())
+        return {};
+    return m_texts.shortDate(m_points.date[size_t(m_cursor)]) + QStringLiteral("  Equity ") +
+           m_texts.locale().toString(double(m_points.profit[size_t(m_cursor)]), 'f', 2);
+}
+
+void ProfitChart::setCursorPoint(qsizetype point) {
+    if (point == m_cursor)
+        return;
+    m_cursor = point;
+    update();
+    Q_EMIT cursorMoved(point);
 }
 
 void ProfitChart::clear() {
@@ -211,6 +259,7 @@ QColor ProfitChart::areaColor(const QColor& color) const {
 void ProfitChart::invalidate() {
     m_layoutValid = false;
     update();
+    Q_EMIT timeAxisChanged();
 }
 
 void ProfitChart::ensureLayout() const {
@@ -277,7 +326,8 @@ ProfitChart::Layout ProfitChart::computeLayout(QSize size) const {
             l.y.min = std::min(l.y.min, m_valueRange[at(s)].min);
             l.y.max = std::max(l.y.max, m_valueRange[at(s)].max);
         }
-        l.x = {double(m_points.x.front()), double(m_points.x.back())};
+        l.x = m_zoomed ? Range{m_zoom.min, m_zoom.max}
+                       : Range{double(m_points.x.front()), double(m_points.x.back())};
     } else {
         l.x = {0, 1};
     }
@@ -498,7 +548,56 @@ void ProfitChart::mousePressEvent(QMouseEvent* event) {
         Q_EMIT seriesActiveChanged(item.series, active);
         return;
     }
+    if (m_layout.plot.contains(pos) && m_points.size() > 1) {
+        m_dragFrom = m_dragTo = pos.x();
+        return;
+    }
     QWidget::mousePressEvent(event);
+}
+
+void ProfitChart::mouseMoveEvent(QMouseEvent* event) {
+    ensureLayout();
+    const QPoint pos = event->position().toPoint();
+    if (m_dragFrom >= 0) {
+        m_dragTo = std::clamp(pos.x(), m_layout.plot.left(), m_layout.plot.right());
+        update();
+    }
+    if (!m_layout.plot.contains(pos) || m_points.size() == 0) {
+        setCursorPoint(-1);
+        return;
+    }
+    // The nearest point by bar index; x values only grow.
+    const double x = xAt(pos.x());
+    const auto& xs = m_points.x;
+    auto it = std::lower_bound(xs.begin(), xs.end(), qint64(std::ceil(x)));
+    qsizetype point = qsizetype(it - xs.begin());
+    if (point >= qsizetype(xs.size()) ||
+        (point > 0 && x - double(xs[size_t(point - 1)]) < double(xs[size_t(point)]) - x))
+        --point;
+    setCursorPoint(point);
+}
+
+void ProfitChart::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_dragFrom < 0)
+        return QWidget::mouseReleaseEvent(event);
+    const int from = m_dragFrom;
+    const int to = m_dragTo;
+    m_dragFrom = m_dragTo = -1;
+    // A click, or a wobble of a few pixels, is no zoom.
+    if (std::abs(to - from) >= 4)
+        zoomTo(xAt(from), xAt(to));
+    update();
+}
+
+void ProfitChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_dragFrom = m_dragTo = -1;
+    resetZoom();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void ProfitChart::leaveEvent(QEvent* event) {
+    setCursorPoint(-1);
+    QWidget::leaveEvent(event);
 }
 
 QImage ProfitChart::toImage() const {
@@ -517,7 +616,34 @@ void ProfitChart::paintChart(QPainter& painter) const {
     painter.fillRect(QRect(QPoint(0, 0), m_layout.size), Qt::white);
     paintAxes(painter);
     paintSeries(painter);
+    paintCursor(painter);
     paintLegend(painter);
+}
+
+void ProfitChart::paintCursor(QPainter& painter) const {
+    const QRect& plot = m_layout.plot;
+    if (m_dragFrom >= 0 && m_dragTo >= 0) {
+        painter.fillRect(QRect(QPoint(std::min(m_dragFrom, m_dragTo), plot.top()),
+                               QPoint(std::max(m_dragFrom, m_dragTo), plot.bottom())),
+                         QColor(0, 90, 200, 40));
+    }
+    if (m_cursor < 0 || m_cursor >= m_points.size())
+        return;
+    const double x = toPixel(double(m_points.x[size_t(m_cursor)]), 0).x();
+    if (x < plot.left() || x > plot.right())
+        return;
+    painter.save();
+    painter.setPen(QPen(QColor(80, 80, 80), 0, Qt::DashLine));
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    const QString text = cursorText();
+    const QFontMetrics fm(font());
+    QRect box(0, plot.top() + 2, fm.horizontalAdvance(text) + 8, fm.height() + 4);
+    box.moveLeft(x + 4 + box.width() < plot.right() ? int(x) + 4 : int(x) - 4 - box.width());
+    painter.fillRect(box, QColor(255, 255, 225));
+    painter.setPen(Qt::black);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
 }
 
 void ProfitChart::paintAxes(QPainter& painter) const {

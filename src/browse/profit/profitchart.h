@@ -87,17 +87,37 @@ public:
     [[nodiscard]] QSize sizeHint() const override { return {600, 300}; }
     [[nodiscard]] QSize minimumSizeHint() const override { return {100, 80}; }
 
+    // Zoom: the bar index range the time axis shows; a fill or resetZoom shows every bar again.
+    // Dragging across the plot zooms to the dragged range, a double-click resets.
+    void zoomTo(double fromX, double toX);
+    void resetZoom();
+    [[nodiscard]] bool isZoomed() const { return m_zoomed; }
+    // The bar index under a pixel column of the plot.
+    [[nodiscard]] double xAt(double pixel) const;
+    // The point nearest the mouse while it is over the plot, -1 elsewhere; the cursor line stands there.
+    [[nodiscard]] qsizetype cursorPoint() const { return m_cursor; }
+    // The cursor's text: date and equity of the point under it.
+    [[nodiscard]] QString cursorText() const;
+
     // Sets the locale of the date labels and value texts (the system locale by default).
     void setLocale(const QLocale& locale);
 
 Q_SIGNALS:
     // A legend click switched a series on or off.
     void seriesActiveChanged(sv::browse::ChartSeries series, bool active);
+    // The time axis changed its range or its place, so charts sharing it redraw.
+    void timeAxisChanged();
+    // The cursor moved to another point (-1: off the plot).
+    void cursorMoved(qsizetype point);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -161,6 +181,13 @@ private:
     std::array<Range, kChartSeriesCount> m_valueRange{};
     bool m_longShortInLegend = false;
     DateTimeTexts m_texts;
+    bool m_zoomed = false;
+    Range m_zoom;
+    int m_dragFrom = -1; // pixel column where a zoom drag started, -1 while none
+    int m_dragTo = -1;
+    qsizetype m_cursor = -1;
+    void setCursorPoint(qsizetype point);
+    void paintCursor(QPainter& painter) const;
 
     mutable bool m_layoutValid = false;
     mutable Layout m_layout;

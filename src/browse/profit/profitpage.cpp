@@ -1,17 +1,44 @@
 #include "browse/profit/profitpage.h"
 
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sv::browse {
 
 ProfitPage::ProfitPage(QWidget* parent)
-    : QWidget(parent), m_chart(new ProfitChart), m_tree(new EquityTableView),
-      m_splitter(new QSplitter(Qt::Vertical)) {
+    : QWidget(parent), m_chart(new ProfitChart), m_underwater(new UnderwaterChart(m_chart)),
+      m_tree(new EquityTableView), m_periods(new PeriodsView), m_tables(new QStackedWidget),
+      m_periodsToggle(new QToolButton), m_splitter(new QSplitter(Qt::Vertical)) {
     m_splitter->setHandleWidth(4);
     m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(m_chart);
-    m_splitter->addWidget(m_tree);
+    // The underwater chart shares the chart's panel, so the splitter keeps its two panes.
+    auto* charts = new QWidget;
+    auto* chartsLayout = new QVBoxLayout(charts);
+    chartsLayout->setContentsMargins(0, 0, 0, 0);
+    chartsLayout->setSpacing(0);
+    chartsLayout->addWidget(m_chart, 3);
+    chartsLayout->addWidget(m_underwater, 1);
+    m_splitter->addWidget(charts);
+    // One time axis: the underwater chart follows the chart's zoom, place and cursor.
+    connect(m_chart, &ProfitChart::timeAxisChanged, m_underwater, qOverload<>(&QWidget::update));
+    connect(m_chart, &ProfitChart::cursorMoved, m_underwater, &UnderwaterChart::setCursorPoint);
+    // The bottom panel: the equity table or the monthly returns, with the toggle beside them.
+    m_tables->addWidget(m_tree);
+    m_tables->addWidget(m_periods);
+    m_periodsToggle->setObjectName(QStringLiteral("PeriodsToggle"));
+    m_periodsToggle->setText(QStringLiteral("Periods"));
+    m_periodsToggle->setToolTip(QStringLiteral("Monthly returns in place of the equity table"));
+    m_periodsToggle->setCheckable(true);
+    connect(m_periodsToggle, &QToolButton::toggled, this, &ProfitPage::showPeriods);
+    auto* bottom = new QWidget;
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(2);
+    bottomLayout->addWidget(m_tables, 1);
+    bottomLayout->addWidget(m_periodsToggle, 0, Qt::AlignTop);
+    m_splitter->addWidget(bottom);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_tree->setMinimumHeight(ReportTableView::kHeaderHeight + 4);
@@ -19,6 +46,15 @@ ProfitPage::ProfitPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
+}
+
+void ProfitPage::showPeriods(bool shown) {
+    m_periodsToggle->setChecked(shown);
+    m_tables->setCurrentWidget(shown ? static_cast<QWidget*>(m_periods) : m_tree);
+}
+
+bool ProfitPage::isShowingPeriods() const {
+    return m_tables->currentWidget() == m_periods;
 }
 
 void ProfitPage::applyChartSettings(const ChartSettings& settings) {
@@ -45,17 +81,35 @@ void ProfitPage::load(const QByteArray& equityBlob, bool simulator, const QStrin
     request.chartWidth = m_chart->width();
     request.loadMode = m_chart->settings().loadMode;
     EquityLoad loaded = readEquity(equityBlob, request);
+    // The table holds every bar; without it the returns come from the charted bars.
+    std::vector<double> dates;
+    std::vector<float> equity;
+    if (fillTable) {
+        dates.reserve(loaded.rows.size());
+        equity.reserve(loaded.rows.size());
+        for (const TEquityNode& row : loaded.rows) {
+            dates.push_back(row.date);
+            equity.push_back(row.profit);
+        }
+    } else {
+        dates = loaded.points.date;
+        equity = loaded.points.profit;
+    }
+    m_periods->periodsModel()->setReturns(monthlyReturns(dates, equity));
     m_chart->setPoints(std::move(loaded.points));
+    m_underwater->setPoints(m_chart->points());
     if (fillTable)
         m_tree->equityModel()->setRows(std::move(loaded.rows), simulator);
 }
 
 void ProfitPage::clearChart() {
     m_chart->clear();
+    m_underwater->clear();
 }
 
 void ProfitPage::clearTable() {
     m_tree->equityModel()->clear();
+    m_periods->periodsModel()->clear();
 }
 
 std::span<const ReportPart> ProfitPage::parts() const {

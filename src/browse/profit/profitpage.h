@@ -1,17 +1,21 @@
 #pragma once
 
 #include "browse/profit/equitymodel.h"
+#include "browse/profit/periodsmodel.h"
 #include "browse/profit/profitchart.h"
+#include "browse/profit/underwaterchart.h"
 #include "browse/reportpage.h"
 
 #include <QWidget>
 
 class QSplitter;
+class QStackedWidget;
+class QToolButton;
 
 namespace sv::browse {
 
-// The profit page: the chart over a 4-pixel splitter and the equity table in a bottom panel,
-// both filled from a report's equity blob in one call.
+// The profit page: the chart with the underwater chart under it, over a 4-pixel splitter and the equity table
+// in a bottom panel, both filled from a report's equity blob in one call.
 class ProfitPage : public QWidget, public ReportPage {
     Q_OBJECT
 
@@ -19,8 +23,14 @@ public:
     explicit ProfitPage(QWidget* parent = nullptr);
 
     [[nodiscard]] ProfitChart* chart() const { return m_chart; }
+    [[nodiscard]] UnderwaterChart* underwater() const { return m_underwater; }
     [[nodiscard]] EquityTableView* treeEquity() const { return m_tree; }
     [[nodiscard]] QSplitter* splitter() const { return m_splitter; }
+    [[nodiscard]] PeriodsView* periodsView() const { return m_periods; }
+    // The "Periods" toggle beside the equity table: monthly returns in place of the bars.
+    [[nodiscard]] QToolButton* periodsToggle() const { return m_periodsToggle; }
+    void showPeriods(bool shown);
+    [[nodiscard]] bool isShowingPeriods() const;
 
     void applyChartSettings(const ChartSettings& settings);
     void applyTableSettings(const EquityViewSettings& settings);
@@ -46,7 +56,11 @@ public:
 
 private:
     ProfitChart* m_chart;
+    UnderwaterChart* m_underwater;
     EquityTableView* m_tree;
+    PeriodsView* m_periods;
+    QStackedWidget* m_tables;
+    QToolButton* m_periodsToggle;
     QSplitter* m_splitter;
 };
 

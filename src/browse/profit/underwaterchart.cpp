@@ -1,0 +1,204 @@
+#include "browse/profit/underwaterchart.h"
+
+#include "browse/profit/profitchart.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sv::browse {
+
+namespace {
+
+const QColor kAreaColor(220, 0, 0, 110);
+const QColor kMaxColor(150, 0, 0);
+const QColor kRecoveryColor(0, 90, 200);
+constexpr int kMargin = 5;
+
+} // namespace
+
+UnderwaterChart::UnderwaterChart(const ProfitChart* timeAxis, QWidget* parent)
+    : QWidget(parent), m_timeAxis(timeAxis) {
+    setObjectName(QStringLiteral("Underwater"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void UnderwaterChart::setPoints(const EquityPoints& points) {
+    m_x = points.x;
+    m_dates = points.date;
+    m_drawdown = computeDrawdown(m_dates, points.profit);
+    m_cursor = -1;
+    update();
+}
+
+void UnderwaterChart::clear() {
+    setPoints({});
+}
+
+void UnderwaterChart::setCursorPoint(qsizetype point) {
+    m_cursor = point;
+    update();
+}
+
+QString UnderwaterChart::cursorText() const {
+    if (m_cursor < 0 || m_cursor >= qsizetype(m_drawdown.depth.size()))
+        return {};
+    return QStringLiteral("Drawdown %1%2")
+        .arg(m_drawdown.depth[size_t(m_cursor)], 0, 'f', 2)
+        .arg(m_drawdown.inPercent ? QStringLiteral("%") : QString());
+}
+
+void UnderwaterChart::setDrawdownActive(bool active) {
+    if (m_active == active)
+        return;
+    m_active = active;
+    update();
+    Q_EMIT drawdownActiveChanged(active);
+}
+
+QString UnderwaterChart::maxDrawdownText() const {
+    if (m_drawdown.maxBar < 0)
+        return {};
+    return QStringLiteral("Max Drawdown %1%2")
+        .arg(m_drawdown.maxDepth, 0, 'f', 2)
+        .arg(m_drawdown.inPercent ? QStringLiteral("%") : QString());
+}
+
+QString UnderwaterChart::recoveryText() const {
+    const Drawdown& d = m_drawdown;
+    if (d.recoveryStart < 0)
+        return {};
+    const double from = m_dates[size_t(d.recoveryStart)];
+    const double to = m_dates[size_t(d.recoveryEnd)];
+    const QString length = from != 0 && to != 0
+                               ? QStringLiteral("%1 days").arg(qint64(std::floor(to - from)))
+                               : QStringLiteral("%1 bars").arg(d.recoveryEnd - d.recoveryStart);
+    return QStringLiteral("Longest Recovery ") + length +
+           (d.recovered ? QString() : QStringLiteral(" (not recovered)"));
+}
+
+int UnderwaterChart::legendHeight() const {
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
+    return std::max(fontMetrics().height(), indicator) + 6;
+}
+
+QRect UnderwaterChart::checkBoxRect() const {
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    const int top = height() - legendHeight() + (legendHeight() - indicator) / 2;
+    return {8, top, indicator, indicator};
+}
+
+QRect UnderwaterChart::plotRect() const {
+    // The same columns as the profit chart's plot, so bars line up.
+    QRect axis = m_timeAxis ? m_timeAxis->plotRect() : rect().adjusted(40, 0, -10, 0);
+    return {axis.left(), kMargin, axis.width(), std::max(1, height() - legendHeight() - 2 * kMargin)};
+}
+
+double UnderwaterChart::xPixel(qsizetype bar) const {
+    const double x = double(m_x[size_t(bar)]);
+    if (m_timeAxis)
+        return m_timeAxis->toPixel(x, 0).x();
+    const QRect plot = plotRect();
+    const double span = std::max<double>(1, double(m_x.back() - m_x.front()));
+    return plot.left() + (x - double(m_x.front())) / span * plot.width();
+}
+
+void UnderwaterChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    const QRect plot = plotRect();
+    const Drawdown& d = m_drawdown;
+    // The value axis reaches a little below the deepest point, and at least 1%.
+    const double bottom = std::min(-1.0, d.maxDepth * 1.05);
+    auto yPixel = [&](double depth) { return plot.top() + depth / bottom * plot.height(); };
+
+    painter.setPen(QColor(192, 192, 192));
+    painter.drawRect(plot);
+    painter.setPen(Qt::black);
+    const QFontMetrics fm = fontMetrics();
+    for (const double depth : {0.0, bottom / 2, bottom}) {
+        const QString text = QString::number(depth, 'f', std::abs(bottom) < 10 ? 1 : 0) +
+                             (d.inPercent ? QStringLiteral("%") : QString());
+        const int y = int(yPixel(depth));
+        painter.drawText(QRect(0, y - fm.height() / 2, plot.left() - 4, fm.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+
+    painter.save();
+    painter.setClipRect(plot);
+    if (m_active && !d.depth.empty()) {
+        if (d.recoveryStart >= 0) {
+            const double x0 = xPixel(d.recoveryStart);
+            const double x1 = xPixel(d.recoveryEnd);
+            painter.fillRect(QRectF(x0, plot.top(), std::max(1.0, x1 - x0), plot.height()),
+                             QColor(kRecoveryColor.red(), kRecoveryColor.green(), kRecoveryColor.blue(), 30));
+        }
+        QPolygonF area;
+        area.reserve(qsizetype(d.depth.size()) + 2);
+        area << QPointF(xPixel(0), yPixel(0));
+        for (size_t i = 0; i < d.depth.size(); ++i)
+            area << QPointF(xPixel(qsizetype(i)), yPixel(d.depth[i]));
+        area << QPointF(xPixel(qsizetype(d.depth.size()) - 1), yPixel(0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kAreaColor);
+        painter.drawPolygon(area);
+        if (d.maxBar >= 0) {
+            const double x = xPixel(d.maxBar);
+            painter.setPen(QPen(kMaxColor, 1, Qt::DashLine));
+            painter.drawLine(QPointF(xPixel(d.maxPeakBar), yPixel(d.maxDepth)),
+                             QPointF(x, yPixel(d.maxDepth)));
+            painter.setPen(kMaxColor);
+            painter.setBrush(kMaxColor);
+            painter.drawEllipse(QPointF(x, yPixel(d.maxDepth)), 3, 3);
+        }
+    }
+    if (const QString text = cursorText(); !text.isEmpty()) {
+        const double x = xPixel(m_cursor);
+        painter.setPen(QPen(QColor(80, 80, 80), 0, Qt::DashLine));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        QRect box(0, plot.bottom() - fm.height() - 5, fm.horizontalAdvance(text) + 8, fm.height() + 4);
+        box.moveLeft(x + 4 + box.width() < plot.right() ? int(x) + 4 : int(x) - 4 - box.width());
+        painter.fillRect(box, QColor(255, 255, 225));
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+    painter.restore();
+
+    // Legend: the check box, then the two marked figures.
+    QStyleOptionButton box;
+    box.initFrom(this);
+    box.rect = checkBoxRect();
+    box.state = (m_active ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+    int x = box.rect.right() + 6;
+    const int textTop = height() - legendHeight();
+    auto entry = [&](const QColor& colour, const QString& text) {
+        if (text.isEmpty())
+            return;
+        painter.fillRect(QRect(x, textTop + legendHeight() / 2 - 4, 12, 8), colour);
+        x += 16;
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(x, textTop, fm.horizontalAdvance(text) + 2, legendHeight()), Qt::AlignVCenter,
+                         text);
+        x += fm.horizontalAdvance(text) + 14;
+    };
+    entry(kAreaColor, QStringLiteral("Drawdown"));
+    entry(kMaxColor, maxDrawdownText());
+    entry(kRecoveryColor, recoveryText());
+}
+
+void UnderwaterChart::mousePressEvent(QMouseEvent* event) {
+    const QRect legendRow(0, height() - legendHeight(), width(), legendHeight());
+    const QRect hit = checkBoxRect().united(
+        QRect(checkBoxRect().right(), legendRow.top(),
+              16 + fontMetrics().horizontalAdvance(QStringLiteral("Drawdown")) + 6, legendRow.height()));
+    if (event->button() == Qt::LeftButton && hit.contains(event->position().toPoint()))
+        setDrawdownActive(!m_active);
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace sv::browse
