@@ -191,9 +191,12 @@ void LayoutPersistence::applyState(const LayoutState& s) {
 
     m_actions[s.exportMode == 1 ? Command::AExport_ModeView : Command::AExport_ModeFile]->setChecked(true);
 
-    if (m_views.profit)
+    if (m_views.profit) {
         for (std::size_t i = 0; i < std::size(kSeries); ++i)
             m_views.profit->chart()->setSeriesActive(kSeries[i], s.chartSeries[i]);
+        m_views.profit->underwater()->setDrawdownActive(s.drawdownVisible);
+        m_views.profit->showPeriods(s.periodsShown);
+    }
 
     QAction* floating = m_actions[Command::AView_FloatingWindow];
     if (TFormFloating* window = m_layout.floatingWindow()) {
@@ -236,9 +239,12 @@ LayoutState LayoutPersistence::currentState() const {
         s.pagesIndex[std::size_t(page)] = m_layout.tabIndexOf(browse::Page(page));
     }
     s.exportMode = m_actions[Command::AExport_ModeView]->isChecked() ? 1 : 0;
-    if (m_views.profit)
+    if (m_views.profit) {
         for (std::size_t i = 0; i < std::size(kSeries); ++i)
             s.chartSeries[i] = m_views.profit->chart()->isSeriesActive(kSeries[i]);
+        s.drawdownVisible = m_views.profit->underwater()->isDrawdownActive();
+        s.periodsShown = m_views.profit->isShowingPeriods();
+    }
     s.floatingVisible = m_actions[Command::AView_FloatingWindow]->isChecked();
     if (const TFormFloating* window = m_layout.floatingWindow())
         s.floatingPos = window->pos();

@@ -17,6 +17,7 @@ const QString kPages = QStringLiteral("Pages");
 const QString kPagesIndex = QStringLiteral("PagesIndex");
 const QString kExport = QStringLiteral("Export");
 const QString kChartSeries = QStringLiteral("ChartSeries");
+const QString kProfitViews = QStringLiteral("ProfitViews");
 const QString kFloating = QStringLiteral("FloatingWindow");
 
 constexpr const char* kPageKeys[] = {"Performance", "Trades", "Profit", "Script", "Comparison"};
@@ -90,6 +91,8 @@ LayoutState readLayoutState(const options::IniDocument& ini, const LayoutDefault
     readFlags(ini, kChartSeries, kSeriesKeys, s.chartSeries);
     s.floatingVisible = ini.readBool(kFloating, QStringLiteral("Visible"), true);
     s.floatingPos = QPoint(integer(kFloating, "Left", 200), integer(kFloating, "Top", 200));
+    s.drawdownVisible = ini.readBool(kProfitViews, QStringLiteral("Drawdown"), true);
+    s.periodsShown = ini.readBool(kProfitViews, QStringLiteral("Periods"), false);
     return s;
 }
 
@@ -138,6 +141,9 @@ void writeLayoutState(options::IniDocument& ini, const LayoutState& s) {
     ini.writeBool(kFloating, QStringLiteral("Visible"), s.floatingVisible);
     integer(kFloating, "Left", s.floatingPos.x());
     integer(kFloating, "Top", s.floatingPos.y());
+    // Views of our own after the classic sections, so those keep their order.
+    ini.writeBool(kProfitViews, QStringLiteral("Drawdown"), s.drawdownVisible);
+    ini.writeBool(kProfitViews, QStringLiteral("Periods"), s.periodsShown);
 }
 
 } // namespace sv::shell

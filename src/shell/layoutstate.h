@@ -57,6 +57,9 @@ struct LayoutState {
     int exportMode = 0;                           // 1 View, anything else File
     std::array<bool, 5> chartSeries{true, true, true, true, true};
     bool floatingVisible = true;
+    // The Profit page's own views: the underwater chart's area and the monthly returns.
+    bool drawdownVisible = true;
+    bool periodsShown = false;
     QPoint floatingPos{200, 200};
 
     friend bool operator==(const LayoutState&, const LayoutState&) = default;

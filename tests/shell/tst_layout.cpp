@@ -641,6 +641,8 @@ private Q_SLOTS:
             actions[Command::APages_Profit]->trigger();
             actions[Command::AExport_ModeView]->trigger();
             form->findChild<browse::ProfitChart*>()->setSeriesActive(browse::ChartSeries::Cash, false);
+            form->findChild<browse::ProfitPage*>()->underwater()->setDrawdownActive(false);
+            form->findChild<browse::ProfitPage*>()->showPeriods(true);
             layout.floatingWindow()->move(400, 40);
             actions[Command::AView_FloatingWindow]->trigger();
             QTest::qWait(50);
@@ -653,6 +655,8 @@ private Q_SLOTS:
             QVERIFY(!before.pagesVisible[2]);
             QCOMPARE(before.exportMode, 1);
             QVERIFY(!before.chartSeries[1]);
+            QVERIFY(!before.drawdownVisible);
+            QVERIFY(before.periodsShown);
             QVERIFY(!before.floatingVisible);
             QCOMPARE(before.floatingPos, QPoint(400, 40));
             QCOMPARE(before.bounds, QRect(60, 70, 900, 700));
@@ -682,6 +686,8 @@ private Q_SLOTS:
             QCOMPARE(after.pagesIndex, before.pagesIndex);
             QCOMPARE(after.exportMode, before.exportMode);
             QCOMPARE(after.chartSeries, before.chartSeries);
+            QCOMPARE(after.drawdownVisible, before.drawdownVisible);
+            QCOMPARE(after.periodsShown, before.periodsShown);
             QCOMPARE(after.floatingVisible, before.floatingVisible);
             QCOMPARE(after.floatingPos, before.floatingPos);
             QVERIFY(after == before);
