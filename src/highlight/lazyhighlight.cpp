@@ -10,10 +10,9 @@
 namespace sv::highlight {
 
 LazyHighlight::LazyHighlight(const HighlightAttributes& attributes, QTextDocument* document)
-    : QObject(document), m_attributes(&attributes), m_document(document) {
-    updateFormats();
+    : QObject(document), m_attributes(&attributes), m_document(document), m_formats(charFormats(attributes)) {
     connect(&attributes, &HighlightAttributes::changed, this, [this] {
-        updateFormats();
+        m_formats = charFormats(*m_attributes);
         m_formatted.clear();
         Q_EMIT formatsChanged();
     });
@@ -23,11 +22,6 @@ LazyHighlight::LazyHighlight(const HighlightAttributes& attributes, QTextDocumen
         m_knownBlocks = qMax(m_knownBlocks, 0);
         m_formatted.resize(std::min(m_formatted.size(), std::size_t(m_knownBlocks)));
     });
-}
-
-void LazyHighlight::updateFormats() {
-    for (int i = 0; i < kAttributeCount; ++i)
-        m_formats[std::size_t(i)] = toCharFormat(m_attributes->attribute(AttributeId(i)));
 }
 
 void LazyHighlight::knowRangesBefore(int blockNumber) {
@@ -46,25 +40,9 @@ QList<QTextLayout::FormatRange> LazyHighlight::formatsOf(const QTextBlock& block
         block.blockNumber() == 0 ? Range::rsUnknown : rangeFromState(block.previous().userState());
     scanLine(block.text(), start, m_runs);
     QList<QTextLayout::FormatRange> formats;
-    // Neighbouring tokens of one attribute go out as one range, as TSynSampleSyn does.
-    int spanAttribute = -1;
-    qsizetype spanStart = 0;
-    qsizetype spanEnd = 0;
-    const auto flush = [&] {
-        if (spanAttribute >= 0 && !m_formats[std::size_t(spanAttribute)].isEmpty())
-            formats.append({int(spanStart), int(spanEnd - spanStart), m_formats[std::size_t(spanAttribute)]});
-    };
-    for (const TokenRun& run : m_runs) {
-        const auto id = attributeOf(run.kind);
-        const int attribute = id ? int(*id) : -1;
-        if (attribute != spanAttribute) {
-            flush();
-            spanStart = run.start;
-            spanAttribute = attribute;
-        }
-        spanEnd = run.start + run.length;
-    }
-    flush();
+    forEachFormattedSpan(m_runs, m_formats, [&](int from, int length, const QTextCharFormat& format) {
+        formats.append({from, length, format});
+    });
     return formats;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "highlight/attributes.h"
+#include "highlight/tsynsamplesyn.h"
 
 #include <QObject>
 #include <QTextBlock>
@@ -33,11 +34,10 @@ Q_SIGNALS:
 private:
     void knowRangesBefore(int blockNumber);
     [[nodiscard]] QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block);
-    void updateFormats();
 
     const HighlightAttributes* m_attributes;
     QTextDocument* m_document;
-    std::array<QTextCharFormat, kAttributeCount> m_formats;
+    CharFormats m_formats;
     std::vector<TokenRun> m_runs;
     int m_knownBlocks = 0;         // leading blocks whose user state holds their end range
     std::vector<bool> m_formatted; // by block number: formats given and still up to date

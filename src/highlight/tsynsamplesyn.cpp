@@ -18,41 +18,27 @@ QTextCharFormat toCharFormat(const Attribute& attribute) {
     return format;
 }
 
+CharFormats charFormats(const HighlightAttributes& attributes) {
+    CharFormats formats;
+    for (int i = 0; i < kAttributeCount; ++i)
+        formats[std::size_t(i)] = toCharFormat(attributes.attribute(AttributeId(i)));
+    return formats;
+}
+
 TSynSampleSyn::TSynSampleSyn(const HighlightAttributes& attributes, QTextDocument* document)
-    : QSyntaxHighlighter(document), m_attributes(&attributes) {
-    updateFormats();
+    : QSyntaxHighlighter(document), m_attributes(&attributes), m_formats(charFormats(attributes)) {
     connect(&attributes, &HighlightAttributes::changed, this, [this] {
-        updateFormats();
+        m_formats = charFormats(*m_attributes);
         rehighlight();
     });
 }
 
-void TSynSampleSyn::updateFormats() {
-    for (int i = 0; i < kAttributeCount; ++i)
-        m_formats[std::size_t(i)] = toCharFormat(m_attributes->attribute(AttributeId(i)));
-}
-
 void TSynSampleSyn::highlightBlock(const QString& text) {
-    m_scanner.setRange(rangeFromState(previousBlockState()));
-    // Neighbouring tokens of one attribute (the digits of a number, say) go out as one range.
-    qsizetype spanStart = 0;
-    qsizetype spanEnd = 0;
-    int spanAttribute = -1;
-    const auto flush = [&] {
-        if (spanAttribute >= 0 && !m_formats[std::size_t(spanAttribute)].isEmpty())
-            setFormat(int(spanStart), int(spanEnd - spanStart), m_formats[std::size_t(spanAttribute)]);
-    };
-    for (m_scanner.setLine(text); !m_scanner.eol(); m_scanner.next()) {
-        const int attribute = int(*attributeOf(m_scanner.tokenKind()));
-        if (attribute != spanAttribute) {
-            flush();
-            spanStart = m_scanner.tokenPos();
-            spanAttribute = attribute;
-        }
-        spanEnd = m_scanner.runPosition();
-    }
-    flush();
-    setCurrentBlockState(int(m_scanner.range()));
+    const Range end = scanLine(text, rangeFromState(previousBlockState()), m_runs);
+    forEachFormattedSpan(m_runs, m_formats, [this](int start, int length, const QTextCharFormat& format) {
+        setFormat(start, length, format);
+    });
+    setCurrentBlockState(int(end));
 }
 
 } // namespace sv::highlight

@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 
 #include <array>
+#include <vector>
 
 namespace sv::highlight {
 
@@ -18,6 +19,34 @@ namespace sv::highlight {
 // The character format of an attribute: its foreground (none: the editor's text colour) and its
 // bold/italic/underline; no background (the editor's background shows through).
 [[nodiscard]] QTextCharFormat toCharFormat(const Attribute& attribute);
+
+// The formats of every attribute, indexed by AttributeId.
+using CharFormats = std::array<QTextCharFormat, kAttributeCount>;
+[[nodiscard]] CharFormats charFormats(const HighlightAttributes& attributes);
+
+// Hands each run of neighbouring tokens of one attribute (the digits of a number, say) to
+// `span(start, length, format)` as one range; tokens without a format are left out.
+template <class Span>
+void forEachFormattedSpan(const std::vector<TokenRun>& runs, const CharFormats& formats, Span span) {
+    int spanAttribute = -1;
+    qsizetype spanStart = 0;
+    qsizetype spanEnd = 0;
+    const auto flush = [&] {
+        if (spanAttribute >= 0 && !formats[std::size_t(spanAttribute)].isEmpty())
+            span(int(spanStart), int(spanEnd - spanStart), formats[std::size_t(spanAttribute)]);
+    };
+    for (const TokenRun& run : runs) {
+        const auto id = attributeOf(run.kind);
+        const int attribute = id ? int(*id) : -1;
+        if (attribute != spanAttribute) {
+            flush();
+            spanStart = run.start;
+            spanAttribute = attribute;
+        }
+        spanEnd = run.start + run.length;
+    }
+    flush();
+}
 
 // Editor adapter: highlights a QTextDocument block by block with the script scanner. The range at
 // the end of each block is its block state, so a brace comment left open colours the following
@@ -33,11 +62,9 @@ protected:
     void highlightBlock(const QString& text) override;
 
 private:
-    void updateFormats();
-
     const HighlightAttributes* m_attributes;
-    std::array<QTextCharFormat, kAttributeCount> m_formats;
-    Scanner m_scanner;
+    CharFormats m_formats;
+    std::vector<TokenRun> m_runs;
 };
 
 } // namespace sv::highlight
