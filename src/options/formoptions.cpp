@@ -223,6 +223,13 @@ void gridGroup(PageBuilder& page, const char* col, const char* row, const char* 
     page.check("Bold Font in Header", bold);
 }
 
+// A table's colours for figures of 0 or more and below 0.
+void signColorGroup(PageBuilder& page, const char* title, const char* positive, const char* negative) {
+    page.group(title);
+    page.color("Positive: ", positive);
+    page.color("Negative: ", negative);
+}
+
 void decimalsGroup(PageBuilder& page, const char* floating, const char* percent) {
     page.group("Number of Decimal Places");
     page.spin("Floating:", 0, maxDecimals, floating);
@@ -382,9 +389,7 @@ void TFormOptions::buildPages() {
     PageBuilder(newPage(HotKeysComparisonPage)).hotKeys(comparisonHotKeys);
     {
         PageBuilder page(newPage(ReportsPage));
-        page.group("Font Color");
-        page.color("Positive: ", "clrTreeScriptFontPos");
-        page.color("Negative: ", "clrTreeScriptFontNeg");
+        signColorGroup(page, "Font Color", "clrTreeScriptFontPos", "clrTreeScriptFontNeg");
         gridGroup(page, "blTreeScriptCol", "blTreeScriptRow", "blTreeScriptBoldFont");
         page.check("Bold Font in Root Nodes", "blTreeScriptBoldFontRootNodes");
         page.combo("Line Mode:", {QStringLiteral("Bands"), QStringLiteral("Normal")},
@@ -395,9 +400,7 @@ void TFormOptions::buildPages() {
     }
     {
         PageBuilder page(newPage(PerformancePage));
-        page.group("Font Color");
-        page.color("Positive: ", "clrTreePerfFontPos");
-        page.color("Negative: ", "clrTreePerfFontNeg");
+        signColorGroup(page, "Font Color", "clrTreePerfFontPos", "clrTreePerfFontNeg");
         gridGroup(page, "blTreePerfCol", "blTreePerfRow", "blTreePerfBoldFont");
         page.lineStyle("intTreePerfLineStyle");
         page.spin("Row Height:", 0, maxRowHeight, "intTreePerfRowHeight");
@@ -409,12 +412,8 @@ void TFormOptions::buildPages() {
     }
     {
         PageBuilder page(newPage(TradesPage));
-        page.group("Font Color");
-        page.color("Positive: ", "clrTreeTradesFontPos");
-        page.color("Negative: ", "clrTreeTradesFontNeg");
-        page.group("Background Color");
-        page.color("Positive: ", "clrTreeTradesBackPos");
-        page.color("Negative: ", "clrTreeTradesBackNeg");
+        signColorGroup(page, "Font Color", "clrTreeTradesFontPos", "clrTreeTradesFontNeg");
+        signColorGroup(page, "Background Color", "clrTreeTradesBackPos", "clrTreeTradesBackNeg");
         gridGroup(page, "blTreeTradesCol", "blTreeTradesRow", "blTreeTradesBoldFont");
         page.lineStyle("intTreeTradesLineStyle");
         page.spin("Row Height:", 0, maxRowHeight, "intTreeTradesRowHeight");
