@@ -61,14 +61,15 @@ constexpr browse::Page kScriptPages[] = {browse::Page::Script, browse::Page::Com
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Stratovault "));
-    // The built-in size, grown with the UI font but never larger than the screen.
+    // One scale for every design size: the UI font is read once.
     const UiScale scale = UiScale::ofApplicationFont();
+    // The built-in size, grown with the UI font but never larger than the screen.
     const QSize builtIn(scale.px(696), scale.px(564));
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(screen ? builtIn.boundedTo(screen->availableGeometry().size()) : builtIn);
-    m_status = new StatusBar(this);
+    m_status = new StatusBar(this, scale);
     setStatusBar(m_status);
-    m_layout = new MainWindowLayout(*this, m_actions);
+    m_layout = new MainWindowLayout(*this, m_actions, scale);
     connectWindowCommands();
 }
 
