@@ -48,11 +48,6 @@ namespace sv::shell {
 
 namespace {
 
-// The command that shows or hides each page's tab.
-constexpr Command kPageCommands[] = {Command::APages_Performance, Command::APages_Trades,
-                                     Command::APages_Profit, Command::APages_Script,
-                                     Command::APages_Comparison};
-
 // Pages that show a script: disabled for a Simulator report.
 constexpr browse::Page kScriptPages[] = {browse::Page::Script, browse::Page::Comparison};
 
@@ -402,7 +397,7 @@ bool TFormMain::isTabVisible(browse::Page page) const {
 void TFormMain::setPageTabs(bool enabledForMode, bool hideDisabled) {
     for (browse::Page page : kScriptPages) {
         const int index = m_layout->tabIndexOf(page);
-        QAction* action = m_actions[kPageCommands[size_t(page)]];
+        QAction* action = m_actions[MainWindowLayout::tabCommand(page)];
         m_layout->pageTabs()->setTabVisible(index, !hideDisabled && action->isChecked());
         m_layout->pageTabs()->setTabEnabled(index, enabledForMode);
         action->setEnabled(!hideDisabled);
