@@ -354,7 +354,7 @@ void TFormMain::create() {
     createComparisonPage();
 
     m_tray = new TrayIcon(*this, m_actions);
-    setWindowIcon(TrayIcon::programIcon());
+    setWindowIcon(m_tray->icon()->icon());
     loadLayout();
 
     m_keyNames = options::layoutKeyboardNames();

@@ -23,9 +23,6 @@ public:
     [[nodiscard]] QSystemTrayIcon* icon() const { return m_tray; }
     [[nodiscard]] QMenu* menu() const { return m_menu; }
 
-    // The program's mark at the sizes a window manager and a tray ask for.
-    [[nodiscard]] static QIcon programIcon();
-
     void setMinimizeToTray(bool on) { m_minimizeToTray = on; }
     [[nodiscard]] bool minimizeToTray() const { return m_minimizeToTray; }
     // The icon's click: back from minimised (or from the tray), else minimised.
@@ -35,6 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The program's mark at the sizes a window manager and a tray ask for.
+    [[nodiscard]] static QIcon programIcon();
     QMainWindow& m_window;
     QSystemTrayIcon* m_tray;
     QMenu* m_menu;
