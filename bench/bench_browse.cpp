@@ -41,7 +41,7 @@ qint64 plainScan(const QString& path) {
     QByteArray sql = "SELECT Id, Un1, Script, SymbolName, Test";
     for (const auto& m : sv::store::kMetrics)
         sql += ", " + QByteArray(m.field.data(), qsizetype(m.field.size()));
-    sql += " FROM Reports ORDER BY Un1, Script, SymbolName, Id";
+    sql += ", length(NoteBlob) > 0 FROM Reports ORDER BY Un1, Script, SymbolName, Id";
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     double sum = 0;
@@ -49,7 +49,7 @@ qint64 plainScan(const QString& path) {
         sum += double(sqlite3_column_int64(stmt, 0));
         sqlite3_column_text(stmt, 2);
         sqlite3_column_text(stmt, 3);
-        for (int c = 5; c < 35; ++c)
+        for (int c = 5; c < 36; ++c)
             sum += sqlite3_column_double(stmt, c);
     }
     sqlite3_finalize(stmt);

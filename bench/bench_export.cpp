@@ -37,7 +37,7 @@ void fillTree(sv::browse::ReportTreeModel& model, int n) {
                     metrics[4] = random.bounded(500);
                     const QByteArray scriptName = "Script number " + QByteArray::number(script);
                     const QByteArray symbolName = "SYM" + QByteArray::number(symbol);
-                    builder.add(kind == 1, scriptName, symbolName, test, made + 1, metrics);
+                    builder.add(kind == 1, scriptName, symbolName, test, made + 1, metrics, test % 7 == 0);
                 }
     model.reset(std::move(builder));
 }

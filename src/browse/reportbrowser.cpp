@@ -25,18 +25,6 @@ using store::kMetrics;
 
 namespace {
 
-QString fieldOf(const store::Metric& metric) {
-    return store::metricText(metric.field);
-}
-
-QStringList treeFields() {
-    QStringList fields{QStringLiteral("Id"), QStringLiteral("Un1"), QStringLiteral("Script"),
-                       QStringLiteral("SymbolName"), QStringLiteral("Test")};
-    for (const store::Metric& metric : kMetrics)
-        fields << fieldOf(metric);
-    return fields;
-}
-
 bool isChecked(const QAction* action) {
     return !action || action->isChecked();
 }
@@ -91,6 +79,7 @@ ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseCon
     m_treeScript->header()->resizeSection(0, 150);
     connect(m_treeScript->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { runCommand([&] { selectNode(current); }); });
+    m_treeModel.setNoteHeadline([this](qint64 id) { return noteHeadline(id); });
     m_filterLine = new ReportFilterLine;
     connect(m_filterLine, &ReportFilterLine::filterChanged, this, &ReportBrowser::applyFilter);
     addPage(m_performance);
@@ -126,6 +115,29 @@ void ReportBrowser::forgetReport() {
 void ReportBrowser::SaveReportEdits() {
     for (ReportPage* page : m_pages)
         page->saveEdits(m_database, m_databases.currentTableName(), CurrentReportId);
+    // The note may have been written or emptied: the tree's marker follows the stored note.
+    if (CurrentReportId > 0)
+        m_treeModel.setHasNote(CurrentReportId, hasStoredNote(CurrentReportId));
+}
+
+QByteArray ReportBrowser::storedNote(qint64 id) {
+    const QString table = m_databases.currentTableName();
+    if (table.isEmpty())
+        return {};
+    return store::ReportTable(m_database, table).readField(id, QStringLiteral("NoteBlob")).toByteArray();
+}
+
+bool ReportBrowser::hasStoredNote(qint64 id) {
+    return !storedNote(id).isEmpty();
+}
+
+QString ReportBrowser::noteHeadline(qint64 id) {
+    // A tooltip must never throw into the view; a broken row simply shows none.
+    try {
+        return store::firstVisibleLine(storedNote(id));
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // ---- reports tree -----------------------------------------------------------------------------
@@ -141,7 +153,6 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
     const qint64 count = table.recordCount();
     ReportTreeModel::Builder builder;
     builder.reserve(count);
-    std::array<double, kMetricCount> metrics{};
     int shownPercent = -1;
     // Repainting the status bar costs about a millisecond: at most one every 50 ms.
     QElapsedTimer sinceRepaint;
@@ -156,11 +167,7 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
             applyFilter(m_filter);
     };
     try {
-        table.scan(treeFields(), store::ReportTable::Order::Tree, [&](const store::Statement& s) {
-            for (int m = 0; m < kMetricCount; ++m)
-                metrics[size_t(m)] = s.columnDouble(5 + m);
-            builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)),
-                        s.columnInt(0), metrics);
+        builder.addTable(table, [&] {
             // Progress repaints only when the shown percentage changes, and not more often than that.
             const int percent = int(builder.reportCount() * 100 / count);
             if (percent != shownPercent && sinceRepaint.elapsed() >= 50) {

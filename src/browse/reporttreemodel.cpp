@@ -2,8 +2,13 @@
 
 #include "common/numberformat.h"
 #include "store/metricdefinitions.h"
+#include "store/reporttable.h"
+#include "store/sqlite.h"
 
 #include <QFont>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 
 #include <algorithm>
 
@@ -15,6 +20,26 @@ using store::MetricFormat;
 using store::MetricType;
 
 namespace {
+
+// A small yellow page with a folded corner, drawn once: the mark of a report with a note.
+const QPixmap& noteMarker() {
+    static const QPixmap marker = [] {
+        constexpr int kSize = 12;
+        QPixmap pixmap(kSize, kSize);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPolygonF page{{1.5, 0.5}, {7.5, 0.5}, {10.5, 3.5}, {10.5, 11.5}, {1.5, 11.5}};
+        painter.setPen(QColor(120, 100, 20));
+        painter.setBrush(QColor(255, 220, 90));
+        painter.drawPolygon(page);
+        painter.drawPolyline(QPolygonF{{7.5, 0.5}, {7.5, 3.5}, {10.5, 3.5}});
+        painter.drawLine(QPointF(3.5, 6.5), QPointF(8.5, 6.5));
+        painter.drawLine(QPointF(3.5, 8.5), QPointF(8.5, 8.5));
+        return pixmap;
+    }();
+    return marker;
+}
 
 constexpr const char* kSimulatorName = "Simulator";
 constexpr const char* kChartScriptName = "ChartScript";
@@ -92,12 +117,13 @@ void ReportTreeModel::Builder::reserve(qint64 reports) {
 }
 
 void ReportTreeModel::Builder::add(const ReportRow& row) {
-    add(row.simulator, row.script.toUtf8(), row.symbolName.toUtf8(), row.test, row.id, row.metrics);
+    add(row.simulator, row.script.toUtf8(), row.symbolName.toUtf8(), row.test, row.id, row.metrics,
+        row.hasNote);
 }
 
 void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8,
                                    qint32 test, qint64 id,
-                                   const std::array<double, store::kMetricCount>& metrics) {
+                                   const std::array<double, store::kMetricCount>& metrics, bool hasNote) {
     if (m_kind < 0 || simulator != m_kindIsSimulator) {
         m_kind = addNode(-1, 0, kindName(simulator));
         m_kindIsSimulator = simulator;
@@ -125,7 +151,29 @@ void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QB
         *--p = u'-';
     const qint32 report = addNode(m_symbol, 3, QStringView(p, end));
     fillMetrics(m_nodes[size_t(report)], id, test, metrics);
+    m_nodes[size_t(report)].hasNote = hasNote;
     ++m_reports;
+}
+
+void ReportTreeModel::Builder::addTable(store::ReportTable& table, const std::function<void()>& afterReport) {
+    QStringList fields{QStringLiteral("Id"), QStringLiteral("Un1"), QStringLiteral("Script"),
+                       QStringLiteral("SymbolName"), QStringLiteral("Test")};
+    constexpr int kFirstMetric = 5;
+    for (const store::Metric& metric : kMetrics)
+        fields << store::metricText(metric.field);
+    const int noteColumn = int(fields.size());
+    std::array<double, kMetricCount> metrics{};
+    table.scan(
+        fields, store::ReportTable::Order::Tree,
+        [&](const store::Statement& s) {
+            for (int m = 0; m < kMetricCount; ++m)
+                metrics[size_t(m)] = s.columnDouble(kFirstMetric + m);
+            add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)), s.columnInt(0),
+                metrics, s.columnInt(noteColumn) != 0);
+            if (afterReport)
+                afterReport();
+        },
+        store::ReportTable::NoteFlag::Last);
 }
 
 ReportTreeModel::ReportTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -183,6 +231,7 @@ QModelIndex ReportTreeModel::addReport(const ReportRow& row) {
         symbolNode = appendNode(scriptNode, 2, symbol);
     const qint32 report = appendNode(symbolNode, 3, QString::number(row.test));
     fillMetrics(m_nodes[size_t(report)], row.id, row.test, row.metrics);
+    m_nodes[size_t(report)].hasNote = row.hasNote;
     if (m_sortColumn >= 0)
         sort(m_sortColumn, m_sortOrder);
     const ReportNode& added = m_nodes[size_t(report)];
@@ -400,6 +449,17 @@ QString ReportTreeModel::cellText(const ReportNode& node, int column) const {
     return formatFixed(node.metrics[m].value, m_settings.floatDecimals, m_settings.decimalSeparator);
 }
 
+void ReportTreeModel::setHasNote(qint64 id, bool hasNote) {
+    const QModelIndex at = indexOfId(id);
+    if (!at.isValid())
+        return;
+    ReportNode& node = m_nodes[size_t(at.internalId())];
+    if (node.hasNote == hasNote)
+        return;
+    node.hasNote = hasNote;
+    Q_EMIT dataChanged(at, at, {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
 QVariant ReportTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
@@ -415,6 +475,14 @@ QVariant ReportTreeModel::data(const QModelIndex& index, int role) const {
         if (node.level == 3 && isSignedMetricColumn(column))
             return node.metrics[size_t(column - 1)].value < 0 ? m_settings.fontNegative
                                                               : m_settings.fontPositive;
+        return {};
+    case Qt::DecorationRole:
+        if (column == 0 && node.hasNote)
+            return noteMarker();
+        return {};
+    case Qt::ToolTipRole:
+        if (column == 0 && node.hasNote && m_noteHeadline)
+            return m_noteHeadline(node.id);
         return {};
     case Qt::FontRole:
         if (column == 0 && node.level == 0 && m_settings.boldRootNames) {

@@ -7,7 +7,12 @@
 #include <QColor>
 
 #include <array>
+#include <functional>
 #include <vector>
+
+namespace sv::store {
+class ReportTable;
+}
 
 namespace sv::browse {
 
@@ -24,10 +29,11 @@ struct ReportNode {
     quint8 nameLength = 0;
     quint8 level = 0;
     bool removed = false;
-    qint32 parent = -1; // index of the parent node, -1 on level 0
-    qint32 row = 0;     // place among its siblings
-    qint32 test = 0;    // report nodes: the test number the name shows
-    qint64 id = 0;      // report nodes: the report's Id; 0 on other levels
+    bool hasNote = false; // report nodes: the report's note has visible text
+    qint32 parent = -1;   // index of the parent node, -1 on level 0
+    qint32 row = 0;       // place among its siblings
+    qint32 test = 0;      // report nodes: the test number the name shows
+    qint64 id = 0;        // report nodes: the report's Id; 0 on other levels
     std::array<Metric, store::kMetricCount> metrics{};
     std::vector<qint32> children;
 
@@ -43,6 +49,7 @@ struct ReportRow {
     qint32 test = 0;
     qint64 id = 0;
     std::array<double, store::kMetricCount> metrics{};
+    bool hasNote = false;
 };
 
 struct ReportTreeSettings {
@@ -75,7 +82,10 @@ public:
         void add(const ReportRow& row);
         // The same from a table row's raw values, creating texts only where a group starts.
         void add(bool simulator, QByteArrayView scriptUtf8, QByteArrayView symbolUtf8, qint32 test, qint64 id,
-                 const std::array<double, store::kMetricCount>& metrics);
+                 const std::array<double, store::kMetricCount>& metrics, bool hasNote);
+        // Adds every report of a table, in tree order; `afterReport` runs after each (for progress).
+        // Errors of the table are thrown; what was read before stays added.
+        void addTable(store::ReportTable& table, const std::function<void()>& afterReport = {});
         [[nodiscard]] qint64 reportCount() const { return m_reports; }
         // Room for this many reports and their groups, so the node storage is not grown step by step.
         void reserve(qint64 reports);
@@ -113,6 +123,13 @@ public:
     // The node index that match() uses for the node at a model index.
     [[nodiscard]] static qint32 nodeIndex(const QModelIndex& index) { return qint32(index.internalId()); }
 
+    // Marks whether a report carries a note; the marker and tooltip follow.
+    void setHasNote(qint64 id, bool hasNote);
+    // Where the tooltip of a report with a note gets the note's first line. Notes are not held in the
+    // tree: a tooltip is rare, a copy of every note is not.
+    using NoteHeadline = std::function<QString(qint64 id)>;
+    void setNoteHeadline(NoteHeadline headline) { m_noteHeadline = std::move(headline); }
+
     void applySettings(const ReportTreeSettings& settings);
     [[nodiscard]] const ReportTreeSettings& settings() const { return m_settings; }
 
@@ -143,6 +160,7 @@ private:
     std::vector<ReportNode> m_nodes;
     std::vector<qint32> m_roots;
     ReportTreeSettings m_settings;
+    NoteHeadline m_noteHeadline;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -117,7 +117,7 @@ void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, cons
     store::FieldValues values;
     if (noteModified)
         values.append(
-            {QStringLiteral("NoteBlob"), store::encodeTextBlob(textLines(m_editNote->toPlainText()))});
+            {QStringLiteral("NoteBlob"), store::encodeNoteBlob(textLines(m_editNote->toPlainText()))});
     if (scriptModified)
         values.append({QStringLiteral("ScriptBlob"), store::encodeTextBlob(m_editScript->lines())});
     store::ReportTable table(database, tableName);

@@ -26,7 +26,7 @@ void CaptureDraft::setPerformance(QStringView text, const HostTextRules& rules) 
 void CaptureDraft::setScript(QStringView text) {
     const QStringList lines = store::splitLines(text);
     m_script = store::encodeTextBlob(lines);
-    m_note = store::encodeTextBlob(extractNote(lines));
+    m_note = store::encodeNoteBlob(extractNote(lines));
 }
 
 void CaptureDraft::setTrades(QStringView text, const HostTextRules& rules) {
@@ -78,6 +78,7 @@ CapturedReport CaptureDraft::write(store::ReportTable& table) const {
     report.script = m_names.script;
     report.symbol = m_names.symbol;
     report.test = m_names.test;
+    report.hasNote = m_note && !m_note->isEmpty();
     for (int m = 0; m < store::kMetricCount; ++m)
         report.metrics[m] = m_metrics[m].value_or(0.0);
     report.id = table.insert(fields());

@@ -22,6 +22,7 @@ struct CapturedReport {
     qint32 test = 0;
     qint64 id = 0;
     std::array<double, store::kMetricCount> metrics{}; // a metric the host did not give is 0
+    bool hasNote = false;
 };
 
 // Width of the Script and SymbolName fields; names are compared in these first characters.

@@ -26,18 +26,8 @@ struct StoredTable::Models {
 namespace {
 
 void readTree(store::ReportTable& table, browse::ReportTreeModel& tree) {
-    QStringList fields{QStringLiteral("Id"), QStringLiteral("Un1"), QStringLiteral("Script"),
-                       QStringLiteral("SymbolName"), QStringLiteral("Test")};
-    for (const store::Metric& metric : store::kMetrics)
-        fields << store::metricText(metric.field);
     browse::ReportTreeModel::Builder builder;
-    std::array<double, store::kMetricCount> metrics{};
-    table.scan(fields, store::ReportTable::Order::Tree, [&](const store::Statement& s) {
-        for (int m = 0; m < store::kMetricCount; ++m)
-            metrics[size_t(m)] = s.columnDouble(5 + m);
-        builder.add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)),
-                    s.columnInt(0), metrics);
-    });
+    builder.addTable(table);
     tree.reset(std::move(builder));
 }
 

@@ -273,8 +273,8 @@ void TFormMain::createCapture() {
         [this](const capture::CapturedReport& report) {
             QTreeView* tree = m_browser->treeScript();
             tree->setUpdatesEnabled(false);
-            m_browser->AddReportNode(
-                {report.simulator, report.script, report.symbol, report.test, report.id, report.metrics});
+            m_browser->AddReportNode({report.simulator, report.script, report.symbol, report.test, report.id,
+                                      report.metrics, report.hasNote});
             tree->setUpdatesEnabled(true);
         },
         [this](const capture::CapturedReport& report) { m_browser->selectReport(report.id); },

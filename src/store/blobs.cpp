@@ -18,6 +18,29 @@ QByteArray encodeTextBlob(const QStringList& lines) {
     return blob;
 }
 
+QString firstVisibleLine(const QByteArray& textBlob) {
+    const QString text = QString::fromUtf8(textBlob);
+    TextLines lines(text);
+    QStringView line;
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (lines.next(line)) {
+        while (!line.isEmpty() && blank(line.front()))
+            line = line.sliced(1);
+        while (!line.isEmpty() && blank(line.back()))
+            line.chop(1);
+        if (!line.isEmpty())
+            return line.toString();
+    }
+    return {};
+}
+
+QByteArray encodeNoteBlob(const QStringList& lines) {
+    QByteArray blob = encodeTextBlob(lines);
+    if (firstVisibleLine(blob).isEmpty())
+        blob.resize(0);
+    return blob;
+}
+
 QStringList decodeTextBlob(const QByteArray& blob) {
     return splitLines(QString::fromUtf8(blob));
 }

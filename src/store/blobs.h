@@ -22,6 +22,12 @@ namespace sv::store {
 [[nodiscard]] QStringList decodeTextBlob(const QByteArray& blob);
 // The lines of a text as the host hands it over (any line ends).
 [[nodiscard]] QStringList splitLines(QStringView text);
+// The first line of a text blob with anything but spaces, tabs and line ends on it, trimmed of those;
+// empty when there is none.
+[[nodiscard]] QString firstVisibleLine(const QByteArray& textBlob);
+// A note as a text blob; one without visible text is stored empty, so that the blob's length alone
+// tells whether a report has a note (the tree reads that length without touching the blob's pages).
+[[nodiscard]] QByteArray encodeNoteBlob(const QStringList& lines);
 
 // The same lines walked without copying, for texts read once (the host's long tables).
 class TextLines {

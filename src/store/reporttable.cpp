@@ -157,10 +157,13 @@ QList<qint64> ReportTable::filter(const GroupKey& key) {
 }
 
 void ReportTable::scan(const QStringList& fields, Order order,
-                       const std::function<void(const Statement&)>& row) {
+                       const std::function<void(const Statement&)>& row, NoteFlag noteFlag) {
     QStringList names;
     for (const QString& name : fields)
         names << quoteIdentifier(field(name).name);
+    if (noteFlag == NoteFlag::Last)
+        names << QStringLiteral("(length(%1) > 0)")
+                     .arg(quoteIdentifier(field(QStringLiteral("NoteBlob")).name));
     const QString orderBy =
         order == Order::Tree ? QStringLiteral("Un1, Script, SymbolName, Id") : QStringLiteral("Id");
     Transaction snapshot(m_connection, false);

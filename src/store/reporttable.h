@@ -55,8 +55,12 @@ public:
     [[nodiscard]] QList<qint64> filter(const GroupKey& key);
 
     enum class Order { Tree, Id };
+    enum class NoteFlag { Without, Last };
     // Reads the given fields of every row in index order; the statement's columns follow `fields`.
-    void scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row);
+    // With NoteFlag::Last one more column is 1 when the row has a note (a NoteBlob that is not empty,
+    // see encodeNoteBlob), else 0.
+    void scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row,
+              NoteFlag noteFlag = NoteFlag::Without);
 
 private:
     // A field by its name in any letter case; throws DatabaseError for an unknown field.

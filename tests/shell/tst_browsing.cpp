@@ -551,6 +551,39 @@ private Q_SLOTS:
         QCOMPARE(note->toPlainText(), QStringLiteral("note of MSFT - rising"));
     }
 
+    void noteMarkerFollowsTheStoredNote() {
+        openForm();
+        auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
+        const auto marked = [&](const QStringList& names) {
+            return !path(names).data(Qt::DecorationRole).isNull();
+        };
+        const QStringList ibm{"ChartScript", "Beta", "IBM", "1"};
+        QVERIFY(marked(ibm));
+        QCOMPARE(path(ibm).data(Qt::ToolTipRole).toString(), QStringLiteral("note of IBM"));
+        QVERIFY(!marked({"ChartScript", "Beta", "IBM"}));
+        QVERIFY(path({"ChartScript", "Beta"}).data(Qt::ToolTipRole).isNull());
+
+        // Emptied down to blank lines: stored, and the marker goes.
+        select(path(ibm));
+        note->selectAll();
+        QTest::keyClicks(note, QStringLiteral(" "));
+        QTest::keyClick(note, Qt::Key_Return);
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QVERIFY(!marked(ibm));
+        QVERIFY(path(ibm).data(Qt::ToolTipRole).isNull());
+
+        // Written again: the marker returns with the new first line, also after a reload.
+        select(path(ibm));
+        QTest::keyClick(note, Qt::Key_Return);
+        QTest::keyClicks(note, QStringLiteral("wider stop"));
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        QVERIFY(marked(ibm));
+        QCOMPARE(path(ibm).data(Qt::ToolTipRole).toString(), QStringLiteral("wider stop"));
+        browser().LoadReportTree(QStringLiteral("t"));
+        QVERIFY(marked(ibm));
+        QCOMPARE(path(ibm).data(Qt::ToolTipRole).toString(), QStringLiteral("wider stop"));
+    }
+
     void nothingIsWrittenWhenNothingChanged() {
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));

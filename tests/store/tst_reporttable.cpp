@@ -1,3 +1,4 @@
+#include "store/blobs.h"
 #include "store/databasefolder.h"
 #include "store/reporttable.h"
 #include "store/sqlite.h"
@@ -177,6 +178,34 @@ private Q_SLOTS:
                                    row.columnText(1);
                    });
         QCOMPARE(seen, (QStringList{"-A", "-B", "1A", "1B"}));
+    }
+
+    // The tree marks notes from the scan's flag and shows firstVisibleLine as the tooltip: for every note
+    // written through encodeNoteBlob both must agree on which notes are there.
+    void noteFlagAgreesWithFirstVisibleLine_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("headline");
+        QTest::newRow("no lines") << QStringList() << QString();
+        QTest::newRow("one empty line") << QStringList{""} << QString();
+        QTest::newRow("blank lines") << QStringList{"", " \t", "  "} << QString();
+        QTest::newRow("text after blank lines")
+            << QStringList{"", "\t  Try a wider stop ", "second"} << QStringLiteral("Try a wider stop");
+        QTest::newRow("non-ASCII") << QStringList{QStringLiteral("\u00e9t\u00e9 2025")}
+                                   << QStringLiteral("\u00e9t\u00e9 2025");
+    }
+    void noteFlagAgreesWithFirstVisibleLine() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, headline);
+        m_db->createTable(QStringLiteral("t"), m_dictionary);
+        ReportTable table(*m_db, QStringLiteral("t"));
+        table.insert({}); // a report whose note was never written
+        const qint64 id = table.insert({{QStringLiteral("NoteBlob"), encodeNoteBlob(lines)}});
+        QCOMPARE(firstVisibleLine(table.readField(id, QStringLiteral("NoteBlob")).toByteArray()), headline);
+        QList<int> flags;
+        table.scan(
+            {QStringLiteral("Id")}, ReportTable::Order::Id,
+            [&](const Statement& row) { flags << int(row.columnInt(1)); }, ReportTable::NoteFlag::Last);
+        QCOMPARE(flags, (QList<int>{0, headline.isEmpty() ? 0 : 1}));
     }
 
     void restructureKeepsEveryValue() {
