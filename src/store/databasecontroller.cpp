@@ -178,7 +178,9 @@ void DatabaseController::execLoadDialog() {
     QStringList names;
     for (int i = 0; i < m_chooser->count(); ++i)
         names << m_chooser->itemText(i);
-    TFormLoadDatabase dialog(names, m_chooser->currentIndex(), m_window);
+    // With nothing open the first database is offered, so that Enter opens one.
+    const int open = m_chooser->currentIndex();
+    TFormLoadDatabase dialog(names, open >= 0 || names.isEmpty() ? open : 0, m_window);
     if (dialog.exec() == QDialog::Accepted)
         m_chooser->setCurrentIndex(dialog.selectedIndex());
 }

@@ -8,6 +8,7 @@
 #include "store/databasefolder.h"
 #include "store/reporttable.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -253,6 +254,36 @@ private Q_SLOTS:
         QCOMPARE(m_combo->count(), 1);
         QVERIFY(m_controller->currentTableName().isEmpty());
         QVERIFY(m_clears > 0);
+    }
+
+    // The dialog offers the open database, or the first one when none is open; Enter opens it, Esc
+    // changes nothing.
+    void loadDialogOffersTheOpenOrTheFirstDatabase() {
+        m_db->createTable(QStringLiteral("b"), Dictionary::fromFile(dictionaryPath()));
+        m_db->createTable(QStringLiteral("a"), Dictionary::fromFile(dictionaryPath()));
+        m_controller->RefreshTableList();
+        QCOMPARE(m_combo->currentIndex(), -1);
+        const auto answer = [](Qt::Key key, QString* offered) {
+            QTimer::singleShot(0, [key, offered] {
+                auto* dialog = qobject_cast<TFormLoadDatabase*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                *offered = dialog->findChild<QComboBox*>()->currentText();
+                QTest::keyClick(dialog, key);
+            });
+        };
+        QString offered;
+        answer(Qt::Key_Return, &offered);
+        m_controller->execLoadDialog();
+        QCOMPARE(offered, QStringLiteral("a"));
+        QCOMPARE(m_loaded, QStringList{"a"});
+
+        m_combo->setCurrentIndex(m_combo->findText(QStringLiteral("b")));
+        m_loaded.clear();
+        answer(Qt::Key_Escape, &offered);
+        m_controller->execLoadDialog();
+        QCOMPARE(offered, QStringLiteral("b"));
+        QVERIFY(m_loaded.isEmpty());
+        QCOMPARE(m_combo->currentText(), QStringLiteral("b"));
     }
 
     void choosingTheOpenDatabaseAgainChangesNothing() {
