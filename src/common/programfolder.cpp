@@ -25,9 +25,13 @@ bool isWritableFolder(const QString& folder) {
 } // namespace
 
 const QStringList& resourceFileNames() {
-    static const QStringList names{QStringLiteral("dictionary"), QStringLiteral("stlbold"),
-                                   QStringLiteral("stlcolor"), QStringLiteral("signal.wav"),
-                                   QStringLiteral("Stratovault Help.html")};
+    static const QStringList names{
+        QStringLiteral("dictionary"), QStringLiteral("stlbold"), QStringLiteral("stlcolor"),
+        QStringLiteral("signal.wav"), QStringLiteral("Stratovault Help.html"),
+        // the help page's pictures
+        QStringLiteral("main-window-default.png"), QStringLiteral("main-window-profit.png"),
+        QStringLiteral("main-window-filter-periods.png"), QStringLiteral("main-window-script.png"),
+        QStringLiteral("main-window-comparison.png")};
     return names;
 }
 

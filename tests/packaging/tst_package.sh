@@ -22,6 +22,11 @@ for f in usr/bin/stratovault usr/lib/stratovault/stratovault usr/lib/stratovault
          usr/share/metainfo/io.github.stratovault.Stratovault.metainfo.xml; do
     [ -e "$root/$f" ] || { echo "missing $f"; exit 1; }
 done
+# Every picture the help page shows is installed beside it.
+help="$root/usr/lib/stratovault/Stratovault Help.html"
+for img in $(grep -o 'src="[^"]*"' "$help" | sed 's/src="\(.*\)"/\1/'); do
+    [ -e "$root/usr/lib/stratovault/$img" ] || { echo "the help's picture $img is not installed"; exit 1; }
+done
 chmod -R a-w "$root"
 before=$(cd "$root" && find . -type f -exec md5sum {} + | sort)
 
@@ -55,6 +60,7 @@ wait "$pid" || { echo "the program failed"; cat "$data/log.txt" 2>/dev/null; exi
 grep -q "Path $data/" "$data/log.txt" || { echo "no Path line for $data"; cat "$data/log.txt"; exit 1; }
 grep -q "Close application" "$data/log.txt" || { echo "not closed in order"; cat "$data/log.txt"; exit 1; }
 [ -f "$data/dictionary" ] || { echo "dictionary not copied to $data"; exit 1; }
+[ -f "$data/main-window-profit.png" ] || { echo "help pictures not copied to $data"; exit 1; }
 after=$(cd "$root" && find . -type f -exec md5sum {} + | sort)
 [ "$before" = "$after" ] || { echo "installed files changed"; exit 1; }
 echo "installed program ran from $data"
