@@ -32,7 +32,13 @@ Sizing simulatorSizing(const SimulatorSizingTexts& t) {
     return {Sizing::Mode::Dollars, 10000};
 }
 
-BacktestResult runChild(const ChildSetup& s) {
+StrategyParameters shownParameters(const StrategyParameters& p) {
+    return {std::clamp(p.fastPeriod, 1, kMaxPeriod), std::clamp(p.slowPeriod, 1, kMaxPeriod), p.allowShort};
+}
+
+BacktestResult runChild(const ChildSetup& setup) {
+    ChildSetup s = setup;
+    s.parameters = shownParameters(s.parameters);
     if (s.kind == ChildKind::ChartScript) {
         const int bars = barsFrom(s.barRange.value_or(std::to_string(s.bars)), s.bars);
         return runChartScript(s.symbol, makePriceSeries(s.symbol, bars, s.intraday), s.parameters,
@@ -61,7 +67,7 @@ ChildTexts childTexts(const ChildSetup& s, const BacktestResult& r, HostFormat f
     } else {
         t.equity = chosen(s.equity, [&] { return simulatorEquityText(r, format, s.intraday); });
     }
-    t.script = s.scriptText.value_or(strategyScript(s.scriptName, s.parameters));
+    t.script = s.scriptText.value_or(strategyScript(s.scriptName, shownParameters(s.parameters)));
     return t;
 }
 

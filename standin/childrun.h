@@ -20,6 +20,10 @@ struct SimulatorSizingTexts {
 };
 [[nodiscard]] Sizing simulatorSizing(const SimulatorSizingTexts& texts);
 
+// The period boxes take 1 to kMaxPeriod; a scenario's period beyond is shown, and run, at the limit.
+inline constexpr int kMaxPeriod = 500;
+[[nodiscard]] StrategyParameters shownParameters(const StrategyParameters& parameters);
+
 // What one window's Run gives: the copies its menus hand over and its editor's script.
 struct ChildTexts {
     std::string performance, trades, equity, priceData, script;

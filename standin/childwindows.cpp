@@ -39,7 +39,7 @@ QString chosenText(const CopySource& source, const QString& generated) {
 
 QSpinBox* periodBox(int value) {
     auto* box = new QSpinBox;
-    box->setRange(1, 500);
+    box->setRange(1, kMaxPeriod);
     box->setValue(value);
     return box;
 }

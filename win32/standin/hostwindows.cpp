@@ -244,9 +244,11 @@ public:
             createLabelled(m_panel, L"TMMEdit", m_setup.positionSize, WS_BORDER | ES_AUTOHSCROLL);
         m_barRange = createLabelled(m_panel, L"TBarRangeEdit",
                                     m_setup.barRange.value_or(std::to_string(m_setup.bars)), WS_BORDER);
-        m_fast = createLabelled(m_panel, L"TSpinEdit", std::to_string(m_setup.parameters.fastPeriod),
+        m_fast = createLabelled(m_panel, L"TSpinEdit",
+                                std::to_string(standin::shownParameters(m_setup.parameters).fastPeriod),
                                 WS_BORDER | ES_NUMBER);
-        m_slow = createLabelled(m_panel, L"TSpinEdit", std::to_string(m_setup.parameters.slowPeriod),
+        m_slow = createLabelled(m_panel, L"TSpinEdit",
+                                std::to_string(standin::shownParameters(m_setup.parameters).slowPeriod),
                                 WS_BORDER | ES_NUMBER);
         m_short = createChild(m_panel, L"TCheckBox", L"Short", BS_AUTOCHECKBOX);
         SendMessageW(m_short, BM_SETCHECK, m_setup.parameters.allowShort ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -308,8 +310,10 @@ private:
         ChildSetup now = m_setup;
         now.positionSize = windowText(m_positionSize);
         now.barRange = windowText(m_barRange);
-        now.parameters.fastPeriod = std::clamp(standin::barsFrom(windowText(m_fast), 10), 1, 500);
-        now.parameters.slowPeriod = std::clamp(standin::barsFrom(windowText(m_slow), 30), 1, 500);
+        now.parameters.fastPeriod =
+            int(standin::typedNumber(windowText(m_fast), m_setup.parameters.fastPeriod));
+        now.parameters.slowPeriod =
+            int(standin::typedNumber(windowText(m_slow), m_setup.parameters.slowPeriod));
         now.parameters.allowShort = SendMessageW(m_short, BM_GETCHECK, 0, 0) == BST_CHECKED;
         m_texts = standin::childTexts(now, standin::runChild(now), m_format);
         fillList(m_performance, m_texts.performance);
@@ -408,10 +412,12 @@ public:
         m_tree = createChild(m_panel, L"TDataSourceTreeView", L"",
                              WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
         fillTree();
-        m_fast =
-            createLabelled(m_panel, L"TSpinEdit", std::to_string(m_setup.parameters.fastPeriod), WS_BORDER);
-        m_slow =
-            createLabelled(m_panel, L"TSpinEdit", std::to_string(m_setup.parameters.slowPeriod), WS_BORDER);
+        m_fast = createLabelled(m_panel, L"TSpinEdit",
+                                std::to_string(standin::shownParameters(m_setup.parameters).fastPeriod),
+                                WS_BORDER);
+        m_slow = createLabelled(m_panel, L"TSpinEdit",
+                                std::to_string(standin::shownParameters(m_setup.parameters).slowPeriod),
+                                WS_BORDER);
         SetWindowLongPtrW(createChild(m_panel, L"TButton", L"Run", BS_PUSHBUTTON), GWLP_ID, kRunId);
 
         m_results = std::make_unique<PageControl>(child, hangOnTab(m_setup.misbehaviour));
@@ -547,8 +553,10 @@ private:
         now.fixedDollar = text(m_fixedDollar, m_setup.fixedDollar);
         if (m_barRange)
             now.barRange = windowText(m_barRange);
-        now.parameters.fastPeriod = std::clamp(standin::barsFrom(windowText(m_fast), 10), 1, 500);
-        now.parameters.slowPeriod = std::clamp(standin::barsFrom(windowText(m_slow), 30), 1, 500);
+        now.parameters.fastPeriod =
+            int(standin::typedNumber(windowText(m_fast), m_setup.parameters.fastPeriod));
+        now.parameters.slowPeriod =
+            int(standin::typedNumber(windowText(m_slow), m_setup.parameters.slowPeriod));
         m_texts = standin::childTexts(now, standin::runChild(now), m_format);
         fillList(m_performance, m_texts.performance);
         fillList(m_trades, m_texts.trades);
