@@ -9,6 +9,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     clang-format
+    wine wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     libreoffice-calc-nogui libreoffice-writer-nogui python3-xlrd
 )
 
@@ -22,5 +23,9 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# Wine runs the 32-bit trading host, so the i386 architecture must be known before the update.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,9 +1,10 @@
 #include "backtest.h"
 
-#include <QRegularExpression>
+#include "plaintext.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace sv::standin {
@@ -13,7 +14,7 @@ namespace {
 // xorshift64*: tiny, fast and identical on every platform, unlike the standard distributions.
 class Random {
 public:
-    explicit Random(quint64 seed) : m_state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
+    explicit Random(std::uint64_t seed) : m_state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     double uniform() {
         m_state ^= m_state >> 12;
         m_state ^= m_state << 25;
@@ -23,41 +24,45 @@ public:
     double normal() {
         const double u1 = std::max(uniform(), 1e-12);
         const double u2 = uniform();
-        return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
     }
 
 private:
-    quint64 m_state;
+    std::uint64_t m_state;
 };
 
-quint64 seedOf(const QString& text) {
-    quint64 h = 1469598103934665603ull;
-    for (const char c : text.toUtf8()) {
-        h ^= quint8(c);
+std::uint64_t seedOf(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     return h;
+}
+
+size_t indexOf(const std::vector<std::string>& list, const std::string& item) {
+    return size_t(std::find(list.begin(), list.end(), item) - list.begin());
 }
 
 double round2(double v) {
     return std::round(v * 100.0) / 100.0;
 }
 
-QList<double> sma(const QList<Bar>& bars, int period) {
-    QList<double> out(bars.size(), std::nan(""));
+std::vector<double> sma(const std::vector<Bar>& bars, int period) {
+    std::vector<double> out(bars.size(), std::nan(""));
     double sum = 0;
-    for (qsizetype i = 0; i < bars.size(); ++i) {
+    for (size_t i = 0; i < bars.size(); ++i) {
         sum += bars[i].close;
-        if (i >= period)
+        if (i >= size_t(period))
             sum -= bars[i - period].close;
-        if (i + 1 >= period)
+        if (i + 1 >= size_t(period))
             out[i] = sum / period;
     }
     return out;
 }
 
 // +1 for a cross of the fast average above the slow one at bar i, -1 for one below, else 0.
-int crossAt(const QList<double>& fast, const QList<double>& slow, qsizetype i) {
+int crossAt(const std::vector<double>& fast, const std::vector<double>& slow, size_t i) {
     if (i < 1 || std::isnan(slow[i - 1]) || std::isnan(fast[i - 1]))
         return 0;
     if (fast[i - 1] <= slow[i - 1] && fast[i] > slow[i])
@@ -67,7 +72,7 @@ int crossAt(const QList<double>& fast, const QList<double>& slow, qsizetype i) {
     return 0;
 }
 
-void closeTrade(Trade& t, const QList<Bar>& bars, int bar, double price, const QString& signal) {
+void closeTrade(Trade& t, const std::vector<Bar>& bars, int bar, double price, const std::string& signal) {
     t.exitBar = bar;
     t.exitTime = bars[bar].time;
     t.exitPrice = price;
@@ -75,7 +80,7 @@ void closeTrade(Trade& t, const QList<Bar>& bars, int bar, double price, const Q
 }
 
 // Worst and best excursion of the trade while it was held, in percent of the entry price.
-void measureExcursions(Trade& t, const QList<Bar>& bars, int lastBar) {
+void measureExcursions(Trade& t, const std::vector<Bar>& bars, int lastBar) {
     const int end = t.exitBar.value_or(lastBar);
     double lo = t.entryPrice, hi = t.entryPrice;
     for (int i = t.entryBar; i <= end; ++i) {
@@ -99,12 +104,12 @@ double openProfit(const Trade& t, double close) {
 
 } // namespace
 
-QList<Bar> makePriceSeries(const QString& symbol, int barCount, bool intraday) {
+std::vector<Bar> makePriceSeries(const std::string& symbol, int barCount, bool intraday) {
     Random random(seedOf(symbol));
-    QList<Bar> bars;
-    bars.reserve(barCount);
+    std::vector<Bar> bars;
+    bars.reserve(size_t(std::max(0, barCount)));
     double close = 20.0 + std::floor(random.uniform() * 80.0);
-    QDate day(2003, 1, 2);
+    DateTime day{2003, 1, 2};
     int slot = 0;
     const double volatility = intraday ? 0.003 : 0.018;
     const double drift = intraday ? 0.00002 : 0.0003;
@@ -112,15 +117,19 @@ QList<Bar> makePriceSeries(const QString& symbol, int barCount, bool intraday) {
         while (day.dayOfWeek() > 5)
             day = day.addDays(1);
         Bar b;
-        b.time =
-            intraday ? QDateTime(day, QTime(9, 30).addSecs(300 * (slot + 1))) : QDateTime(day, QTime(0, 0));
+        b.time = day;
+        if (intraday) {
+            const int minutes = 9 * 60 + 30 + 5 * (slot + 1);
+            b.time.hour = minutes / 60;
+            b.time.minute = minutes % 60;
+        }
         b.open = round2(std::max(0.5, close * (1.0 + random.normal() * volatility * 0.3)));
         close = round2(std::max(0.5, b.open * std::exp(drift + random.normal() * volatility)));
         b.close = close;
         b.high = round2(std::max(b.open, b.close) * (1.0 + std::abs(random.normal()) * volatility * 0.35));
         b.low = round2(std::min(b.open, b.close) * (1.0 - std::abs(random.normal()) * volatility * 0.35));
-        b.volume = qint64(1000000.0 * (0.5 + random.uniform()));
-        bars.append(b);
+        b.volume = std::int64_t(1000000.0 * (0.5 + random.uniform()));
+        bars.push_back(b);
         if (!intraday || ++slot == 78) {
             slot = 0;
             day = day.addDays(1);
@@ -129,24 +138,25 @@ QList<Bar> makePriceSeries(const QString& symbol, int barCount, bool intraday) {
     return bars;
 }
 
-Sizing Sizing::fromPositionSizeText(const QString& text) {
+Sizing Sizing::fromPositionSizeText(const std::string& text) {
     Sizing s;
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
+    std::vector<std::string> words;
+    for (std::string& word : split(text, ' '))
+        if (!word.empty())
+            words.push_back(std::move(word));
+    if (words.empty())
         return s;
-    QString number = words[0];
-    number.remove(QLatin1Char('$')).remove(QLatin1Char(','));
+    std::string number = withoutChars(words[0], "$,");
     double factor = 1;
-    if (number.endsWith(QLatin1Char('K'))) {
-        number.chop(1);
+    if (number.ends_with('K')) {
+        number.pop_back();
         factor = 1000;
     }
-    bool ok = false;
-    const double value = number.toDouble(&ok) * factor;
-    if (!ok || value <= 0)
+    const std::optional<double> parsed = parseDouble(number);
+    if (!parsed || *parsed * factor <= 0)
         return s;
-    s.value = value;
-    s.mode = words.value(1) == QLatin1String("Shares") ? Mode::Shares : Mode::Dollars;
+    s.value = *parsed * factor;
+    s.mode = words.size() > 1 && words[1] == "Shares" ? Mode::Shares : Mode::Dollars;
     return s;
 }
 
@@ -186,7 +196,7 @@ int sharesFor(const Sizing& sizing, double price, double equity) {
 
 } // namespace
 
-BacktestResult runChartScript(const QString& symbol, const QList<Bar>& bars,
+BacktestResult runChartScript(const std::string& symbol, const std::vector<Bar>& bars,
                               const StrategyParameters& parameters, const Sizing& sizing,
                               double startingCapital) {
     BacktestResult r;
@@ -194,20 +204,19 @@ BacktestResult runChartScript(const QString& symbol, const QList<Bar>& bars,
     r.series = {bars};
     r.startingCapital = startingCapital;
     r.lastBar = int(bars.size()) - 1;
-    if (bars.isEmpty())
+    if (bars.empty())
         return r;
-    const QList<double> fast = sma(bars, std::max(1, parameters.fastPeriod));
-    const QList<double> slow = sma(bars, std::max(1, parameters.slowPeriod));
+    const std::vector<double> fast = sma(bars, std::max(1, parameters.fastPeriod));
+    const std::vector<double> slow = sma(bars, std::max(1, parameters.slowPeriod));
 
-    qsizetype open = -1; // index into r.trades of the open position
+    std::ptrdiff_t open = -1; // index into r.trades of the open position
     double realized = 0, realizedLong = 0, realizedShort = 0;
     int pending = 0;
-    for (qsizetype i = 0; i < bars.size(); ++i) {
+    for (size_t i = 0; i < bars.size(); ++i) {
         // Signals of the previous bar are filled at this bar's open.
         if (pending != 0) {
             const double price = bars[i].open;
-            const QString signal =
-                pending > 0 ? QStringLiteral("MA Cross Up") : QStringLiteral("MA Cross Down");
+            const std::string signal = pending > 0 ? std::string("MA Cross Up") : "MA Cross Down";
             if (open >= 0) {
                 Trade& t = r.trades[open];
                 closeTrade(t, bars, int(i), price, signal);
@@ -225,7 +234,7 @@ BacktestResult runChartScript(const QString& symbol, const QList<Bar>& bars,
                 t.entryPrice = price;
                 t.entrySignal = signal;
                 if (t.shares > 0) {
-                    r.trades.append(t);
+                    r.trades.push_back(t);
                     open = r.trades.size() - 1;
                 }
             }
@@ -243,50 +252,49 @@ BacktestResult runChartScript(const QString& symbol, const QList<Bar>& bars,
         p.longEquity = realizedLong + (open >= 0 && r.trades[open].isLong ? openPl : 0.0);
         p.shortEquity = realizedShort + (open >= 0 && !r.trades[open].isLong ? openPl : 0.0);
         p.buyAndHold = (bars[i].close / bars[0].close - 1.0) * startingCapital;
-        r.equity.append(p);
+        r.equity.push_back(p);
     }
     for (Trade& t : r.trades) {
         if (!t.exitBar)
-            t.exitPrice = bars.last().close;
+            t.exitPrice = bars.back().close;
         measureExcursions(t, bars, r.lastBar);
     }
     return r;
 }
 
-BacktestResult runSimulator(const QStringList& symbols, const QList<QList<Bar>>& series,
-                            const StrategyParameters& parameters, const Sizing& sizing,
-                            double startingCapital) {
+BacktestResult runSimulator(const std::vector<std::string>& symbols,
+                            const std::vector<std::vector<Bar>>& series, const StrategyParameters& parameters,
+                            const Sizing& sizing, double startingCapital) {
     BacktestResult r;
     r.simulator = true;
     r.symbols = symbols;
     r.series = series;
     r.startingCapital = startingCapital;
-    qsizetype barCount = series.isEmpty() ? 0 : series[0].size();
-    for (const QList<Bar>& s : series)
+    size_t barCount = series.empty() ? 0 : series[0].size();
+    for (const std::vector<Bar>& s : series)
         barCount = std::min(barCount, s.size());
     r.lastBar = int(barCount) - 1;
     if (barCount == 0)
         return r;
 
-    QList<QList<double>> fast, slow;
-    for (const QList<Bar>& s : series) {
-        fast.append(sma(s, std::max(1, parameters.fastPeriod)));
-        slow.append(sma(s, std::max(1, parameters.slowPeriod)));
+    std::vector<std::vector<double>> fast, slow;
+    for (const std::vector<Bar>& s : series) {
+        fast.push_back(sma(s, std::max(1, parameters.fastPeriod)));
+        slow.push_back(sma(s, std::max(1, parameters.slowPeriod)));
     }
-    QList<qsizetype> open(series.size(), -1); // per symbol, index of its open position
-    QList<int> pending(series.size(), 0);
+    std::vector<std::ptrdiff_t> open(series.size(), -1); // per symbol, index of its open position
+    std::vector<int> pending(series.size(), 0);
     double cash = startingCapital, realizedLong = 0, realizedShort = 0;
-    QList<double> holdShares;
-    for (const QList<Bar>& s : series)
-        holdShares.append(startingCapital / double(series.size()) / s[0].close);
+    std::vector<double> holdShares;
+    for (const std::vector<Bar>& s : series)
+        holdShares.push_back(startingCapital / double(series.size()) / s[0].close);
 
-    for (qsizetype i = 0; i < barCount; ++i) {
-        for (qsizetype k = 0; k < series.size(); ++k) {
-            const QList<Bar>& bars = series[k];
+    for (size_t i = 0; i < barCount; ++i) {
+        for (size_t k = 0; k < series.size(); ++k) {
+            const std::vector<Bar>& bars = series[k];
             if (pending[k] != 0) {
                 const double price = bars[i].open;
-                const QString signal =
-                    pending[k] > 0 ? QStringLiteral("MA Cross Up") : QStringLiteral("MA Cross Down");
+                const std::string signal = pending[k] > 0 ? std::string("MA Cross Up") : "MA Cross Down";
                 if (open[k] >= 0) {
                     Trade& t = r.trades[open[k]];
                     closeTrade(t, bars, int(i), price, signal);
@@ -296,7 +304,7 @@ BacktestResult runSimulator(const QStringList& symbols, const QList<QList<Bar>>&
                 }
                 if (pending[k] > 0 || parameters.allowShort) {
                     double equity = cash;
-                    for (qsizetype j = 0; j < series.size(); ++j)
+                    for (size_t j = 0; j < series.size(); ++j)
                         if (open[j] >= 0)
                             equity += openValue(r.trades[open[j]], series[j][i].open);
                     Trade t;
@@ -309,7 +317,7 @@ BacktestResult runSimulator(const QStringList& symbols, const QList<QList<Bar>>&
                     t.entrySignal = signal;
                     if (t.shares > 0) {
                         cash -= t.shares * price;
-                        r.trades.append(t);
+                        r.trades.push_back(t);
                         open[k] = r.trades.size() - 1;
                     }
                 }
@@ -325,7 +333,7 @@ BacktestResult runSimulator(const QStringList& symbols, const QList<QList<Bar>>&
         p.equity = cash;
         p.longEquity = realizedLong;
         p.shortEquity = realizedShort;
-        for (qsizetype k = 0; k < series.size(); ++k) {
+        for (size_t k = 0; k < series.size(); ++k) {
             p.buyAndHold += holdShares[k] * series[k][i].close;
             if (open[k] < 0)
                 continue;
@@ -333,10 +341,10 @@ BacktestResult runSimulator(const QStringList& symbols, const QList<QList<Bar>>&
             p.equity += openValue(t, series[k][i].close);
             (t.isLong ? p.longEquity : p.shortEquity) += openProfit(t, series[k][i].close);
         }
-        r.equity.append(p);
+        r.equity.push_back(p);
     }
     for (Trade& t : r.trades) {
-        const QList<Bar>& bars = series[symbols.indexOf(t.symbol)];
+        const std::vector<Bar>& bars = series[indexOf(symbols, t.symbol)];
         if (!t.exitBar)
             t.exitPrice = bars[r.lastBar].close;
         measureExcursions(t, bars, r.lastBar);
@@ -348,11 +356,11 @@ BacktestResult runSimulator(const QStringList& symbols, const QList<QList<Bar>>&
 
 namespace {
 
-double mean(const QList<double>& v) {
-    return v.isEmpty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+double mean(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
 }
 
-std::optional<double> stdev(const QList<double>& v) {
+std::optional<double> stdev(const std::vector<double>& v) {
     if (v.size() < 2)
         return std::nullopt;
     const double m = mean(v);
@@ -369,33 +377,33 @@ std::optional<double> ratio(double a, double b) {
 }
 
 // Figures of a set of trades against the equity curve they make (capital included).
-Figures figuresFor(const QList<Trade>& trades, const QList<double>& curve, double capital, double years,
-                   double barSlots, int lastBar) {
+Figures figuresFor(const std::vector<Trade>& trades, const std::vector<double>& curve, double capital,
+                   double years, double barSlots, int lastBar) {
     Figures f;
     auto& v = f.values;
     const int n = int(trades.size());
     double net = 0, gross = 0, loss = 0, held = 0, bestWinPct = 0;
-    QList<double> pcts, winPcts, lossPcts;
+    std::vector<double> pcts, winPcts, lossPcts;
     int wins = 0;
     for (const Trade& t : trades) {
         const double p = t.profit();
         net += p;
         held += t.barsHeld(lastBar);
-        pcts.append(t.changePct());
+        pcts.push_back(t.changePct());
         if (p > 0) {
             ++wins;
             gross += p;
-            winPcts.append(t.changePct());
+            winPcts.push_back(t.changePct());
             bestWinPct = std::max(bestWinPct, t.changePct());
         } else {
             loss += p;
-            lossPcts.append(t.changePct());
+            lossPcts.push_back(t.changePct());
         }
     }
     const int losses = n - wins;
     double peak = capital, maxDd = 0, maxDdPct = 0, ulcer = 0;
-    QList<double> returns;
-    for (qsizetype i = 0; i < curve.size(); ++i) {
+    std::vector<double> returns;
+    for (size_t i = 0; i < curve.size(); ++i) {
         peak = std::max(peak, curve[i]);
         const double dd = curve[i] - peak;
         const double ddPct = peak > 0 ? dd / peak * 100.0 : 0.0;
@@ -403,7 +411,7 @@ Figures figuresFor(const QList<Trade>& trades, const QList<double>& curve, doubl
         maxDdPct = std::min(maxDdPct, ddPct);
         ulcer += ddPct * ddPct;
         if (i > 0 && curve[i - 1] > 0)
-            returns.append(curve[i] / curve[i - 1] - 1.0);
+            returns.push_back(curve[i] / curve[i - 1] - 1.0);
     }
     const double ending = capital + net;
     v[0] = net;
@@ -440,7 +448,7 @@ Figures figuresFor(const QList<Trade>& trades, const QList<double>& curve, doubl
         v[22] = ratio(*v[11], -*v[16]);
     if (const auto sd = stdev(returns))
         v[23] = ratio(mean(returns) * std::sqrt(252.0), *sd);
-    if (!curve.isEmpty())
+    if (!curve.empty())
         v[24] = std::sqrt(ulcer / double(curve.size()));
     if (const auto sd = stdev(pcts))
         v[25] = *sd / std::sqrt(double(n));
@@ -453,7 +461,7 @@ Figures figuresFor(const QList<Trade>& trades, const QList<double>& curve, doubl
             ratio((wins - std::sqrt(double(wins))) * *v[11], (losses + std::sqrt(double(losses))) * -*v[16]);
     if (v[2] && v[18])
         v[19] = *v[2] * (1.0 + *v[18] / 100.0);
-    if (v[6] && !lossPcts.isEmpty())
+    if (v[6] && !lossPcts.empty())
         v[29] = ratio(*v[6], -*std::min_element(lossPcts.begin(), lossPcts.end()));
     return f;
 }
@@ -461,43 +469,43 @@ Figures figuresFor(const QList<Trade>& trades, const QList<double>& curve, doubl
 double yearsOf(const BacktestResult& r) {
     if (r.equity.size() < 2)
         return 0;
-    return double(r.equity.first().time.daysTo(r.equity.last().time)) / 365.25;
+    return double(r.equity.back().time.days() - r.equity.front().time.days()) / 365.25;
 }
 
 } // namespace
 
 Figures computeFigures(const BacktestResult& result, TradeSide side) {
-    QList<Trade> trades;
+    std::vector<Trade> trades;
     for (const Trade& t : result.trades)
         if (side == TradeSide::All || (side == TradeSide::Long) == t.isLong)
-            trades.append(t);
-    QList<double> curve;
+            trades.push_back(t);
+    std::vector<double> curve;
     for (const EquityPoint& p : result.equity) {
         const double base = result.simulator ? result.startingCapital : result.startingCapital + p.equity;
         switch (side) {
         case TradeSide::All:
-            curve.append(result.simulator ? p.equity : base);
+            curve.push_back(result.simulator ? p.equity : base);
             break;
         case TradeSide::Long:
-            curve.append(result.startingCapital + p.longEquity);
+            curve.push_back(result.startingCapital + p.longEquity);
             break;
         case TradeSide::Short:
-            curve.append(result.startingCapital + p.shortEquity);
+            curve.push_back(result.startingCapital + p.shortEquity);
             break;
         }
     }
-    const double slots = double(result.lastBar + 1) * std::max<qsizetype>(1, result.symbols.size());
+    const double slots = double(result.lastBar + 1) * std::max<size_t>(1, result.symbols.size());
     return figuresFor(trades, curve, result.startingCapital, yearsOf(result), slots, result.lastBar);
 }
 
 Figures computeBuyAndHoldFigures(const BacktestResult& result) {
-    QList<Trade> trades;
-    QList<double> curve;
+    std::vector<Trade> trades;
+    std::vector<double> curve;
     if (result.lastBar < 0)
         return {};
-    const double share = result.startingCapital / double(std::max<qsizetype>(1, result.symbols.size()));
-    for (qsizetype k = 0; k < result.symbols.size(); ++k) {
-        const QList<Bar>& bars = result.series[k];
+    const double share = result.startingCapital / double(std::max<size_t>(1, result.symbols.size()));
+    for (size_t k = 0; k < result.symbols.size(); ++k) {
+        const std::vector<Bar>& bars = result.series[k];
         Trade t;
         t.symbol = result.symbols[k];
         t.entryBar = 0;
@@ -505,56 +513,54 @@ Figures computeBuyAndHoldFigures(const BacktestResult& result) {
         t.entryPrice = bars[0].close;
         t.shares = int(share / bars[0].close);
         t.exitPrice = bars[result.lastBar].close;
-        trades.append(t);
+        trades.push_back(t);
     }
     for (int i = 0; i <= result.lastBar; ++i) {
         double value = result.startingCapital;
         for (const Trade& t : trades)
-            value += openProfit(t, result.series[result.symbols.indexOf(t.symbol)][i].close);
-        curve.append(value);
+            value += openProfit(t, result.series[indexOf(result.symbols, t.symbol)][i].close);
+        curve.push_back(value);
     }
     const double slots = double(result.lastBar + 1) * double(trades.size());
     return figuresFor(trades, curve, result.startingCapital, yearsOf(result), slots, result.lastBar);
 }
 
-QString strategyScript(const QString& name, const StrategyParameters& p) {
-    QStringList lines{
-        QStringLiteral("{ %1: moving average crossover, stop and reverse }").arg(name),
-        QStringLiteral("{Note} Fast/slow SMA crossover on the close"),
-        QStringLiteral("{Start Note}"),
-        QStringLiteral("Goes long when the fast average crosses above the slow one"),
-        p.allowShort
-            ? QStringLiteral("and short when it crosses below; always in the market after the first signal.")
-            : QStringLiteral("and flat when it crosses below."),
-        QStringLiteral("{End Note}"),
-        QString(),
-        QStringLiteral("var Bar, FastSMA, SlowSMA: integer;"),
-        QStringLiteral("var FastPeriod, SlowPeriod: integer;"),
-        QString(),
-        QStringLiteral("FastPeriod := %1; { fast average }").arg(p.fastPeriod),
-        QStringLiteral("SlowPeriod := %1; {NOTE} slow period of this test").arg(p.slowPeriod),
-        QStringLiteral("FastSMA := SMASeries(#Close, FastPeriod);"),
-        QStringLiteral("SlowSMA := SMASeries(#Close, SlowPeriod);"),
-        QStringLiteral("PlotSeries(FastSMA, 0, #Blue, #Thin);"),
-        QStringLiteral("PlotSeries(SlowSMA, 0, #Red, #Thin);"),
-        QString(),
-        QStringLiteral("for Bar := SlowPeriod to BarCount - 1 do"),
-        QStringLiteral("begin"),
-        QStringLiteral("  if CrossOver(Bar, FastSMA, SlowSMA) then"),
-        QStringLiteral("  begin"),
-        QStringLiteral(
-            "    if MarketPosition = -1 then CoverAtMarket(Bar + 1, LastPosition, 'MA Cross Up');"),
-        QStringLiteral("    BuyAtMarket(Bar + 1, 'MA Cross Up');"),
-        QStringLiteral("  end"),
-        QStringLiteral("  else if CrossUnder(Bar, FastSMA, SlowSMA) then"),
-        QStringLiteral("  begin"),
-        QStringLiteral(
-            "    if MarketPosition = 1 then SellAtMarket(Bar + 1, LastPosition, 'MA Cross Down');"),
+std::string strategyScript(const std::string& name, const StrategyParameters& p) {
+    std::vector<std::string> lines{
+        "{ " + name + ": moving average crossover, stop and reverse }",
+        "{Note} Fast/slow SMA crossover on the close",
+        "{Start Note}",
+        "Goes long when the fast average crosses above the slow one",
+        p.allowShort ? "and short when it crosses below; always in the market after the first signal."
+                     : "and flat when it crosses below.",
+        "{End Note}",
+        "",
+        "var Bar, FastSMA, SlowSMA: integer;",
+        "var FastPeriod, SlowPeriod: integer;",
+        "",
+        "FastPeriod := " + std::to_string(p.fastPeriod) + "; { fast average }",
+        "SlowPeriod := " + std::to_string(p.slowPeriod) + "; {NOTE} slow period of this test",
+        "FastSMA := SMASeries(#Close, FastPeriod);",
+        "SlowSMA := SMASeries(#Close, SlowPeriod);",
+        "PlotSeries(FastSMA, 0, #Blue, #Thin);",
+        "PlotSeries(SlowSMA, 0, #Red, #Thin);",
+        "",
+        "for Bar := SlowPeriod to BarCount - 1 do",
+        "begin",
+        "  if CrossOver(Bar, FastSMA, SlowSMA) then",
+        "  begin",
+        "    if MarketPosition = -1 then CoverAtMarket(Bar + 1, LastPosition, 'MA Cross Up');",
+        "    BuyAtMarket(Bar + 1, 'MA Cross Up');",
+        "  end",
+        "  else if CrossUnder(Bar, FastSMA, SlowSMA) then",
+        "  begin",
+        "    if MarketPosition = 1 then SellAtMarket(Bar + 1, LastPosition, 'MA Cross Down');",
     };
     if (p.allowShort)
-        lines.append(QStringLiteral("    ShortAtMarket(Bar + 1, 'MA Cross Down');"));
-    lines.append({QStringLiteral("  end;"), QStringLiteral("end;")});
-    return lines.join(QStringLiteral("\r\n"));
+        lines.push_back("    ShortAtMarket(Bar + 1, 'MA Cross Down');");
+    lines.push_back("  end;");
+    lines.push_back("end;");
+    return join(lines, "\r\n");
 }
 
 } // namespace sv::standin

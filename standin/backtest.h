@@ -1,22 +1,23 @@
 #pragma once
 
-#include <QDateTime>
-#include <QList>
-#include <QString>
+#include "hostdate.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace sv::standin {
 
 struct Bar {
-    QDateTime time;
+    DateTime time;
     double open = 0, high = 0, low = 0, close = 0;
-    qint64 volume = 0;
+    std::int64_t volume = 0;
 };
 
 // A deterministic price series: the same symbol, length and interval always give the same bars.
 // Daily bars run on weekdays from 2 January 2003; intraday bars are 5-minute bars from 9:30 to 16:00.
-[[nodiscard]] QList<Bar> makePriceSeries(const QString& symbol, int barCount, bool intraday);
+[[nodiscard]] std::vector<Bar> makePriceSeries(const std::string& symbol, int barCount, bool intraday);
 
 struct StrategyParameters {
     int fastPeriod = 10;
@@ -32,21 +33,21 @@ struct Sizing {
 
     // The ChartScript position-size text: a number with an optional "$" and "K" suffix, a blank, and
     // "Shares" or "Dollar" ("$10K Dollar", "100 Shares"). Anything else sizes by dollars.
-    [[nodiscard]] static Sizing fromPositionSizeText(const QString& text);
+    [[nodiscard]] static Sizing fromPositionSizeText(const std::string& text);
 };
 
 struct Trade {
     bool isLong = true;
-    QString symbol;
+    std::string symbol;
     int shares = 0;
     int entryBar = 0;
-    QDateTime entryTime;
+    DateTime entryTime;
     double entryPrice = 0;
     std::optional<int> exitBar; // none while the position is open
-    QDateTime exitTime;
+    DateTime exitTime;
     double exitPrice = 0; // for an open position the last close, which values it
-    QString entrySignal;
-    QString exitSignal;
+    std::string entrySignal;
+    std::string exitSignal;
     double maePct = 0;
     double mfePct = 0;
 
@@ -56,7 +57,7 @@ struct Trade {
 };
 
 struct EquityPoint {
-    QDateTime time;
+    DateTime time;
     double equity = 0; // ChartScript: profit so far; Simulator: total equity
     double cash = 0;
     double longEquity = 0;  // profit of the long side so far
@@ -66,22 +67,23 @@ struct EquityPoint {
 };
 
 struct BacktestResult {
-    QList<Trade> trades; // in entry order
-    QList<EquityPoint> equity;
-    QList<QList<Bar>> series; // one per symbol
-    QStringList symbols;
+    std::vector<Trade> trades; // in entry order
+    std::vector<EquityPoint> equity;
+    std::vector<std::vector<Bar>> series; // one per symbol
+    std::vector<std::string> symbols;
     double startingCapital = 100000;
     bool simulator = false;
     int lastBar = 0;
 };
 
 // One script on one symbol, raw profit: the equity curve is the profit so far.
-[[nodiscard]] BacktestResult runChartScript(const QString& symbol, const QList<Bar>& bars,
+[[nodiscard]] BacktestResult runChartScript(const std::string& symbol, const std::vector<Bar>& bars,
                                             const StrategyParameters& parameters, const Sizing& sizing,
                                             double startingCapital = 100000);
 
 // The script on a portfolio of symbols sharing one calendar, with a cash account.
-[[nodiscard]] BacktestResult runSimulator(const QStringList& symbols, const QList<QList<Bar>>& series,
+[[nodiscard]] BacktestResult runSimulator(const std::vector<std::string>& symbols,
+                                          const std::vector<std::vector<Bar>>& series,
                                           const StrategyParameters& parameters, const Sizing& sizing,
                                           double startingCapital = 100000);
 
@@ -95,6 +97,6 @@ enum class TradeSide { All, Long, Short };
 [[nodiscard]] Figures computeBuyAndHoldFigures(const BacktestResult& result);
 
 // The script text the host's editor shows for these parameters.
-[[nodiscard]] QString strategyScript(const QString& name, const StrategyParameters& parameters);
+[[nodiscard]] std::string strategyScript(const std::string& name, const StrategyParameters& parameters);
 
 } // namespace sv::standin

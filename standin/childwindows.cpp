@@ -1,7 +1,9 @@
 #include "childwindows.h"
 
 #include "capture/desktop/hostmessages.h"
+#include "childrun.h"
 #include "hostwidgets.h"
+#include "qtstandin.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,25 +34,12 @@ using capture::WindowMessage;
 namespace {
 
 QString chosenText(const CopySource& source, const QString& generated) {
-    return source.kind == CopySource::Kind::Exact ? source.text : generated;
-}
-
-// A number typed the host's way ("$10,000", "2.5%"); `fallback` when it is none.
-double typedNumber(const QString& text, double fallback) {
-    QString t = text;
-    t.remove(QLatin1Char('$')).remove(QLatin1Char(',')).remove(QLatin1Char('%')).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-int barsFrom(const QString& text, int fallback) {
-    return std::clamp(int(typedNumber(text, fallback)), 2, 100000);
+    return source.kind == CopySource::Kind::Exact ? qtText(source.text) : generated;
 }
 
 QSpinBox* periodBox(int value) {
     auto* box = new QSpinBox;
-    box->setRange(1, 500);
+    box->setRange(1, kMaxPeriod);
     box->setValue(value);
     return box;
 }
@@ -65,7 +54,7 @@ void openMenuOnRightClick(capture::HostProcess& process, WindowHandle window, Ho
 
 QList<double> closes(const BacktestResult& r) {
     QList<double> out;
-    if (!r.series.isEmpty())
+    if (!r.series.empty())
         for (const Bar& b : r.series[0])
             out.append(b.close);
     return out;
@@ -99,9 +88,9 @@ void copyToClipboard(QWidget* window, const Misbehaviour& m, const QString& name
     if (source.kind == CopySource::Kind::Nothing)
         return;
     const QString copied = m.emptyLastLine ? text + QStringLiteral("\r\n") : text;
-    if (m.foreignCopy == name)
+    if (qtText(m.foreignCopy) == name)
         startForeignWriter(copied);
-    const int silentMs = m.silentOwner == name ? m.silentMs : 0;
+    const int silentMs = qtText(m.silentOwner) == name ? m.silentMs : 0;
     const auto put = [copied, silentMs] {
         QApplication::clipboard()->setText(copied);
         // The clipboard is ours now, but no one gets an answer meanwhile.
@@ -129,14 +118,14 @@ std::function<void(int)> hangOnTab(const Misbehaviour& m) {
 ChartScriptWindow::ChartScriptWindow(const ChildSetup& setup, const HostFormat& format, QWidget* parent)
     : QWidget(parent), m_setup(setup), m_format(format) {
     m_format.negativeMoneyInParentheses = setup.misbehaviour.negativeMoneyInParentheses;
-    setWindowTitle(setup.effectiveCaption());
+    setWindowTitle(qtText(setup.effectiveCaption()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
     auto* toolbar = new QHBoxLayout;
-    m_positionSize = new QLineEdit(setup.positionSize);
+    m_positionSize = new QLineEdit(qtText(setup.positionSize));
     m_positionSize->setToolTip(QStringLiteral("Position size: \"$10K Dollar\", \"100 Shares\""));
-    m_barRange = new QLineEdit(setup.barRange.value_or(QString::number(setup.bars)));
+    m_barRange = new QLineEdit(qtText(setup.barRange.value_or(std::to_string(setup.bars))));
     m_barRange->setMaximumWidth(80);
     m_fast = periodBox(setup.parameters.fastPeriod);
     m_slow = periodBox(setup.parameters.slowPeriod);
@@ -186,25 +175,25 @@ ChartScriptWindow::ChartScriptWindow(const ChildSetup& setup, const HostFormat& 
     });
     connect(runButton, &QPushButton::clicked, this, &ChartScriptWindow::run);
     if (setup.scriptText)
-        m_editor->setScript(*setup.scriptText, true);
+        m_editor->setScript(qtText(*setup.scriptText), true);
     run();
 }
 
 void ChartScriptWindow::run() {
     StrategyParameters parameters{m_fast->value(), m_slow->value(), m_short->isChecked()};
-    const QList<Bar> bars =
-        makePriceSeries(m_setup.symbol, barsFrom(m_barRange->text(), m_setup.bars), m_setup.intraday);
-    const BacktestResult result = runChartScript(m_setup.symbol, bars, parameters,
-                                                 Sizing::fromPositionSizeText(m_positionSize->text()));
-    m_performanceText = chosenText(m_setup.performance, performanceText(result, m_format));
-    m_tradesText = chosenText(m_setup.trades, tradesText(result, m_format));
-    m_equityText = chosenText(m_setup.equity, chartScriptEquityText(result, m_format));
-    m_priceText = chosenText(m_setup.priceData, priceDataText(result, m_format));
+    const std::vector<Bar> bars = makePriceSeries(
+        m_setup.symbol, barsFrom(plainText(m_barRange->text()), m_setup.bars), m_setup.intraday);
+    const BacktestResult result = runChartScript(
+        m_setup.symbol, bars, parameters, Sizing::fromPositionSizeText(plainText(m_positionSize->text())));
+    m_performanceText = chosenText(m_setup.performance, qtText(performanceText(result, m_format)));
+    m_tradesText = chosenText(m_setup.trades, qtText(tradesText(result, m_format)));
+    m_equityText = chosenText(m_setup.equity, qtText(chartScriptEquityText(result, m_format)));
+    m_priceText = chosenText(m_setup.priceData, qtText(priceDataText(result, m_format)));
     m_performance->showText(m_performanceText);
     m_trades->showText(m_tradesText);
     m_chart->setSeries(closes(result), equityCurve(result));
     if (!m_setup.scriptText)
-        m_editor->setScript(strategyScript(m_setup.scriptName, parameters), false);
+        m_editor->setScript(qtText(strategyScript(m_setup.scriptName, parameters)), false);
 }
 
 WindowHandle ChartScriptWindow::publish(Publisher& pub, WindowHandle mdiClient) {
@@ -249,7 +238,7 @@ WindowHandle ChartScriptWindow::publish(Publisher& pub, WindowHandle mdiClient) 
 SimulatorWindow::SimulatorWindow(const ChildSetup& setup, const HostFormat& format, QWidget* parent)
     : QWidget(parent), m_setup(setup), m_format(format) {
     m_format.negativeMoneyInParentheses = setup.misbehaviour.negativeMoneyInParentheses;
-    setWindowTitle(setup.effectiveCaption());
+    setWindowTitle(qtText(setup.effectiveCaption()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* splitter = new QSplitter;
@@ -271,22 +260,23 @@ SimulatorWindow::SimulatorWindow(const ChildSetup& setup, const HostFormat& form
     m_dataSources = new QTreeWidget;
     m_dataSources->setHeaderLabel(QStringLiteral("Data Sources"));
     QStringList sources{QStringLiteral("Dow 30"), QStringLiteral("Nasdaq 100"), QStringLiteral("S&P 100")};
-    if (!setup.dataSource.isEmpty() && !sources.contains(setup.dataSource))
-        sources.append(setup.dataSource);
+    const QString dataSource = qtText(setup.dataSource);
+    if (!dataSource.isEmpty() && !sources.contains(dataSource))
+        sources.append(dataSource);
     quint32 id = 1;
     for (const QString& name : sources) {
         auto* item = new QTreeWidgetItem(m_dataSources, {name});
         item->setData(0, Qt::UserRole, id++);
-        if (name == setup.dataSource) {
-            for (const QString& symbol : setup.symbols) {
-                auto* leaf = new QTreeWidgetItem(item, {symbol});
+        if (name == dataSource) {
+            for (const std::string& symbol : setup.symbols) {
+                auto* leaf = new QTreeWidgetItem(item, {qtText(symbol)});
                 leaf->setData(0, Qt::UserRole, id++);
             }
             item->setExpanded(true);
             m_dataSources->setCurrentItem(item);
         }
     }
-    if (setup.dataSource.isEmpty()) {
+    if (dataSource.isEmpty()) {
         m_dataSources->setCurrentItem(nullptr);
         m_dataSources->clearSelection();
     }
@@ -366,29 +356,29 @@ void SimulatorWindow::buildSettingsPage(int index) {
         m_sizingModes = new QButtonGroup(this);
         const auto mode = [&](int i, int row) {
             const QString caption = QString::fromLatin1(kSizingModes[i]);
-            radio(caption, m_sizingModes, row, caption == m_setup.positionSizingMode);
+            radio(caption, m_sizingModes, row, caption == qtText(m_setup.positionSizingMode));
         };
         // Creation order is the host's child order: the values sit at positions 1, 3, 6, 9 and 10.
-        mode(0, 0);                                      // 0
-        m_fixedShares = edit(m_setup.fixedShares, 0, 1); // 1
-        mode(1, 1);                                      // 2
-        auto* simuScript = new QComboBox;                // 3
+        mode(0, 0);                                              // 0
+        m_fixedShares = edit(qtText(m_setup.fixedShares), 0, 1); // 1
+        mode(1, 1);                                              // 2
+        auto* simuScript = new QComboBox;                        // 3
         simuScript->setEditable(true);
-        simuScript->addItems({m_setup.simuScript});
+        simuScript->addItems({qtText(m_setup.simuScript)});
         grid->addWidget(simuScript, 1, 1);
         pub->combo(sheet, QStringLiteral("TComboBox"), simuScript);
-        mode(2, 2);                                              // 4
-        label(QStringLiteral("% of equity at risk"), 2, 2);      // 5
-        m_maximumRisk = edit(m_setup.maximumRiskPct, 2, 1);      // 6
-        mode(3, 3);                                              // 7
-        mode(4, 4);                                              // 8
-        m_percentOfEquity = edit(m_setup.percentOfEquity, 3, 1); // 9
-        m_fixedDollar = edit(m_setup.fixedDollar, 4, 1);         // 10
-        mode(5, 5);                                              // 11
+        mode(2, 2);                                                      // 4
+        label(QStringLiteral("% of equity at risk"), 2, 2);              // 5
+        m_maximumRisk = edit(qtText(m_setup.maximumRiskPct), 2, 1);      // 6
+        mode(3, 3);                                                      // 7
+        mode(4, 4);                                                      // 8
+        m_percentOfEquity = edit(qtText(m_setup.percentOfEquity), 3, 1); // 9
+        m_fixedDollar = edit(qtText(m_setup.fixedDollar), 4, 1);         // 10
+        mode(5, 5);                                                      // 11
         grid->setRowStretch(6, 1);
     } else if (index == 1) {
         label(QStringLiteral("Bars to load"), 0, 0);
-        m_barRange = new QLineEdit(m_setup.barRange.value_or(QString::number(m_setup.bars)));
+        m_barRange = new QLineEdit(qtText(m_setup.barRange.value_or(std::to_string(m_setup.bars))));
         m_barRange->setMaximumWidth(110);
         grid->addWidget(m_barRange, 0, 1);
         pub->edit(sheet, QStringLiteral("TBarRangeEdit"), m_barRange);
@@ -398,7 +388,7 @@ void SimulatorWindow::buildSettingsPage(int index) {
         int row = 0;
         for (const char* scale : kScales) {
             const QString caption = QString::fromLatin1(scale);
-            radio(caption, scales, row++, caption == m_setup.scale);
+            radio(caption, scales, row++, caption == qtText(m_setup.scale));
         }
         grid->setRowStretch(row, 1);
     }
@@ -406,38 +396,28 @@ void SimulatorWindow::buildSettingsPage(int index) {
 
 Sizing SimulatorWindow::sizing() const {
     const QAbstractButton* checked = m_sizingModes ? m_sizingModes->checkedButton() : nullptr;
-    const QString mode = checked ? checked->text() : m_setup.positionSizingMode;
-    const auto value = [](QLineEdit* e, const QString& setup, double fallback) {
-        return typedNumber(e ? e->text() : setup, fallback);
-    };
-    if (mode == QLatin1String("Fixed Share/Contract"))
-        return {Sizing::Mode::Shares, value(m_fixedShares, m_setup.fixedShares, 100)};
-    if (mode == QLatin1String("Maximum Risk Pct"))
-        return {Sizing::Mode::MaximumRiskPct, value(m_maximumRisk, m_setup.maximumRiskPct, 2)};
-    if (mode == QLatin1String("Percent of Equity"))
-        return {Sizing::Mode::PercentOfEquity, value(m_percentOfEquity, m_setup.percentOfEquity, 10)};
-    if (mode == QLatin1String("Fixed Dollar/Margin"))
-        return {Sizing::Mode::Dollars, value(m_fixedDollar, m_setup.fixedDollar, 10000)};
-    if (mode == QLatin1String("SimuScript"))
-        return {Sizing::Mode::PercentOfEquity, 10};
-    if (mode == QLatin1String("SetShare/PositionSize Value"))
-        return {Sizing::Mode::Shares, 100};
-    return {Sizing::Mode::Dollars, 10000};
+    const auto text = [](QLineEdit* e, const std::string& setup) { return e ? plainText(e->text()) : setup; };
+    return simulatorSizing(
+        {checked ? plainText(checked->text()) : m_setup.positionSizingMode,
+         text(m_fixedShares, m_setup.fixedShares), text(m_maximumRisk, m_setup.maximumRiskPct),
+         text(m_percentOfEquity, m_setup.percentOfEquity), text(m_fixedDollar, m_setup.fixedDollar)});
 }
 
 int SimulatorWindow::barCount() const {
-    return barsFrom(m_barRange ? m_barRange->text() : m_setup.barRange.value_or(QString()), m_setup.bars);
+    return barsFrom(m_barRange ? plainText(m_barRange->text()) : m_setup.barRange.value_or(std::string()),
+                    m_setup.bars);
 }
 
 void SimulatorWindow::run() {
     const StrategyParameters parameters{m_fast->value(), m_slow->value(), m_setup.parameters.allowShort};
-    QList<QList<Bar>> series;
-    for (const QString& symbol : m_setup.symbols)
-        series.append(makePriceSeries(symbol, barCount(), m_setup.intraday));
+    std::vector<std::vector<Bar>> series;
+    for (const std::string& symbol : m_setup.symbols)
+        series.push_back(makePriceSeries(symbol, barCount(), m_setup.intraday));
     const BacktestResult result = runSimulator(m_setup.symbols, series, parameters, sizing());
-    m_performanceText = chosenText(m_setup.performance, performanceText(result, m_format));
-    m_tradesText = chosenText(m_setup.trades, tradesText(result, m_format));
-    m_equityText = chosenText(m_setup.equity, simulatorEquityText(result, m_format, m_setup.intraday));
+    m_performanceText = chosenText(m_setup.performance, qtText(performanceText(result, m_format)));
+    m_tradesText = chosenText(m_setup.trades, qtText(tradesText(result, m_format)));
+    m_equityText =
+        chosenText(m_setup.equity, qtText(simulatorEquityText(result, m_format, m_setup.intraday)));
     m_performance->showText(m_performanceText);
     m_trades->showText(m_tradesText);
     m_chart->setSeries(equityCurve(result), {});
@@ -450,7 +430,7 @@ WindowHandle SimulatorWindow::publish(Publisher& pub, WindowHandle mdiClient) {
     const WindowHandle panel = pub.window(child, QStringLiteral("TPanel"));
     m_settingsPages = pub.pageControl(panel, m_settings, [this](int index) { buildSettingsPage(index); });
     for (int i = 0; i < m_settings->count(); ++i)
-        if (!m_setup.lazyTabs.contains(m_settings->tabText(i)))
+        if (!qtTexts(m_setup.lazyTabs).contains(m_settings->tabText(i)))
             buildSettingsPage(i);
 
     const WindowHandle tree = pub.window(panel, QStringLiteral("TDataSourceTreeView"));

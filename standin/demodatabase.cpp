@@ -2,6 +2,7 @@
 
 #include "backtest.h"
 #include "hosttexts.h"
+#include "qtstandin.h"
 
 #include "capture/capturedraft.h"
 #include "capture/hosttextrules.h"
@@ -40,7 +41,7 @@ void writeDemoDatabase(const store::DatabaseFolder& folder, const QString& name,
     folder.createTable(name, store::Dictionary::fromFile(dictionaryPath));
     store::ReportTable table(folder, name);
     const QLocale hostLocale(QLocale::English, QLocale::UnitedStates);
-    const HostFormat format = HostFormat::fromLocale(hostLocale);
+    const HostFormat format = hostFormatFromLocale(hostLocale);
     FormatSnapshot snapshot = FormatSnapshot::fromLocale(hostLocale);
     snapshot.wldCurrencySymbol = QStringLiteral("$");
     const capture::HostTextRules rules(snapshot, hostLocale);
@@ -61,11 +62,11 @@ void writeDemoDatabase(const store::DatabaseFolder& folder, const QString& name,
         names.barsToLoad = QStringLiteral("All Data");
         BacktestResult result;
         if (simulator) {
-            QStringList symbols;
-            QList<QList<Bar>> series;
+            std::vector<std::string> symbols;
+            std::vector<std::vector<Bar>> series;
             for (int s = 0; s < 3; ++s) {
-                symbols << QString::fromLatin1(kSymbols[(round + s) % std::size(kSymbols)]);
-                series << makePriceSeries(symbols.last(), kBars, false);
+                symbols.emplace_back(kSymbols[(round + s) % std::size(kSymbols)]);
+                series.push_back(makePriceSeries(symbols.back(), kBars, false));
             }
             names.symbol = QStringLiteral("Portfolio %1").arg(round % 3 + 1);
             names.posSizing = QStringLiteral("Fixed Dollar");
@@ -73,20 +74,21 @@ void writeDemoDatabase(const store::DatabaseFolder& folder, const QString& name,
         } else {
             names.symbol = QString::fromLatin1(kSymbols[(i / 2) % std::size(kSymbols)]);
             names.posSizing = sizingText(round);
-            result = runChartScript(names.symbol, makePriceSeries(names.symbol, kBars, false), parameters,
-                                    Sizing::fromPositionSizeText(names.posSizing));
+            const std::string symbol = plainText(names.symbol);
+            result = runChartScript(symbol, makePriceSeries(symbol, kBars, false), parameters,
+                                    Sizing::fromPositionSizeText(plainText(names.posSizing)));
         }
         names.test = capture::nextTestNumber(table, simulator, names.script, names.symbol);
 
         capture::CaptureDraft draft(names);
-        draft.setPerformance(performanceText(result, format), rules);
-        draft.setScript(strategyScript(names.script, parameters));
-        draft.setTrades(tradesText(result, format), rules);
+        draft.setPerformance(qtText(performanceText(result, format)), rules);
+        draft.setScript(qtText(strategyScript(plainText(names.script), parameters)));
+        draft.setTrades(qtText(tradesText(result, format)), rules);
         if (simulator)
-            draft.setSimulatorEquity(simulatorEquityText(result, format, false), rules);
+            draft.setSimulatorEquity(qtText(simulatorEquityText(result, format, false)), rules);
         else
-            draft.setChartScriptEquity(chartScriptEquityText(result, format), priceDataText(result, format),
-                                       rules);
+            draft.setChartScriptEquity(qtText(chartScriptEquityText(result, format)),
+                                       qtText(priceDataText(result, format)), rules);
         draft.write(table);
     }
 }

@@ -3,6 +3,7 @@
 #include "capture/desktop/hostmessages.h"
 #include "childwindows.h"
 #include "hostwidgets.h"
+#include "qtstandin.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -15,7 +16,7 @@ namespace sv::standin {
 
 HostMainWindow::HostMainWindow(const HostSetup& setup, capture::HostProcess& process, QWidget* parent)
     : QMainWindow(parent), m_process(process), m_publisher(process), m_mdi(new QMdiArea) {
-    setWindowTitle(setup.caption);
+    setWindowTitle(qtText(setup.caption));
     resize(1200, 820);
     setCentralWidget(m_mdi);
 
@@ -35,7 +36,7 @@ HostMainWindow::HostMainWindow(const HostSetup& setup, capture::HostProcess& pro
     const WindowHandle mdiClient = m_publisher.window(main, QStringLiteral("MDIClient"));
     m_publisher.window(main, QStringLiteral("TStatusBar"));
 
-    const HostFormat format = HostFormat::fromLocale(QLocale::system());
+    const HostFormat format = setup.format.appliedTo(hostFormatFromLocale(QLocale::system()));
     QMdiSubWindow* active = nullptr;
     QPoint corner(0, 0);
     for (const ChildSetup& child : setup.children) {

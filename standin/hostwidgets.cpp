@@ -2,6 +2,7 @@
 
 #include "capture/desktop/hostmessages.h"
 #include "hosttexts.h"
+#include "qtstandin.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,7 +28,9 @@ HostList::HostList(QWidget* parent) : QTableWidget(parent), m_menu(new QMenu(thi
 }
 
 void HostList::showText(const QString& hostText) {
-    const QList<QStringList> rows = tableRows(hostText);
+    QList<QStringList> rows;
+    for (const std::vector<std::string>& row : tableRows(plainText(hostText)))
+        rows.append(qtTexts(row));
     clear();
     int columns = 0;
     for (const QStringList& r : rows)

@@ -3,6 +3,7 @@
 
 #include "capture/desktop/windowserver.h"
 #include "hostmainwindow.h"
+#include "qtstandin.h"
 #include "scenario.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ int main(int argc, char* argv[]) {
     try {
         const QStringList args = parser.positionalArguments();
         setup = args.isEmpty() ? sv::standin::HostSetup::defaults()
-                               : sv::standin::HostSetup::fromFolder(args.first());
+                               : sv::standin::hostSetupFromFolder(args.first());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sv-standin: %s\n", e.what());
         return 2;

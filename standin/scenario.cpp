@@ -1,200 +1,227 @@
 #include "scenario.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
+#include "plaintext.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 
 namespace sv::standin {
 
-QString ChildSetup::effectiveCaption() const {
-    if (!caption.isEmpty())
+namespace fs = std::filesystem;
+
+std::string ChildSetup::effectiveCaption() const {
+    if (!caption.empty())
         return caption;
     if (kind == ChildKind::Simulator)
-        return QStringLiteral("$imulator - ") + scriptName;
-    return QStringLiteral("ChartScript - %1 [%2]").arg(scriptName, symbol);
+        return "$imulator - " + scriptName;
+    return "ChartScript - " + scriptName + " [" + symbol + "]";
+}
+
+HostFormat FormatOverrides::appliedTo(HostFormat locale) const {
+    locale.dateFormat = dateFormat.value_or(locale.dateFormat);
+    locale.timeFormat = timeFormat.value_or(locale.timeFormat);
+    locale.groupSeparator = groupSeparator.value_or(locale.groupSeparator);
+    locale.decimalSeparator = decimalSeparator.value_or(locale.decimalSeparator);
+    return locale;
 }
 
 HostSetup HostSetup::defaults() {
     HostSetup setup;
     ChildSetup first;
-    setup.children.append(first);
+    setup.children.push_back(first);
 
     ChildSetup second;
-    second.scriptName = QStringLiteral("Slow Crossover");
-    second.symbol = QStringLiteral("IBM");
+    second.scriptName = "Slow Crossover";
+    second.symbol = "IBM";
     second.parameters = {20, 50, false};
-    second.positionSize = QStringLiteral("100 Shares");
-    setup.children.append(second);
+    second.positionSize = "100 Shares";
+    setup.children.push_back(second);
 
     ChildSetup simulator;
     simulator.kind = ChildKind::Simulator;
-    simulator.scriptName = QStringLiteral("MA Crossover Portfolio");
-    setup.children.append(simulator);
+    simulator.scriptName = "MA Crossover Portfolio";
+    setup.children.push_back(simulator);
     return setup;
 }
 
 namespace {
+
+std::string readFile(const fs::path& path, const std::string& what) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || !file)
+        throw std::runtime_error("Cannot read " + what + path.string());
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 // scenario.ini: "[section]" lines and "key=value" lines; the value is the rest of the line without
 // surrounding blanks, taken literally (commas, quotes, "$" and brackets included). Lines starting
 // with ";" or "#" are comments. Keys are matched without regard to case.
 class IniFile {
 public:
-    explicit IniFile(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Cannot read " + path.toStdString());
-        QString section;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (QString line : lines) {
-            line = line.trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+    explicit IniFile(const fs::path& path) {
+        std::string section;
+        for (const std::string& raw : split(readFile(path, ""), '\n')) {
+            const std::string line = trimmed(raw);
+            if (line.empty() || line.starts_with(';') || line.starts_with('#'))
                 continue;
-            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-                section = line.mid(1, line.size() - 2).trimmed().toLower();
+            if (line.starts_with('[') && line.ends_with(']')) {
+                section = lowered(trimmed(line.substr(1, line.size() - 2)));
                 continue;
             }
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                throw std::runtime_error("Not a key=value line in " + path.toStdString() + ": " +
-                                         line.toStdString());
-            m_values.insert(section + QLatin1Char('/') + line.left(eq).trimmed().toLower(),
-                            line.mid(eq + 1).trimmed());
+            const size_t eq = line.find('=');
+            if (eq == 0 || eq == std::string::npos)
+                throw std::runtime_error("Not a key=value line in " + path.string() + ": " + line);
+            m_values[section + '/' + lowered(trimmed(line.substr(0, eq)))] = trimmed(line.substr(eq + 1));
         }
     }
-    [[nodiscard]] bool contains(const QString& section, const QString& key) const {
-        return m_values.contains(section.toLower() + QLatin1Char('/') + key.toLower());
+    [[nodiscard]] bool contains(const std::string& section, const std::string& key) const {
+        return m_values.contains(keyOf(section, key));
     }
-    [[nodiscard]] QString text(const QString& section, const QString& key,
-                               const QString& fallback = {}) const {
-        return m_values.value(section.toLower() + QLatin1Char('/') + key.toLower(), fallback);
+    [[nodiscard]] std::string text(const std::string& section, const std::string& key,
+                                   const std::string& fallback = {}) const {
+        const auto it = m_values.find(keyOf(section, key));
+        return it == m_values.end() ? fallback : it->second;
     }
-    [[nodiscard]] int number(const QString& section, const QString& key, int fallback) const {
-        bool ok = false;
-        const int v = text(section, key).toInt(&ok);
-        return ok ? v : fallback;
+    [[nodiscard]] std::optional<std::string> optional(const std::string& section,
+                                                      const std::string& key) const {
+        if (!contains(section, key))
+            return std::nullopt;
+        return text(section, key);
     }
-    [[nodiscard]] bool flag(const QString& section, const QString& key, bool fallback) const {
+    [[nodiscard]] int number(const std::string& section, const std::string& key, int fallback) const {
+        return parseInt(text(section, key)).value_or(fallback);
+    }
+    [[nodiscard]] bool flag(const std::string& section, const std::string& key, bool fallback) const {
         if (!contains(section, key))
             return fallback;
-        const QString v = text(section, key).toLower();
-        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+        const std::string v = lowered(text(section, key));
+        return v == "1" || v == "true" || v == "yes";
     }
-    [[nodiscard]] QStringList list(const QString& section, const QString& key,
-                                   const QStringList& fallback) const {
+    [[nodiscard]] std::vector<std::string> list(const std::string& section, const std::string& key,
+                                                const std::vector<std::string>& fallback) const {
         if (!contains(section, key))
             return fallback;
-        QStringList out;
-        for (const QString& item : text(section, key).split(QLatin1Char(',')))
-            if (!item.trimmed().isEmpty())
-                out.append(item.trimmed());
+        std::vector<std::string> out;
+        for (const std::string& item : split(text(section, key), ','))
+            if (!trimmed(item).empty())
+                out.push_back(trimmed(item));
         return out;
     }
 
 private:
-    QHash<QString, QString> m_values;
+    [[nodiscard]] static std::string keyOf(const std::string& section, const std::string& key) {
+        return lowered(section) + '/' + lowered(key);
+    }
+    std::map<std::string, std::string> m_values;
 };
 
-QString readText(const QDir& dir, const QString& name) {
+std::string readText(const fs::path& dir, const std::string& name) {
     // Only files inside the scenario folder: a scenario names texts, not arbitrary paths.
-    const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
-    if (!path.startsWith(QDir::cleanPath(dir.absolutePath()) + QLatin1Char('/')))
-        throw std::runtime_error("Scenario text outside its folder: " + name.toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read scenario text " + path.toStdString());
-    return QString::fromUtf8(file.readAll());
+    const fs::path base = fs::absolute(dir).lexically_normal();
+    const fs::path path = (base / fs::path(std::u8string(name.begin(), name.end()))).lexically_normal();
+    const fs::path inside = path.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == ".." || inside == "." || path.filename().empty())
+        throw std::runtime_error("Scenario text outside its folder: " + name);
+    return readFile(path, "scenario text ");
 }
 
-CopySource copySource(const IniFile& ini, const QString& section, const QString& key, const QDir& dir) {
-    const QString value = ini.text(section, key);
-    if (value.isEmpty())
+CopySource copySource(const IniFile& ini, const std::string& section, const std::string& key,
+                      const fs::path& dir) {
+    const std::string value = ini.text(section, key);
+    if (value.empty())
         return {};
-    if (value == QLatin1String("-"))
+    if (value == "-")
         return {CopySource::Kind::Nothing, {}};
     return {CopySource::Kind::Exact, readText(dir, value)};
 }
 
+// "5:20000": a step and a time in milliseconds; nothing when the text has no single colon.
+void stepAndTime(const std::string& text, std::string& step, int& ms) {
+    const std::vector<std::string> parts = split(text, ':');
+    if (parts.size() != 2)
+        return;
+    step = trimmed(parts[0]);
+    ms = std::clamp(parseInt(parts[1]).value_or(0), 0, 600000);
+}
+
+Misbehaviour misbehaviourOf(const IniFile& ini, const std::string& s) {
+    Misbehaviour m;
+    m.copyDelayMs = std::clamp(ini.number(s, "CopyDelay", 0), 0, 600000);
+    std::string hangTab;
+    stepAndTime(ini.text(s, "Hang"), hangTab, m.hangMs);
+    m.hangTab = parseInt(hangTab).value_or(-1);
+    m.foreignCopy = ini.text(s, "ForeignCopy");
+    stepAndTime(ini.text(s, "SilentOwner"), m.silentOwner, m.silentMs);
+    m.negativeMoneyInParentheses = ini.text(s, "NegativeMoney") == "Parentheses";
+    m.emptyLastLine = ini.flag(s, "EmptyLastLine", false);
+    return m;
+}
+
+ChildSetup childOf(const IniFile& ini, const std::string& s, const fs::path& dir) {
+    ChildSetup c;
+    const std::string kind = ini.text(s, "Kind", "ChartScript");
+    if (kind == "Simulator")
+        c.kind = ChildKind::Simulator;
+    else if (kind != "ChartScript")
+        throw std::runtime_error("Unknown window kind " + kind);
+    c.caption = ini.text(s, "Caption");
+    c.scriptName = ini.text(s, "Script", c.scriptName);
+    c.parameters.fastPeriod = std::clamp(ini.number(s, "FastPeriod", c.parameters.fastPeriod), 1, 1000);
+    c.parameters.slowPeriod = std::clamp(ini.number(s, "SlowPeriod", c.parameters.slowPeriod), 1, 1000);
+    c.parameters.allowShort = ini.flag(s, "AllowShort", c.parameters.allowShort);
+    c.bars = std::clamp(ini.number(s, "Bars", c.bars), 2, 100000);
+    c.intraday = ini.flag(s, "Intraday", c.intraday);
+    c.symbol = ini.text(s, "Symbol", c.symbol);
+    c.positionSize = ini.text(s, "PositionSize", c.positionSize);
+    if (ini.contains(s, "ScriptText"))
+        c.scriptText = readText(dir, ini.text(s, "ScriptText"));
+    c.symbols = ini.list(s, "Symbols", c.symbols);
+    if (c.symbols.empty())
+        c.symbols = ChildSetup().symbols;
+    c.dataSource = ini.text(s, "DataSource", c.dataSource);
+    c.positionSizingMode = ini.text(s, "PosSizingMode", c.positionSizingMode);
+    c.fixedShares = ini.text(s, "FixedShares", c.fixedShares);
+    c.simuScript = ini.text(s, "SimuScript", c.simuScript);
+    c.maximumRiskPct = ini.text(s, "MaximumRiskPct", c.maximumRiskPct);
+    c.percentOfEquity = ini.text(s, "PercentOfEquity", c.percentOfEquity);
+    c.fixedDollar = ini.text(s, "FixedDollar", c.fixedDollar);
+    c.scale = ini.text(s, "Scale", c.scale);
+    c.barRange = ini.optional(s, "BarRange");
+    c.lazyTabs = ini.list(s, "LazyTabs", c.lazyTabs);
+    c.performance = copySource(ini, s, "Performance", dir);
+    c.trades = copySource(ini, s, "Trades", dir);
+    c.equity = copySource(ini, s, "Equity", dir);
+    c.priceData = copySource(ini, s, "PriceData", dir);
+    c.misbehaviour = misbehaviourOf(ini, s);
+    return c;
+}
+
 } // namespace
 
-HostSetup HostSetup::fromFolder(const QString& folder) {
-    const QDir dir(folder);
-    const IniFile ini(dir.filePath(QStringLiteral("scenario.ini")));
-    const QString host = QStringLiteral("Host");
+HostSetup HostSetup::fromFolder(const fs::path& folder) {
+    const IniFile ini(folder / "scenario.ini");
+    const std::string host = "Host";
 
-    const QStringList sections = ini.list(host, QStringLiteral("Windows"), {});
-    HostSetup setup = sections.isEmpty() ? defaults() : HostSetup();
-    setup.caption = ini.text(host, QStringLiteral("Caption"), setup.caption);
-
-    for (const QString& s : sections) {
-        ChildSetup c;
-        const QString kind = ini.text(s, QStringLiteral("Kind"), QStringLiteral("ChartScript"));
-        if (kind == QLatin1String("Simulator"))
-            c.kind = ChildKind::Simulator;
-        else if (kind != QLatin1String("ChartScript"))
-            throw std::runtime_error("Unknown window kind " + kind.toStdString());
-        c.caption = ini.text(s, QStringLiteral("Caption"));
-        c.scriptName = ini.text(s, QStringLiteral("Script"), c.scriptName);
-        c.parameters.fastPeriod =
-            std::clamp(ini.number(s, QStringLiteral("FastPeriod"), c.parameters.fastPeriod), 1, 1000);
-        c.parameters.slowPeriod =
-            std::clamp(ini.number(s, QStringLiteral("SlowPeriod"), c.parameters.slowPeriod), 1, 1000);
-        c.parameters.allowShort = ini.flag(s, QStringLiteral("AllowShort"), c.parameters.allowShort);
-        c.bars = std::clamp(ini.number(s, QStringLiteral("Bars"), c.bars), 2, 100000);
-        c.intraday = ini.flag(s, QStringLiteral("Intraday"), c.intraday);
-        c.symbol = ini.text(s, QStringLiteral("Symbol"), c.symbol);
-        c.positionSize = ini.text(s, QStringLiteral("PositionSize"), c.positionSize);
-        if (ini.contains(s, QStringLiteral("ScriptText")))
-            c.scriptText = readText(dir, ini.text(s, QStringLiteral("ScriptText")));
-        c.symbols = ini.list(s, QStringLiteral("Symbols"), c.symbols);
-        if (c.symbols.isEmpty())
-            c.symbols = ChildSetup().symbols;
-        c.dataSource = ini.text(s, QStringLiteral("DataSource"), c.dataSource);
-        c.positionSizingMode = ini.text(s, QStringLiteral("PosSizingMode"), c.positionSizingMode);
-        c.fixedShares = ini.text(s, QStringLiteral("FixedShares"), c.fixedShares);
-        c.simuScript = ini.text(s, QStringLiteral("SimuScript"), c.simuScript);
-        c.maximumRiskPct = ini.text(s, QStringLiteral("MaximumRiskPct"), c.maximumRiskPct);
-        c.percentOfEquity = ini.text(s, QStringLiteral("PercentOfEquity"), c.percentOfEquity);
-        c.fixedDollar = ini.text(s, QStringLiteral("FixedDollar"), c.fixedDollar);
-        c.scale = ini.text(s, QStringLiteral("Scale"), c.scale);
-        if (ini.contains(s, QStringLiteral("BarRange")))
-            c.barRange = ini.text(s, QStringLiteral("BarRange"));
-        c.lazyTabs = ini.list(s, QStringLiteral("LazyTabs"), c.lazyTabs);
-        c.performance = copySource(ini, s, QStringLiteral("Performance"), dir);
-        c.trades = copySource(ini, s, QStringLiteral("Trades"), dir);
-        c.equity = copySource(ini, s, QStringLiteral("Equity"), dir);
-        c.priceData = copySource(ini, s, QStringLiteral("PriceData"), dir);
-        Misbehaviour& m = c.misbehaviour;
-        m.copyDelayMs = std::clamp(ini.number(s, QStringLiteral("CopyDelay"), 0), 0, 600000);
-        const auto stepAndTime = [&](const QString& key, QString& step, int& ms) {
-            const QStringList parts = ini.text(s, key).split(QLatin1Char(':'));
-            if (parts.size() != 2)
-                return;
-            step = parts[0].trimmed();
-            ms = std::clamp(parts[1].trimmed().toInt(), 0, 600000);
-        };
-        QString hangTab;
-        stepAndTime(QStringLiteral("Hang"), hangTab, m.hangMs);
-        bool tabOk = false;
-        m.hangTab = hangTab.toInt(&tabOk);
-        if (!tabOk)
-            m.hangTab = -1;
-        m.foreignCopy = ini.text(s, QStringLiteral("ForeignCopy"));
-        stepAndTime(QStringLiteral("SilentOwner"), m.silentOwner, m.silentMs);
-        m.negativeMoneyInParentheses =
-            ini.text(s, QStringLiteral("NegativeMoney")) == QLatin1String("Parentheses");
-        m.emptyLastLine = ini.flag(s, QStringLiteral("EmptyLastLine"), false);
-        setup.children.append(c);
-    }
-    const QString active = ini.text(host, QStringLiteral("Active"));
-    if (!active.isEmpty()) {
-        setup.active = int(sections.indexOf(active));
-        if (setup.active < 0)
-            throw std::runtime_error("The active window is not listed: " + active.toStdString());
+    const std::vector<std::string> sections = ini.list(host, "Windows", {});
+    HostSetup setup = sections.empty() ? defaults() : HostSetup();
+    setup.caption = ini.text(host, "Caption", setup.caption);
+    setup.format = {ini.optional(host, "DateFormat"), ini.optional(host, "TimeFormat"),
+                    ini.optional(host, "ThousandSeparator"), ini.optional(host, "DecimalSeparator")};
+    for (const std::string& s : sections)
+        setup.children.push_back(childOf(ini, s, folder));
+    const std::string active = ini.text(host, "Active");
+    if (!active.empty()) {
+        const auto it = std::find(sections.begin(), sections.end(), active);
+        if (it == sections.end())
+            throw std::runtime_error("The active window is not listed: " + active);
+        setup.active = int(it - sections.begin());
     }
     return setup;
 }

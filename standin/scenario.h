@@ -1,12 +1,12 @@
 #pragma once
 
 #include "backtest.h"
+#include "hostformat.h"
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace sv::standin {
 
@@ -15,7 +15,7 @@ namespace sv::standin {
 struct CopySource {
     enum class Kind { Generated, Exact, Nothing };
     Kind kind = Kind::Generated;
-    QString text; // for Exact
+    std::string text; // for Exact
 };
 
 enum class ChildKind { ChartScript, Simulator };
@@ -23,12 +23,12 @@ enum class ChildKind { ChartScript, Simulator };
 // Ways a window's host can misbehave, for testing how the capture copes. Copies are named
 // "Performance", "Trades", "Equity", "PriceData".
 struct Misbehaviour {
-    int copyDelayMs = 0; // every table copy reaches the clipboard this late
-    int hangTab = -1;    // focusing this results tab freezes the host...
-    int hangMs = 0;      // ...for this long
-    QString foreignCopy; // this copy's request makes another program write the clipboard first
-    QString silentOwner; // this copy takes the clipboard, then the host freezes...
-    int silentMs = 0;    // ...for this long, answering no one
+    int copyDelayMs = 0;     // every table copy reaches the clipboard this late
+    int hangTab = -1;        // focusing this results tab freezes the host...
+    int hangMs = 0;          // ...for this long
+    std::string foreignCopy; // this copy's request makes another program write the clipboard first
+    std::string silentOwner; // this copy takes the clipboard, then the host freezes...
+    int silentMs = 0;        // ...for this long, answering no one
     bool negativeMoneyInParentheses = false;
     bool emptyLastLine = false; // every table copy ends with one empty line
 };
@@ -36,44 +36,53 @@ struct Misbehaviour {
 // One MDI child of the host with everything the host shows in it.
 struct ChildSetup {
     ChildKind kind = ChildKind::ChartScript;
-    QString caption; // empty: built from the kind, the script name and the symbol
-    QString scriptName = QStringLiteral("MA Crossover");
+    std::string caption; // empty: built from the kind, the script name and the symbol
+    std::string scriptName = "MA Crossover";
     StrategyParameters parameters;
     int bars = 500;
     bool intraday = false;
     // ChartScript
-    QString symbol = QStringLiteral("MSFT");
-    QString positionSize = QStringLiteral("$10K Dollar");
-    std::optional<QString> scriptText; // exact editor text; else generated from the parameters
+    std::string symbol = "MSFT";
+    std::string positionSize = "$10K Dollar";
+    std::optional<std::string> scriptText; // exact editor text; else generated from the parameters
     // Simulator
-    QStringList symbols{QStringLiteral("AAPL"), QStringLiteral("IBM"), QStringLiteral("MSFT")};
-    QString dataSource = QStringLiteral("Dow 30"); // empty: the tree has no selected item
-    QString positionSizingMode = QStringLiteral("Percent of Equity");
-    QString fixedShares = QStringLiteral("100");
-    QString simuScript = QStringLiteral("Basic Sizer");
-    QString maximumRiskPct = QStringLiteral("2");
-    QString percentOfEquity = QStringLiteral("10");
-    QString fixedDollar = QStringLiteral("10000");
-    QString scale = QStringLiteral("Daily (or IntraDay)"); // empty: no scale checked
-    std::optional<QString> barRange;                       // text of the bar range edit; else the bar count
-    QStringList lazyTabs{QStringLiteral("Period"), QStringLiteral("Scale")};
+    std::vector<std::string> symbols{"AAPL", "IBM", "MSFT"};
+    std::string dataSource = "Dow 30"; // empty: the tree has no selected item
+    std::string positionSizingMode = "Percent of Equity";
+    std::string fixedShares = "100";
+    std::string simuScript = "Basic Sizer";
+    std::string maximumRiskPct = "2";
+    std::string percentOfEquity = "10";
+    std::string fixedDollar = "10000";
+    std::string scale = "Daily (or IntraDay)"; // empty: no scale checked
+    std::optional<std::string> barRange;       // text of the bar range edit; else the bar count
+    std::vector<std::string> lazyTabs{"Period", "Scale"};
     // Copies
     CopySource performance, trades, equity, priceData;
     Misbehaviour misbehaviour;
 
-    [[nodiscard]] QString effectiveCaption() const;
+    [[nodiscard]] std::string effectiveCaption() const;
+};
+
+// Number and date conventions a scenario pins, whatever the machine's locale says.
+struct FormatOverrides {
+    std::optional<std::string> dateFormat, timeFormat, groupSeparator, decimalSeparator;
+
+    // `locale` with the pinned conventions in place.
+    [[nodiscard]] HostFormat appliedTo(HostFormat locale) const;
 };
 
 struct HostSetup {
-    QString caption = QStringLiteral("Wealth-Lab Developer 3.0");
-    QList<ChildSetup> children; // MDI order
-    int active = 0;             // index of the active child
+    std::string caption = "Wealth-Lab Developer 3.0";
+    FormatOverrides format;
+    std::vector<ChildSetup> children; // MDI order
+    int active = 0;                   // index of the active child
 
     // Two ChartScript windows and one Simulator.
     [[nodiscard]] static HostSetup defaults();
     // Reads <folder>/scenario.ini and the text files it names; throws std::runtime_error on a folder
     // that cannot be read.
-    [[nodiscard]] static HostSetup fromFolder(const QString& folder);
+    [[nodiscard]] static HostSetup fromFolder(const std::filesystem::path& folder);
 };
 
 } // namespace sv::standin

@@ -1,6 +1,7 @@
 #include "backtest.h"
 #include "capture/hosttext.h"
 #include "hosttexts.h"
+#include "qtstandin.h"
 #include "store/blobs.h"
 
 #include <QDateTime>
@@ -434,30 +435,30 @@ void TestCaptureText::standinTextsRoundTrip() {
     QFETCH(bool, intraday);
     using namespace sv::standin;
     const QLocale qlocale(locale);
-    const HostFormat format = HostFormat::fromLocale(qlocale);
+    const HostFormat format = hostFormatFromLocale(qlocale);
     const HostTextRules rules(FormatSnapshot::fromLocale(qlocale), qlocale, 2025);
 
-    const QList<Bar> bars = makePriceSeries(QStringLiteral("MSFT"), 400, intraday);
-    const BacktestResult chart = runChartScript(QStringLiteral("MSFT"), bars, StrategyParameters{},
-                                                Sizing::fromPositionSizeText(QStringLiteral("$10K Dollar")));
+    const std::vector<Bar> bars = makePriceSeries("MSFT", 400, intraday);
+    const BacktestResult chart =
+        runChartScript("MSFT", bars, StrategyParameters{}, Sizing::fromPositionSizeText("$10K Dollar"));
     QVERIFY(chart.trades.size() > 3);
 
-    const QList<store::TTradeRecord> trades = parseTrades(tradesText(chart, format), rules);
-    QCOMPARE(trades.size(), chart.trades.size());
+    const QList<store::TTradeRecord> trades = parseTrades(qtText(tradesText(chart, format)), rules);
+    QCOMPARE(size_t(trades.size()), chart.trades.size());
     double cumulative = 0;
     for (qsizetype i = 0; i < trades.size(); ++i) {
-        const Trade& t = chart.trades[i];
+        const Trade& t = chart.trades[size_t(i)];
         const store::TTradeRecord& r = trades[i];
         cumulative += t.profit();
         QCOMPARE(r.position.text(), t.isLong ? QStringLiteral("Long") : QStringLiteral("Short"));
-        QCOMPARE(r.symbol.text(), t.symbol);
+        QCOMPARE(r.symbol.text(), qtText(t.symbol));
         QCOMPARE(r.shares, t.shares);
-        QCOMPARE(r.entryDate, store::toOleDate(t.entryTime));
+        QCOMPARE(r.entryDate, store::toOleDate(qtDateTime(t.entryTime)));
         QVERIFY(nearHost(r.entryPrice, t.entryPrice));
         if (t.exitBar) {
-            QCOMPARE(r.exitDate, store::toOleDate(t.exitTime));
+            QCOMPARE(r.exitDate, store::toOleDate(qtDateTime(t.exitTime)));
             QVERIFY(nearHost(r.exitPrice, t.exitPrice));
-            QCOMPARE(r.exitSignal.text(), t.exitSignal);
+            QCOMPARE(r.exitSignal.text(), qtText(t.exitSignal));
         } else {
             QCOMPARE(r.exitDate, 0.0);
             QCOMPARE(r.exitPrice, 0.0f);
@@ -465,24 +466,24 @@ void TestCaptureText::standinTextsRoundTrip() {
         QVERIFY(nearHost(r.changePct, t.changePct()));
         QVERIFY2(nearHost(r.netProfit, t.profit()), qPrintable(QString::number(r.netProfit)));
         QCOMPARE(r.barsHeld, t.barsHeld(chart.lastBar));
-        QCOMPARE(r.entrySignal.text(), t.entrySignal);
+        QCOMPARE(r.entrySignal.text(), qtText(t.entrySignal));
         QVERIFY(nearHost(r.cumProfit, cumulative));
         QVERIFY(nearHost(r.maePct, t.maePct));
         QVERIFY(nearHost(r.mfePct, t.mfePct));
     }
 
-    const QList<store::TChartScriptEquityRecord> equity =
-        parseChartScriptEquity(chartScriptEquityText(chart, format), priceDataText(chart, format), rules);
-    QCOMPARE(equity.size(), chart.equity.size());
+    const QList<store::TChartScriptEquityRecord> equity = parseChartScriptEquity(
+        qtText(chartScriptEquityText(chart, format)), qtText(priceDataText(chart, format)), rules);
+    QCOMPARE(size_t(equity.size()), chart.equity.size());
     for (qsizetype i = 0; i < equity.size(); ++i) {
         // Times are written without seconds in some locales; the bars have none.
-        QCOMPARE(equity[i].date, store::toOleDate(bars[i].time));
-        QVERIFY(nearHost(equity[i].profit, chart.equity[i].equity));
-        QVERIFY(nearHost(equity[i].cash, chart.equity[i].cash));
-        QVERIFY(nearHost(equity[i].close, bars[i].close));
+        QCOMPARE(equity[i].date, store::toOleDate(qtDateTime(bars[size_t(i)].time)));
+        QVERIFY(nearHost(equity[i].profit, chart.equity[size_t(i)].equity));
+        QVERIFY(nearHost(equity[i].cash, chart.equity[size_t(i)].cash));
+        QVERIFY(nearHost(equity[i].close, bars[size_t(i)].close));
     }
 
-    const PerformanceMetrics metrics = parsePerformance(performanceText(chart, format), rules);
+    const PerformanceMetrics metrics = parsePerformance(qtText(performanceText(chart, format)), rules);
     const Figures figures = computeFigures(chart, TradeSide::All);
     for (int m = 0; m < store::kMetricCount; ++m) {
         const std::optional<double>& expected = figures.values[m];
@@ -496,18 +497,18 @@ void TestCaptureText::standinTextsRoundTrip() {
                 QStringLiteral("%1: %2").arg(store::metricText(store::kMetrics[m].caption)).arg(*expected)));
     }
 
-    const QStringList symbols{QStringLiteral("AAPL"), QStringLiteral("IBM")};
-    QList<QList<Bar>> series;
-    for (const QString& s : symbols)
-        series.append(makePriceSeries(s, 300, intraday));
+    const std::vector<std::string> symbols{"AAPL", "IBM"};
+    std::vector<std::vector<Bar>> series;
+    for (const std::string& s : symbols)
+        series.push_back(makePriceSeries(s, 300, intraday));
     const BacktestResult sim =
         runSimulator(symbols, series, StrategyParameters{}, Sizing{Sizing::Mode::PercentOfEquity, 10});
     const QList<store::TSimulatorEquityRecord> simEquity =
-        parseSimulatorEquity(simulatorEquityText(sim, format, intraday), rules);
-    QCOMPARE(simEquity.size(), sim.equity.size());
+        parseSimulatorEquity(qtText(simulatorEquityText(sim, format, intraday)), rules);
+    QCOMPARE(size_t(simEquity.size()), sim.equity.size());
     for (qsizetype i = 0; i < simEquity.size(); ++i) {
-        const EquityPoint& p = sim.equity[i];
-        QCOMPARE(simEquity[i].date, store::toOleDate(p.time));
+        const EquityPoint& p = sim.equity[size_t(i)];
+        QCOMPARE(simEquity[i].date, store::toOleDate(qtDateTime(p.time)));
         QVERIFY(nearHost(simEquity[i].profit, p.equity));
         QVERIFY(nearHost(simEquity[i].longEquity, p.longEquity));
         QVERIFY(nearHost(simEquity[i].shortEquity, p.shortEquity));
