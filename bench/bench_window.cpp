@@ -102,6 +102,14 @@ int main(int argc, char** argv) {
         }
         std::printf("scroll up by 3 rows and paint, 100 times: %lld ms\n",
                     static_cast<long long>(timer.elapsed()));
+
+        // With the Script page in front the script is built at once.
+        browser.CurrentReportId = 1;
+        timer.start();
+        browser.LoadReport(1);
+        QCoreApplication::processEvents();
+        std::printf("load the report again with the Script page in front: %lld ms\n",
+                    static_cast<long long>(timer.elapsed()));
     }
     return 0;
 }

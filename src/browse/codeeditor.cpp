@@ -45,12 +45,51 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new G
 }
 
 void CodeEditor::setLines(const QStringList& lines) {
+    // Only a page behind another one waits; a window that is not on screen at all is being set up.
+    if (m_fillWhenShown && !isVisible() && window()->isVisible()) {
+        if (!m_pending && !document()->isEmpty())
+            fill({});
+        m_pending = lines;
+        return;
+    }
+    m_pending.reset();
+    fill(lines);
+}
+
+void CodeEditor::fill(const QStringList& lines) {
     setPlainText(lines.join(QLatin1Char('\n')));
     document()->setModified(false);
 }
 
 QStringList CodeEditor::lines() const {
-    return textLines(toPlainText());
+    return m_pending ? *m_pending : textLines(toPlainText());
+}
+
+void CodeEditor::ensureFilled() {
+    if (!m_pending)
+        return;
+    const QStringList lines = std::move(*m_pending);
+    m_pending.reset();
+    fill(lines);
+}
+
+void CodeEditor::showEvent(QShowEvent* event) {
+    ensureFilled();
+    QPlainTextEdit::showEvent(event);
+}
+
+bool CodeEditor::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+        ensureFilled();
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(event);
 }
 
 int CodeEditor::gutterWidth() const {

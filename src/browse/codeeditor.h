@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextBlock>
 
+#include <optional>
+
 namespace sv::highlight {
 class HighlightAttributes;
 class LazyHighlight;
@@ -22,7 +24,16 @@ public:
     explicit CodeEditor(QWidget* parent = nullptr);
 
     void setLines(const QStringList& lines);
+    // The lines set last, also while they wait to be shown.
     [[nodiscard]] QStringList lines() const;
+    // Building the text of a long script is most of its loading time; with this on, lines set while
+    // the editor is hidden in a shown window go into it only when it is shown again, gets the focus or a key,
+    // or ensureFilled() is called (and not at all when other lines replace them first). Meanwhile the
+    // editor's document is empty and unmodified.
+    void setFillWhenShown(bool on) { m_fillWhenShown = on; }
+    [[nodiscard]] bool hasPendingLines() const { return m_pending.has_value(); }
+    // Puts waiting lines into the editor now, for commands that work on its document.
+    void ensureFilled();
 
     // Row backgrounds (0-based rows); rows not listed keep the editor's background.
     void setRowColors(const QHash<int, QColor>& colors);
@@ -47,16 +58,21 @@ protected:
     void highlightRows(const QRect& area);
 
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     class Gutter;
     void paintGutter(QPaintEvent* event);
     void updateGutterWidth();
+    void fill(const QStringList& lines);
 
     Gutter* m_gutter;
     QHash<int, QColor> m_rowColors;
     highlight::LazyHighlight* m_highlight = nullptr;
+    bool m_fillWhenShown = false;
+    std::optional<QStringList> m_pending;
 };
 
 // Lines of an editor's or memo's text; an empty text has no lines.

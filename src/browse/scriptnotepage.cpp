@@ -60,6 +60,7 @@ void ScriptNotePage::attachPopup(QPlainTextEdit* editor) {
 }
 
 void ScriptNotePage::showPopup(QPlainTextEdit* editor, const QPoint& pos) {
+    m_editScript->ensureFilled();
     m_popupTarget = editor;
     // The note has no highlighting to export.
     const bool isNote = editor == m_editNote;

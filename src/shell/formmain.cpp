@@ -203,8 +203,10 @@ void TFormMain::createTradesAndProfitPages() {
 void TFormMain::createScriptPage() {
     m_highlight = new highlight::HighlightAttributes(this);
     auto* editScript = new browse::CodeEditor;
-    // Rows are coloured as they come into view: a long script costs nothing to load.
+    // Rows are coloured as they come into view, and the text is built only when the page is shown:
+    // a long script costs nothing to load while another page is in front.
     editScript->highlightLazily(*m_highlight);
+    editScript->setFillWhenShown(true);
 
     const browse::EditorActions actions{
         m_actions[Command::AEditor_Cut],       m_actions[Command::AEditor_Copy],

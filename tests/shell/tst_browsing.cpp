@@ -584,6 +584,37 @@ private Q_SLOTS:
         QCOMPARE(path(ibm).data(Qt::ToolTipRole).toString(), QStringLiteral("wider stop"));
     }
 
+    // A script waits while its page is hidden and is built when the page is shown; the latest one wins.
+    void scriptIsBuiltWhenItsPageIsShown() {
+        openForm();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
+        auto* script = m_form->findChild<browse::CodeEditor*>(QStringLiteral("EditScript"));
+        int scriptTab = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).trimmed() == QStringLiteral("Script"))
+                scriptTab = i;
+        QVERIFY(scriptTab > 0);
+        tabs->setCurrentIndex(0);
+
+        select(path({"ChartScript", "Alpha", "MSFT", "1"}));
+        select(path({"ChartScript", "Beta", "IBM", "1"}));
+        QVERIFY(script->hasPendingLines());
+        QVERIFY(script->document()->isEmpty());
+        QCOMPARE(script->lines(), (QStringList{"{ Beta }", "var Bar: integer;"}));
+
+        tabs->setCurrentIndex(scriptTab);
+        QVERIFY(!script->hasPendingLines());
+        QCOMPARE(script->toPlainText(), QStringLiteral("{ Beta }\nvar Bar: integer;"));
+        QVERIFY(!script->document()->isModified());
+
+        // In front, a script goes in at once.
+        select(path({"ChartScript", "Alpha", "MSFT", "2"}));
+        QVERIFY(!script->hasPendingLines());
+        QCOMPARE(script->toPlainText(), QStringLiteral("{ Alpha }\nvar Bar: integer;"));
+    }
+
     void nothingIsWrittenWhenNothingChanged() {
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
