@@ -132,6 +132,9 @@ void BridgeServer::acceptClients() {
         if (m_connections.size() >= kMaxConnections)
             continue;
         makeNonBlocking(s.get());
+        // Each request waits for its answer: send answers at once.
+        const BOOL on = TRUE;
+        ::setsockopt(s.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
         auto c = std::make_unique<Connection>();
         c->socket = std::move(s);
         m_connections.push_back(std::move(c));
