@@ -113,16 +113,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     cls.lpszClassName = L"TfrmMain";
     cls.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     ::RegisterClassW(&cls);
-    const HWND main =
-        ::CreateWindowW(L"TfrmMain", L"Wealth-Lab Bridge Fixture", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                        400, 420, nullptr, nullptr, instance, nullptr);
-    if (!main)
-        return 1;
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    if (argc == 3 && std::wcscmp(argv[1], L"--copy") == 0)
-        copyText(main, argv[2]);
+    const bool copyAtStart = argc == 3 && std::wcscmp(argv[1], L"--copy") == 0;
+    const std::wstring copied = copyAtStart ? argv[2] : L"";
     ::LocalFree(argv);
+    // The caption tells the two builds apart; the copying instance is another program.
+    const std::wstring caption =
+        copyAtStart ? L"Other Program" : L"Wealth-Lab Bridge Fixture " + std::to_wstring(sizeof(void*) * 8);
+    const HWND main = ::CreateWindowW(L"TfrmMain", caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      400, 420, nullptr, nullptr, instance, nullptr);
+    if (!main)
+        return 1;
+    if (copyAtStart)
+        copyText(main, copied);
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
