@@ -75,7 +75,7 @@ private Q_SLOTS:
     void windows();
     void textsAndMessages_data() { architectures(); }
     void textsAndMessages();
-    void treeItemThroughHostMemory_data() { architectures(); }
+    void treeItemThroughHostMemory_data();
     void treeItemThroughHostMemory();
     void memoryStaysInsideAllocatedBlocks_data() { architectures(); }
     void memoryStaysInsideAllocatedBlocks();
@@ -205,15 +205,35 @@ void TestHostBridge::textsAndMessages() {
     QVERIFY(!host.IsButtonChecked(edit));
 }
 
+void TestHostBridge::treeItemThroughHostMemory_data() {
+    QTest::addColumn<QString>("bridge");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("pointerSize");
+    QTest::addColumn<QString>("text");
+    const QString item = QStringLiteral("Moving Average Crossover");
+    QTest::newRow("64-bit program, 64-bit bridge") << "x86_64"
+                                                   << "x86_64" << 8 << item;
+    QTest::newRow("32-bit program, 32-bit bridge") << "i686"
+                                                   << "i686" << 4 << item;
+    QTest::newRow("32-bit program, 64-bit bridge") << "x86_64"
+                                                   << "i686" << 4 << item;
+    // The 32-bit bridge cannot hold a 64-bit address, so it refuses the memory and nothing is read.
+    QTest::newRow("64-bit program, 32-bit bridge") << "i686"
+                                                   << "x86_64" << 8 << QString();
+}
+
 void TestHostBridge::treeItemThroughHostMemory() {
-    QFETCH(QString, arch);
-    RemoteDesktop desktop(m_arch[arch].folder, 5000);
+    QFETCH(QString, bridge);
+    QFETCH(QString, program);
+    QFETCH(int, pointerSize);
+    QFETCH(QString, text);
+    RemoteDesktop desktop(m_arch[bridge].folder, 5000);
     HostAccess host(desktop);
-    const WindowHandle main = fixtureWindow(desktop, arch);
+    const WindowHandle main = fixtureWindow(desktop, program);
     const WindowHandle tree = child(desktop, main, QStringLiteral("SysTreeView32"));
     QVERIFY(tree != 0);
-    QCOMPARE(desktop.pointerSize(processOfHandle(tree)), m_arch[arch].pointerSize);
-    QCOMPARE(host.ReadSelectedTreeItemText(tree), QStringLiteral("Moving Average Crossover"));
+    QCOMPARE(desktop.pointerSize(processOfHandle(tree)), pointerSize);
+    QCOMPARE(host.ReadSelectedTreeItemText(tree), text);
     QCOMPARE(desktop.openProcessCount(), 0);
 }
 

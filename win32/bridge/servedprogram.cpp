@@ -166,6 +166,10 @@ std::uint8_t ServedProgram::pointerSize() {
     return sizeof(void*) == 8 || selfWow ? 8 : 4;
 }
 
+bool ServedProgram::reachesAllMemory() {
+    return pointerSize() <= sizeof(void*);
+}
+
 bool ServedProgram::insideBlock(std::uint64_t address, std::uint64_t size) const {
     auto it = m_blocks.upper_bound(address);
     if (it == m_blocks.begin())
@@ -274,7 +278,7 @@ std::optional<std::string> ServedProgram::handle(std::uint8_t code, std::string_
         void* address = nullptr;
         if (wire::memory::isValidAllocation(type, protection) && size > 0 &&
             size <= wire::memory::kMaxBlockSize && m_allocated + size <= wire::memory::kMaxTotalSize &&
-            int(m_blocks.size()) < wire::memory::kMaxBlocks && openProcess())
+            int(m_blocks.size()) < wire::memory::kMaxBlocks && openProcess() && reachesAllMemory())
             address = ::VirtualAllocEx(m_process.get(), nullptr, size, type, protection);
         if (address) {
             m_blocks.emplace(reinterpret_cast<std::uintptr_t>(address), size);

@@ -38,6 +38,8 @@ private:
     [[nodiscard]] std::optional<std::wstring> readText(HWND window);
     [[nodiscard]] bool openProcess();
     [[nodiscard]] std::uint8_t pointerSize();
+    // A 32-bit bridge cannot name a 64-bit program's addresses: it hands out no memory there.
+    [[nodiscard]] bool reachesAllMemory();
     // True when [address, address + size) lies inside one block that this server allocated.
     [[nodiscard]] bool insideBlock(std::uint64_t address, std::uint64_t size) const;
 
