@@ -12,6 +12,7 @@
 #include "wine/winesession.h"
 
 #include <QGuiApplication>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -71,6 +72,8 @@ class TestHostBridge : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void staleTicketsRemoved_data() { architectures(); }
+    void staleTicketsRemoved();
     void windows_data() { architectures(); }
     void windows();
     void textsAndMessages_data() { architectures(); }
@@ -89,6 +92,8 @@ private Q_SLOTS:
 
 private:
     void architectures();
+    // A ticket whose port nobody listens on, as a killed bridge leaves it, and one of a live server.
+    void plantTickets(const QString& folder);
     // The fixture's main window as the bridge of `folder` publishes it; 0 when it does not appear.
     WindowHandle fixtureWindow(RemoteDesktop& desktop, const QString& arch);
     WindowHandle child(RemoteDesktop& desktop, WindowHandle main, const QString& className);
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<WineSession> m_wine;
     QTemporaryDir m_folders;
     std::map<QString, Architecture> m_arch;
+    QTcpServer m_liveServer;
 };
 
 void TestHostBridge::architectures() {
@@ -117,6 +123,7 @@ void TestHostBridge::initTestCase() {
         const QString folder = m_folders.path() + QLatin1Char('/') + arch;
         QVERIFY(prepareDesktopFolder(folder));
         m_arch[arch] = {arch, folder, size};
+        plantTickets(folder);
         m_wine->start(binary(arch, QStringLiteral("sv-bridgefixture")));
         m_wine->start(binary(arch, QStringLiteral("sv-hostbridge")), {QStringLiteral("--folder"), folder});
     }
@@ -128,6 +135,29 @@ void TestHostBridge::initTestCase() {
 
 void TestHostBridge::cleanupTestCase() {
     m_wine.reset();
+}
+
+void TestHostBridge::plantTickets(const QString& folder) {
+    if (!m_liveServer.isListening())
+        QVERIFY(m_liveServer.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    const QByteArray secrets = ' ' + QByteArray(64, 'a') + ' ' + QByteArray(64, 'b') + '\n';
+    for (const auto& [name, port] :
+         {std::pair{"4000000001.tcp", deadPort}, std::pair{"4000000002.tcp", m_liveServer.serverPort()}}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(port) + secrets);
+    }
+}
+
+void TestHostBridge::staleTicketsRemoved() {
+    QFETCH(QString, arch);
+    QVERIFY(!QFile::exists(m_arch[arch].folder + QStringLiteral("/4000000001.tcp")));
+    // The live one stays; the test takes it away, as its server never answers.
+    QVERIFY(QFile::remove(m_arch[arch].folder + QStringLiteral("/4000000002.tcp")));
 }
 
 WindowHandle TestHostBridge::fixtureWindow(RemoteDesktop& desktop, const QString& arch) {

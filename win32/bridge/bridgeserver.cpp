@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <set>
 
 namespace sv::bridge {
@@ -31,6 +32,28 @@ std::set<DWORD> programsWithWindows() {
     pids.erase(::GetCurrentProcessId());
     pids.erase(0);
     return pids;
+}
+
+// True when something listens on the loopback port.
+bool portAnswers(std::uint16_t port) {
+    const UniqueSocket probe(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return probe && ::connect(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+}
+
+// The port named at the start of a ticket file; 0 when it cannot be read.
+std::uint16_t ticketPort(const std::wstring& path) {
+    const UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char buffer[16] = {};
+    DWORD read = 0;
+    if (!file || !::ReadFile(file.get(), buffer, sizeof(buffer) - 1, &read, nullptr))
+        return 0;
+    const unsigned long port = std::strtoul(buffer, nullptr, 10);
+    return port <= 0xFFFF ? std::uint16_t(port) : 0;
 }
 
 void makeNonBlocking(SOCKET s) {
@@ -75,7 +98,23 @@ bool BridgeServer::start(std::wstring* error) {
     }
     makeNonBlocking(m_listener.get());
     m_port = ntohs(address.sin_port);
+    removeStaleTickets();
     return true;
+}
+
+void BridgeServer::removeStaleTickets() {
+    // A bridge that was killed left its tickets behind; a live one listens before it writes them.
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((m_folder + L"\\*.tcp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring path = m_folder + L"\\" + found.cFileName;
+        const std::uint16_t port = ticketPort(path);
+        if (port != 0 && !portAnswers(port))
+            ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 std::wstring BridgeServer::tokenPath(std::uint32_t id) const {

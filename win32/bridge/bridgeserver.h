@@ -46,6 +46,7 @@ private:
         bool closed = false;
     };
 
+    void removeStaleTickets();
     void refreshPrograms();
     void publish(DWORD windowsProcessId);
     void retire(std::uint32_t id);
