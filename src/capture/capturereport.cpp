@@ -1,5 +1,7 @@
 #include "capture/capturereport.h"
 
+#include "capture/desktop/clipboardsource.h"
+
 #include "common/formatsnapshot.h"
 #include "common/messagebox.h"
 #include "common/programfolder.h"
@@ -87,8 +89,9 @@ struct ReportCapture::Run {
     HostWindowKind kind = HostWindowKind::None;
     WindowHandle main = 0;
     ProcessId hostProcess = 0;
-    quint32 hostSystemProcess = 0; // the system's id of the host's process, which owns its copies
-    WindowHandle results = 0;      // the results page control
+    ClipboardSource clipboardSource; // who owns the system clipboard for the host's copies
+    std::optional<quint32> hostCopy; // the host's clipboard change count for the copy being read
+    WindowHandle results = 0;        // the results page control
     int savedResultsTab = 0;
     bool tabRestored = false;
 };
@@ -171,7 +174,7 @@ void ReportCapture::capture(Run& run) {
         return;
     }
     run.hostProcess = host.desktop().windowProcessId(run.main);
-    run.hostSystemProcess = host.desktop().systemProcessId(run.hostProcess);
+    run.clipboardSource = host.desktop().clipboardSource(run.hostProcess);
     const ActiveHostChild child = host.GetActiveHostChild(run.main);
     run.kind = HostAccess::ClassifyHostChild(child.caption);
     if (aborted(run))
@@ -360,7 +363,10 @@ std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
         if (reading) {
             if (const std::optional<ClipboardCopy> found = m_clipboard->take()) {
                 reading = false;
-                if (isHostAnswer(run, part, *found))
+                // Behind Wine the system clipboard names only Wine's go-between: the host's own side
+                // must still hold the same copy of the host's after the read.
+                if (isHostAnswer(run, part, *found) &&
+                    m_context.host.desktop().programClipboardCopy(run.hostProcess) == run.hostCopy)
                     return found->text;
                 writeLog(QStringLiteral("Clipboard changed, not by the host's copy"));
             }
@@ -371,8 +377,13 @@ std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
             return std::nullopt;
         if (!reading && m_clipboardChanged) {
             m_clipboardChanged = false;
-            m_clipboard->start(run.hostSystemProcess, left);
-            reading = true;
+            run.hostCopy = m_context.host.desktop().programClipboardCopy(run.hostProcess);
+            if (run.hostCopy) {
+                m_clipboard->start(run.clipboardSource, left);
+                reading = true;
+            } else {
+                writeLog(QStringLiteral("Clipboard changed, not by the host's copy"));
+            }
         }
         // One round: up to 10 ms in which the program handles its events; the monitor's notice or
         // the read's end closes it at once.
@@ -385,8 +396,7 @@ std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
 }
 
 bool ReportCapture::isHostAnswer(const Run& run, Part part, const ClipboardCopy& found) {
-    if (!found.read || found.text.isEmpty() || run.hostSystemProcess == 0 ||
-        found.owner != run.hostSystemProcess)
+    if (!found.read || found.text.isEmpty() || !isClipboardSource(run.clipboardSource, found.owner))
         return false;
     using L = QLatin1StringView;
     switch (part) {

@@ -1,5 +1,7 @@
 #include "capture/clipboardreader.h"
 
+#include "capture/desktop/clipboardsource.h"
+
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,8 +35,8 @@ template <typename T> struct Freed {
 // One read on a connection of its own, so the program's own connection never waits for an owner.
 class X11Read {
 public:
-    X11Read(quint32 expectedOwner, Clock::time_point deadline)
-        : m_expected(expectedOwner), m_deadline(deadline) {}
+    X11Read(ClipboardSource source, Clock::time_point deadline)
+        : m_source(std::move(source)), m_deadline(deadline) {}
     ~X11Read() {
         if (m_c)
             xcb_disconnect(m_c);
@@ -57,7 +59,7 @@ public:
         if (owner == XCB_NONE)
             return copy;
         copy.owner = ownerProcess(owner);
-        if (copy.owner == 0 || copy.owner != m_expected)
+        if (!isClipboardSource(m_source, copy.owner))
             return copy;
 
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
@@ -183,7 +185,7 @@ private:
     static constexpr qsizetype kMaxBytes = qsizetype(1) << 30;
 
     xcb_connection_t* m_c = nullptr;
-    quint32 m_expected;
+    ClipboardSource m_source;
     Clock::time_point m_deadline;
 };
 
@@ -194,13 +196,13 @@ struct Pending {
 
 class X11ClipboardReader : public ClipboardReader {
 public:
-    void start(quint32 expectedOwner, qint64 timeoutMs) override {
+    void start(const ClipboardSource& source, qint64 timeoutMs) override {
         auto pending = std::make_shared<Pending>();
         m_pending = pending;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         // Detached: a read that outlives its caller ends by its own deadline.
-        std::thread([pending, expectedOwner, deadline, notice = finishedNotice()] {
-            X11Read read(expectedOwner, deadline);
+        std::thread([pending, source, deadline, notice = finishedNotice()] {
+            X11Read read(source, deadline);
             ClipboardCopy copy = read.run();
             {
                 const std::lock_guard lock(pending->mutex);
@@ -230,8 +232,8 @@ private:
 // Without X11 the owner is unknown: the text is read through Qt and taken as the expected owner's.
 class QtClipboardReader : public ClipboardReader {
 public:
-    void start(quint32 expectedOwner, qint64) override {
-        m_result = ClipboardCopy{expectedOwner, true, QGuiApplication::clipboard()->text()};
+    void start(const ClipboardSource& source, qint64) override {
+        m_result = ClipboardCopy{source.systemProcess, true, QGuiApplication::clipboard()->text()};
         if (finishedNotice())
             finishedNotice()();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/desktop/hostdesktop.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -13,8 +15,8 @@ namespace sv::capture {
 struct ClipboardCopy {
     // The system process that owns the clipboard; 0 when there is no owner or it cannot be told.
     quint32 owner = 0;
-    // True when the text was handed over; false when the owner is another process than the one
-    // asked for (the text is then not read), did not answer in time, or changed during the read.
+    // True when the text was handed over; false when the owner is no process of the source asked for
+    // (the text is then not read), did not answer in time, or changed during the read.
     bool read = false;
     QString text;
 };
@@ -25,9 +27,9 @@ class ClipboardReader {
 public:
     virtual ~ClipboardReader() = default;
 
-    // Starts a read of the clipboard's text, taken only from system process `expectedOwner`. A read
-    // still running is left to finish on its own.
-    virtual void start(quint32 expectedOwner, qint64 timeoutMs) = 0;
+    // Starts a read of the clipboard's text, taken only from an owner that isClipboardSource accepts
+    // for `source`. A read still running is left to finish on its own.
+    virtual void start(const ClipboardSource& source, qint64 timeoutMs) = 0;
     // The started read's result once it has finished (only once); nullopt while it runs.
     [[nodiscard]] virtual std::optional<ClipboardCopy> take() = 0;
     // Called, possibly on another thread, as soon as a started read has a result to take, so the

@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QtEndian>
 
 #include <array>
 #include <vector>
@@ -180,19 +179,25 @@ QString HostAccess::ReadSelectedTreeItemText(WindowHandle treeView) {
         return {};
 
     QString result;
+    const TreeItemLayout& layout = m_desktop.pointerSize(processId) == 8 ? kTreeItem64 : kTreeItem32;
     const RemoteAddress textBlock =
         m_desktop.allocateMemory(process, kTreeTextBlock, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    const RemoteAddress itemBlock =
-        textBlock == 0
-            ? 0
-            : m_desktop.allocateMemory(process, tvitem::kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    const RemoteAddress itemBlock = textBlock == 0
+                                        ? 0
+                                        : m_desktop.allocateMemory(process, quint32(layout.size),
+                                                                   MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (textBlock != 0 && itemBlock != 0) {
-        std::array<char, tvitem::kSize> item{};
-        const auto put = [&item](int offset, quint32 value) { qToLittleEndian(value, item.data() + offset); };
-        put(tvitem::kMask, TVIF_TEXT);
-        put(tvitem::kItem, quint32(m_desktop.sendMessage(treeView, TVM_GETNEXTITEM, TVGN_CARET, 0)));
-        put(tvitem::kText, quint32(textBlock));
-        put(tvitem::kTextMax, kTreeTextCapacity);
+        std::vector<char> item(size_t(layout.size), '\0');
+        // Pointer-sized fields take the value's low bytes; a 32-bit process's values fit in them.
+        const auto put = [&item](int offset, int width, quint64 value) {
+            for (int i = 0; i < width; ++i)
+                item[size_t(offset + i)] = char(value >> (8 * i));
+        };
+        const quint64 selected = quint64(m_desktop.sendMessage(treeView, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        put(layout.mask, 4, TVIF_TEXT);
+        put(layout.item, layout.pointerSize, selected);
+        put(layout.text, layout.pointerSize, textBlock);
+        put(layout.textMax, 4, kTreeTextCapacity);
         if (m_desktop.writeMemory(process, itemBlock, item) &&
             m_desktop.sendMessage(treeView, TVM_GETITEMA, 0, qint64(itemBlock)) != 0) {
             std::array<char, kTreeTextBlock> text{};

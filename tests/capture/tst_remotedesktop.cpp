@@ -312,6 +312,8 @@ void TestRemoteDesktop::malformedRequestRefused_data() {
                                << false;
     QTest::newRow("huge name buffer")
         << frame(quint8(wire::Op::WindowText), wire::Writer().u64(1).u32(1u << 30).data()) << false;
+    // Only a go-between like Wine's bridge can say who made the clipboard's copy.
+    QTest::newRow("clipboard owner") << frame(quint8(wire::Op::ClipboardOwner), {}) << false;
     QByteArray oversized(9, '\xff');
     QTest::newRow("frame too large") << oversized << true;
     QTest::newRow("frame too small") << QByteArray("\x02\x00\x00\x00\x00\x00", 6) << true;

@@ -1,5 +1,7 @@
 #include "capture/desktop/desktopfolder.h"
 
+#include "capture/desktop/wirecodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +65,44 @@ bool prepareDesktopFolder(const QString& path, QString* reason) {
 
 QString serverSocketPath(const QString& folder, quint32 id) {
     return folder + QStringLiteral("/%1.sock").arg(id);
+}
+
+QString loopbackTicketPath(const QString& folder, quint32 id) {
+    return folder + QStringLiteral("/%1.tcp").arg(id);
+}
+
+std::optional<LoopbackTicket> readLoopbackTicket(const QString& path) {
+    constexpr qint64 kMaxSize = 512;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & (S_IWGRP | S_IXGRP | S_IRWXO)) != 0 || st.st_size > kMaxSize)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray content = file.read(kMaxSize);
+    if (!content.endsWith('\n'))
+        return std::nullopt;
+    const QList<QByteArray> fields = content.chopped(1).split(' ');
+    if (fields.size() != 3)
+        return std::nullopt;
+    const auto secret = [](const QByteArray& hex) -> std::optional<QByteArray> {
+        static const QByteArray kDigits("0123456789abcdef");
+        if (hex.size() != qsizetype(2 * wire::kTokenSize))
+            return std::nullopt;
+        for (const char c : hex)
+            if (!kDigits.contains(c))
+                return std::nullopt;
+        return QByteArray::fromHex(hex);
+    };
+    bool ok = false;
+    const uint port = fields[0].toUInt(&ok);
+    const auto client = secret(fields[1]);
+    const auto server = secret(fields[2]);
+    if (!ok || port == 0 || port > 65535 || !client || !server)
+        return std::nullopt;
+    return LoopbackTicket{quint16(port), *client, *server};
 }
 
 std::optional<PeerCredentials> peerCredentials(int descriptor) {

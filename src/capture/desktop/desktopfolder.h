@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -29,5 +30,21 @@ struct PeerCredentials {
 
 // The socket of the server that publishes process `id`.
 [[nodiscard]] QString serverSocketPath(const QString& folder, quint32 id);
+
+// The way into a server of the Wine bridge, whose sockets cannot be Unix sockets: a loopback port, the
+// secret the client shows in its Hello and the one the server answers with.
+struct LoopbackTicket {
+    quint16 port = 0;
+    QByteArray clientToken;
+    QByteArray serverToken;
+};
+
+// The file <folder>/<id>.tcp that holds the ticket of bridge server `id`.
+[[nodiscard]] QString loopbackTicketPath(const QString& folder, quint32 id);
+
+// The ticket in `path`; nullopt unless it is a regular file of this user that no other user may read
+// or write (Wine's owner-only files may leave the group reading, which the private folder shuts off)
+// and reads "<port> <client secret> <server secret>" with both secrets in hexadecimal.
+[[nodiscard]] std::optional<LoopbackTicket> readLoopbackTicket(const QString& path);
 
 } // namespace sv::capture

@@ -19,6 +19,13 @@ using ProcessHandle = quint64;
 // An address inside another program's memory; 0 is "none".
 using RemoteAddress = quint64;
 
+// Who owns the system clipboard when a program has made a copy: the program's own system process, or
+// for a program in Wine, Wine's clipboard manager, which is any process of the program's Wine prefix.
+struct ClipboardSource {
+    quint32 systemProcess = 0;
+    QString winePrefix; // the prefix's Unix folder; empty for programs outside Wine
+};
+
 // The platform's window and process services that the host access needs, and nothing more.
 // Every operation accepts handle 0 and then yields 0, false or an empty text; none throws.
 // Texts cross as UTF-8: a buffer of N characters holds at most N - 1 bytes plus the terminating zero,
@@ -59,6 +66,23 @@ public:
     // The system's id of the process behind program `process` (for telling whether it owns the
     // clipboard); 0 when unknown.
     [[nodiscard]] virtual quint32 systemProcessId(ProcessId process) const = 0;
+
+    // The width of addresses in the program's structures: 4 for a 32-bit program, 8 for a 64-bit one.
+    [[nodiscard]] virtual int pointerSize(ProcessId process) {
+        Q_UNUSED(process);
+        return 4;
+    }
+    // Where the program's copies appear on the system clipboard.
+    [[nodiscard]] virtual ClipboardSource clipboardSource(ProcessId process) {
+        return {systemProcessId(process), {}};
+    }
+    // Asked of the program's own platform, behind a go-between such as Wine: the change count of its
+    // clipboard when the program made the current copy, nullopt when another program made it. Programs
+    // whose copies the system clipboard attributes to them directly always give 0.
+    [[nodiscard]] virtual std::optional<quint32> programClipboardCopy(ProcessId process) {
+        Q_UNUSED(process);
+        return 0;
+    }
 
     // A program that missed an answer once is not waited on again until forgiven: every later call
     // to it fails at once, so a hung program costs one reply timeout and not one per call.

@@ -3,7 +3,8 @@
 #include <QtGlobal>
 
 // Window messages, codes and structure layouts of the trading host's platform. The host is a 32-bit
-// Windows program, so pointers and item handles inside its structures are 32 bits wide.
+// Windows program, so pointers and item handles inside its structures are 32 bits wide; a 64-bit
+// program of the same platform lays them out 8 bytes wide.
 namespace sv::capture {
 
 inline constexpr quint32 WM_GETTEXT = 0x000D;
@@ -54,5 +55,19 @@ inline constexpr int kSelectedImage = 28;
 inline constexpr int kChildren = 32;
 inline constexpr int kParam = 36;
 } // namespace tvitem
+
+// Where TVITEM's fields lie in a process whose pointers are `pointerSize` bytes wide: item handle and
+// text pointer are pointer-sized and aligned to their size.
+struct TreeItemLayout {
+    int pointerSize;
+    int size;
+    int mask;
+    int item;
+    int text;
+    int textMax;
+};
+inline constexpr TreeItemLayout kTreeItem32{
+    4, tvitem::kSize, tvitem::kMask, tvitem::kItem, tvitem::kText, tvitem::kTextMax};
+inline constexpr TreeItemLayout kTreeItem64{8, 56, 0, 8, 24, 32};
 
 } // namespace sv::capture

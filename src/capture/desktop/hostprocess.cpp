@@ -1,6 +1,7 @@
 #include "capture/desktop/hostprocess.h"
 
 #include "capture/desktop/hostmessages.h"
+#include "capture/desktop/wirecodec.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -224,13 +225,8 @@ QByteArray cutUtf8(const QString& text, qsizetype maxBytes) {
     QByteArray bytes = text.toUtf8();
     if (maxBytes <= 0)
         return {};
-    if (bytes.size() <= maxBytes)
-        return bytes;
-    qsizetype cut = maxBytes;
-    // Never end inside a multi-byte character: step back over continuation bytes.
-    while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80)
-        --cut;
-    bytes.truncate(cut);
+    bytes.truncate(qsizetype(
+        wire::utf8CutSize(std::string_view(bytes.constData(), size_t(bytes.size())), size_t(maxBytes))));
     return bytes;
 }
 

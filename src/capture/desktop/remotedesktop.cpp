@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -90,6 +92,50 @@ bool peerIsServer(int fd, ProcessId id) {
     return peer && peer->uid == getuid() && peer->pid == id % wire::kPidSpan;
 }
 
+// A connected socket to the server at `path`, whose peer must be the process that `id` names; -1 when
+// there is none.
+int connectLocal(const QString& path, ProcessId id) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    // A local connect completes at once or fails (EAGAIN: the server's backlog is full).
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        !peerIsServer(fd, id)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A connected socket to a loopback port by the deadline; -1 when there is none.
+int connectLoopback(quint16 port, qint64 deadline, const std::function<void()>& idle) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    // Requests are small and each waits for its answer: send them at once.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int error = 0;
+    socklen_t length = sizeof(error);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 &&
+        (errno != EINPROGRESS || !waitFor(fd, POLLOUT, deadline, idle) ||
+         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool belongsTo(WindowHandle window, ProcessId id) {
     return window == 0 || processOfHandle(window) == id;
 }
@@ -141,34 +187,34 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
     if (m_stopped.count(id) != 0 || !folderIsSafe())
         return nullptr;
 
-    const QByteArray path = QFile::encodeName(serverSocketPath(m_folder, id));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path))
-        return nullptr;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    std::optional<LoopbackTicket> ticket;
+    int fd = -1;
+    if (isBridgeServer(id)) {
+        ticket = readLoopbackTicket(loopbackTicketPath(m_folder, id));
+        fd = ticket ? connectLoopback(ticket->port, deadline, [this] { keepWaiting(); }) : -1;
+    } else {
+        fd = connectLocal(serverSocketPath(m_folder, id), id);
+    }
     if (fd < 0)
         return nullptr;
-    // A local connect completes at once or fails (EAGAIN: the server's backlog is full).
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        !peerIsServer(fd, id)) {
-        ::close(fd);
-        return nullptr;
-    }
     Connection& c = m_connections[id];
     c.fd = fd;
 
-    // The server must say who it is before anything else is asked.
+    // The server must say who it is before anything else is asked; a bridge server also proves that
+    // it knows its secret, after the client has shown its own.
     c.serial = 1;
     const auto idle = [this] { keepWaiting(); };
-    if (writeAll(fd, wire::encodeFrame(c.serial, quint8(Op::Hello), {}), deadline, idle)) {
+    wire::Writer hello;
+    if (ticket)
+        hello.u32(id).bytes(ticket->clientToken);
+    if (writeAll(fd, wire::encodeFrame(c.serial, quint8(Op::Hello), hello.data()), deadline, idle)) {
         if (const auto frame = receiveFrame(fd, c.reader, deadline, idle)) {
             wire::Reader r(frame->body);
             const ProcessId said = r.u32();
             const quint32 version = r.u32();
-            if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && r.finish() &&
-                said == id && version == wire::kVersion)
+            const bool proven = !ticket || r.bytes(wire::kTokenSize) == ticket->serverToken;
+            if (frame->serial == c.serial && frame->code == quint8(wire::Status::Ok) && proven &&
+                r.finish() && said == id && version == wire::kVersion)
                 return &c;
         }
     }
@@ -191,8 +237,9 @@ void RemoteDesktop::forgiveStoppedPrograms() {
 }
 
 quint32 RemoteDesktop::systemProcessId(ProcessId process) const {
-    // The server's peer credentials were checked against this when it was connected.
-    return process % wire::kPidSpan;
+    // The server's peer credentials were checked against this when it was connected. A bridge's
+    // programs run in Wine and have no process of this system.
+    return isBridgeServer(process) ? 0 : process % wire::kPidSpan;
 }
 
 std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteArray& body) {
@@ -241,12 +288,14 @@ QList<ProcessId> RemoteDesktop::socketIds() {
     QList<ProcessId> ids;
     if (!folderIsSafe())
         return ids;
-    const QStringList names =
-        QDir(m_folder).entryList({QStringLiteral("*.sock")}, QDir::System | QDir::Files, QDir::Name);
+    const QStringList names = QDir(m_folder).entryList({QStringLiteral("*.sock"), QStringLiteral("*.tcp")},
+                                                       QDir::System | QDir::Files, QDir::Name);
     for (const QString& name : names) {
+        const bool ticket = name.endsWith(QLatin1String(".tcp"));
         bool ok = false;
-        const ProcessId id = name.chopped(5).toUInt(&ok);
-        if (ok && id != 0)
+        const ProcessId id = name.chopped(ticket ? 4 : 5).toUInt(&ok);
+        // The id's range says which kind of file names a server; the other kind is no server's.
+        if (ok && id != 0 && ticket == isBridgeServer(id))
             ids.append(id);
     }
     return ids;
@@ -416,6 +465,59 @@ ProcessId RemoteDesktop::windowProcessId(WindowHandle window) {
     return said;
 }
 
+int RemoteDesktop::pointerSize(ProcessId process) {
+    if (const auto it = m_pointerSizes.find(process); it != m_pointerSizes.end())
+        return it->second;
+    // The window server of a Linux program publishes memory of a 32-bit host.
+    int size = 4;
+    if (isBridgeServer(process)) {
+        const auto reply = call(process, Op::PointerSize, {});
+        if (!reply)
+            return 4;
+        wire::Reader r(*reply);
+        size = r.u8();
+        if (!r.finish() || (size != 4 && size != 8))
+            return 4;
+    }
+    m_pointerSizes.emplace(process, size);
+    return size;
+}
+
+std::optional<RemoteDesktop::WineClipboard> RemoteDesktop::wineClipboard(ProcessId process) {
+    if (!isBridgeServer(process))
+        return std::nullopt;
+    const auto reply = call(process, Op::ClipboardOwner, {});
+    if (!reply)
+        return std::nullopt;
+    wire::Reader r(*reply);
+    WineClipboard clipboard;
+    const ProcessId owner = r.u32();
+    clipboard.changeCount = r.u32();
+    clipboard.winePrefix = r.text(wire::kMaxNameSize);
+    if (!r.finish() || (owner != 0 && owner != process)) {
+        drop(process);
+        return std::nullopt;
+    }
+    clipboard.ownedByProgram = owner == process;
+    return clipboard;
+}
+
+ClipboardSource RemoteDesktop::clipboardSource(ProcessId process) {
+    if (!isBridgeServer(process))
+        return HostDesktop::clipboardSource(process);
+    const auto clipboard = wineClipboard(process);
+    return {0, clipboard ? clipboard->winePrefix : QString()};
+}
+
+std::optional<quint32> RemoteDesktop::programClipboardCopy(ProcessId process) {
+    if (!isBridgeServer(process))
+        return 0;
+    const auto clipboard = wineClipboard(process);
+    if (!clipboard || !clipboard->ownedByProgram)
+        return std::nullopt;
+    return clipboard->changeCount;
+}
+
 ProcessHandle RemoteDesktop::openProcess(quint32 access, ProcessId processId) {
     if (processId == 0)
         return 0;
@@ -453,7 +555,8 @@ RemoteAddress RemoteDesktop::allocateMemory(ProcessHandle process, quint32 size,
         return 0;
     wire::Reader r(*reply);
     const quint64 address = r.u64();
-    return r.finish() && address <= 0xFFFFFFFFu ? address : 0;
+    const quint64 highest = pointerSize(o->process) == 8 ? ~quint64(0) : 0xFFFFFFFFu;
+    return r.finish() && address <= highest ? address : 0;
 }
 
 bool RemoteDesktop::releaseMemory(ProcessHandle process, RemoteAddress address, quint32 size,

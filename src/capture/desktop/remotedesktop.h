@@ -15,7 +15,8 @@ namespace sv::capture {
 // WindowServer in the desktop folder, and this client reaches all of them. Window handles carry the
 // id of their program, so each operation goes to the right server. A call waits at most the reply
 // timeout; a server that is gone, hangs, answers nonsense or sits in a folder that others can write
-// gives 0, false or an empty text, never an error or a hang.
+// gives 0, false or an empty text, never an error or a hang. The servers of the Wine bridge are
+// reached over loopback TCP with the secrets of their ticket files (see desktopfolder.h).
 class RemoteDesktop : public HostDesktop {
 public:
     // `folder` defaults to desktopFolder().
@@ -43,6 +44,12 @@ public:
     void forgiveStoppedPrograms() override;
     // Names the desktop folder and why it is unsafe, when it is.
     [[nodiscard]] QString unreachableReason() const override;
+    // Asked of a bridge server once, then remembered; 4 for the servers of Linux programs.
+    [[nodiscard]] int pointerSize(ProcessId process) override;
+    // A program in Wine: copies appear under Wine's clipboard manager, and the bridge tells whether the
+    // program made the current one.
+    [[nodiscard]] ClipboardSource clipboardSource(ProcessId process) override;
+    [[nodiscard]] std::optional<quint32> programClipboardCopy(ProcessId process) override;
     [[nodiscard]] ProcessHandle openProcess(quint32 access, ProcessId processId) override;
     bool closeProcess(ProcessHandle process) override;
     [[nodiscard]] RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,
@@ -83,15 +90,27 @@ private:
     std::optional<QString> text(ProcessId id, wire::Op op, WindowHandle window, int bufferSize);
     std::optional<WindowHandle> handleReply(ProcessId id, wire::Op op, const QByteArray& body);
     [[nodiscard]] const Opened* opened(ProcessHandle handle, quint32 neededAccess) const;
+    struct WineClipboard {
+        bool ownedByProgram = false;
+        quint32 changeCount = 0;
+        QString winePrefix;
+    };
+    [[nodiscard]] std::optional<WineClipboard> wineClipboard(ProcessId process);
 
     QString m_folder;
     int m_timeoutMs;
     std::map<ProcessId, Connection> m_connections;
     std::map<ProcessHandle, Opened> m_opened;
     std::set<ProcessId> m_stopped;
+    std::map<ProcessId, int> m_pointerSizes;
     ProcessHandle m_nextProcessHandle = 0x200;
     bool m_warnedUnsafe = false;
 };
+
+// True for the ids of the Wine bridge's servers, which are reached over loopback TCP.
+[[nodiscard]] constexpr bool isBridgeServer(ProcessId id) {
+    return id >= wire::kFirstBridgeId;
+}
 
 // The program that owns a window handle.
 [[nodiscard]] constexpr ProcessId processOfHandle(WindowHandle window) {

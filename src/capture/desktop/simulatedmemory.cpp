@@ -1,19 +1,18 @@
 #include "capture/desktop/simulatedmemory.h"
 
 #include "capture/desktop/hostmessages.h"
+#include "capture/desktop/wirecodec.h"
 
 #include <cstring>
 
 namespace sv::capture {
 
 bool isValidAllocation(quint32 allocationType, quint32 protection) {
-    return (allocationType & MEM_COMMIT) != 0 && (allocationType & ~(MEM_COMMIT | MEM_RESERVE)) == 0 &&
-           protection == PAGE_READWRITE;
+    return wire::memory::isValidAllocation(allocationType, protection);
 }
 
 bool isValidRelease(quint32 size, quint32 freeType) {
-    // Releasing takes the whole block: size 0, as the platform demands.
-    return freeType == MEM_RELEASE && size == 0;
+    return wire::memory::isValidRelease(size, freeType);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/desktop/wirecodec.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -15,9 +17,9 @@ namespace sv::capture {
 class SimulatedMemory {
 public:
     static constexpr quint32 kPageSize = 0x1000;
-    static constexpr quint32 kMaxBlockSize = 1u << 20;
-    static constexpr qsizetype kMaxTotalSize = 16 << 20;
-    static constexpr int kMaxBlocks = 4096;
+    static constexpr quint32 kMaxBlockSize = wire::memory::kMaxBlockSize;
+    static constexpr qsizetype kMaxTotalSize = qsizetype(wire::memory::kMaxTotalSize);
+    static constexpr int kMaxBlocks = wire::memory::kMaxBlocks;
 
     // The base address of a new zero-filled block, or 0 when refused.
     [[nodiscard]] quint32 allocate(quint32 size);

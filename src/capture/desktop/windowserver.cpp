@@ -56,7 +56,8 @@ WindowServer::~WindowServer() {
 
 ProcessId WindowServer::newProcessId() {
     static std::atomic<ProcessId> serial{0};
-    return ProcessId(::getpid()) % wire::kPidSpan + serial++ * wire::kPidSpan;
+    // The multiples stay below the bridge's ids, so a Linux server and a Wine one never share an id.
+    return ProcessId(::getpid()) % wire::kPidSpan + serial++ % wire::kLinuxSpans * wire::kPidSpan;
 }
 
 bool WindowServer::listen(const QString& folder) {
@@ -268,6 +269,14 @@ std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& bo
             return w.u8(0).data();
         return w.u8(1).bytes(data).data();
     }
+    case Op::PointerSize:
+        // The published memory is that of a 32-bit host.
+        if (!r.finish())
+            return std::nullopt;
+        return w.u8(4).data();
+    case Op::ClipboardOwner:
+        // The system clipboard tells its owner itself; only a go-between like Wine needs asking.
+        return std::nullopt;
     case Op::WriteMemory: {
         const quint64 address = r.u64();
         const QByteArray data = r.bytes(wire::kMaxTransfer);

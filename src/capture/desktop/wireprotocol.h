@@ -1,48 +1,15 @@
 #pragma once
 
+#include "capture/desktop/wirecodec.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
 
-// The window-server protocol. A frame is: u32 length of what follows, u32 serial, u8 code, body.
-// Requests carry an operation code, replies a status and the request's serial. All integers are
-// little-endian; texts are a u32 byte count and UTF-8 bytes. Posts get no reply.
+// The window-server protocol for the Qt programs: Qt containers over the plain rules of wirecodec.h.
 namespace sv::capture::wire {
-
-inline constexpr quint32 kVersion = 1;
-// A server's process id is its system process id plus a multiple of this span (the system's largest
-// process id is below it), so one program can publish several servers.
-inline constexpr quint32 kPidSpan = 1u << 22;
-inline constexpr quint32 kHeaderSize = 9;
-inline constexpr quint32 kMaxFrameSize = 4u << 20;
-// Limits of single fields, well inside a frame.
-inline constexpr quint32 kMaxNameSize = 64 << 10;
-inline constexpr quint32 kMaxTransfer = 1u << 20;
-inline constexpr quint32 kMaxHandles = 100000;
-
-enum class Op : quint8 {
-    Hello = 1,     // -> u32 process id, u32 version
-    TopLevel,      // -> handle list
-    Descendants,   // u64 window -> handle list
-    ClassName,     // u64 window, u32 buffer size -> text
-    WindowText,    // u64 window, u32 buffer size -> text
-    FindChild,     // u64 parent, u8 criteria (1 class, 2 caption), text class, text caption -> u64
-    FirstChild,    // u64 window -> u64
-    NextSibling,   // u64 window -> u64
-    Send,          // u64 window, u32 message, u64 wParam, i64 lParam -> i64 result, text (WM_GETTEXT)
-    Post,          // u64 window, u32 message, u64 wParam, i64 lParam; no reply
-    WindowProcess, // u64 window -> u32 process id
-    OpenProcess,   // u32 process id, u32 access -> u8 granted
-    Allocate,      // u32 size, u32 allocation type, u32 protection -> u64 address
-    Release,       // u64 address, u32 size, u32 free type -> u8 done
-    ReadMemory,    // u64 address, u32 size -> u8 done, bytes when done
-    WriteMemory,   // u64 address, bytes -> u8 done
-};
-inline constexpr quint8 kLastOp = quint8(Op::WriteMemory);
-
-enum class Status : quint8 { Ok = 0, Malformed = 1 };
 
 struct Frame {
     quint32 serial = 0;
@@ -83,23 +50,24 @@ private:
 // was used exactly.
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : m_data(data) {}
-    quint8 u8();
-    quint32 u32();
-    quint64 u64();
-    qint64 i64();
+    explicit Reader(const QByteArray& data) : m_data(data), m_reader(view(m_data)) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    quint8 u8() { return m_reader.u8(); }
+    quint32 u32() { return m_reader.u32(); }
+    quint64 u64() { return m_reader.u64(); }
+    qint64 i64() { return m_reader.i64(); }
     QByteArray bytes(quint32 maxSize);
     // UTF-8 text; invalid UTF-8 fails the read.
     QString text(quint32 maxSize);
-    [[nodiscard]] bool finish() const { return m_ok && m_pos == m_data.size(); }
-    [[nodiscard]] bool ok() const { return m_ok; }
+    [[nodiscard]] bool finish() const { return m_reader.finish(); }
+    [[nodiscard]] bool ok() const { return m_reader.ok(); }
 
 private:
-    bool take(qsizetype n, const char** out);
+    static std::string_view view(const QByteArray& a) { return {a.constData(), size_t(a.size())}; }
 
-    QByteArray m_data;
-    qsizetype m_pos = 0;
-    bool m_ok = true;
+    const QByteArray m_data;
+    BasicReader m_reader;
 };
 
 } // namespace sv::capture::wire

@@ -1,0 +1,356 @@
+#include "servedprogram.h"
+
+#include "capture/desktop/wirecodec.h"
+#include "text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace sv::bridge {
+
+namespace {
+
+namespace wire = capture::wire;
+using wire::Op;
+using Writer = wire::BasicWriter<std::string>;
+
+constexpr DWORD kMemoryAccess = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE;
+
+DWORD processOf(HWND window) {
+    DWORD pid = 0;
+    if (window)
+        ::GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+struct Search {
+    DWORD pid = 0; // 0: every window
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<Search*>(p);
+    if (s->pid == 0 || processOf(w) == s->pid)
+        s->found.push_back(w);
+    return s->found.size() < wire::kMaxHandles;
+}
+
+std::vector<HWND> topLevelWindows(DWORD pid) {
+    Search search{pid, {}};
+    ::EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> descendants(HWND parent) {
+    Search search;
+    ::EnumChildWindows(parent, collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring className(HWND window) {
+    wchar_t buffer[257] = {};
+    const int n = ::GetClassNameW(window, buffer, 257);
+    return std::wstring(buffer, std::size_t(std::max(n, 0)));
+}
+
+std::wstring caption(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    if (length <= 0)
+        return {};
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    const int n = ::GetWindowTextW(window, text.data(), length + 1);
+    text.resize(std::size_t(std::max(n, 0)));
+    return text;
+}
+
+// Messages below WM_USER whose parameters are plain values. Others may point into this process's
+// memory, which the system would read or write here, so they are not forwarded.
+bool isPlainSystemMessage(UINT message) {
+    switch (message) {
+    case BM_GETCHECK:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ServedProgram::ServedProgram(std::uint32_t id, DWORD windowsProcessId, std::string winePrefix)
+    : m_id(id), m_pid(windowsProcessId), m_winePrefix(std::move(winePrefix)) {}
+
+HWND ServedProgram::own(std::uint64_t handle) const {
+    if (std::uint32_t(handle >> 32) != m_id)
+        return nullptr;
+    // Window handles are 32-bit values, sign-extended in a 64-bit process.
+    const HWND window = reinterpret_cast<HWND>(std::intptr_t(std::int32_t(std::uint32_t(handle))));
+    return window && ::IsWindow(window) && processOf(window) == m_pid ? window : nullptr;
+}
+
+std::uint64_t ServedProgram::handleOf(HWND window) const {
+    if (!window)
+        return 0;
+    return std::uint64_t(m_id) << 32 | std::uint32_t(reinterpret_cast<std::uintptr_t>(window));
+}
+
+std::string ServedProgram::handleList(const std::vector<HWND>& windows) const {
+    std::string out;
+    Writer w(out);
+    w.u32(std::uint32_t(windows.size()));
+    for (const HWND h : windows)
+        w.u64(handleOf(h));
+    return out;
+}
+
+std::optional<std::wstring> ServedProgram::readText(HWND window) {
+    DWORD_PTR length = 0;
+    if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
+        return std::nullopt;
+    length = std::min<DWORD_PTR>(length, wire::kMaxTransfer);
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()), reinterpret_cast<LPARAM>(text.data()),
+                               SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
+        return std::nullopt;
+    text.resize(std::min<std::size_t>(copied, length));
+    return text;
+}
+
+std::int64_t ServedProgram::send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam,
+                                 std::string* text) {
+    // Texts cross as UTF-8: lengths and cuts count its bytes, not the window's UTF-16 units.
+    if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
+        const std::optional<std::wstring> full = readText(window);
+        if (!full)
+            return 0;
+        if (message == WM_GETTEXTLENGTH)
+            return std::int64_t(toUtf8(*full).size());
+        *text = wParam == 0 ? std::string() : cutUtf8(*full, std::size_t(wParam - 1));
+        return std::int64_t(text->size());
+    }
+    if (message < WM_USER && !isPlainSystemMessage(message))
+        return 0;
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(window, message, WPARAM(wParam), LPARAM(lParam), SMTO_ABORTIFHUNG,
+                               kSendTimeoutMs, &result))
+        return 0;
+    // A result is the receiver's LRESULT: sign-extend it as the receiver's width demands.
+    return pointerSize() == 4 ? std::int64_t(std::int32_t(result)) : std::int64_t(result);
+}
+
+bool ServedProgram::openProcess() {
+    if (!m_process)
+        m_process =
+            UniqueHandle(::OpenProcess(kMemoryAccess | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, m_pid));
+    return bool(m_process);
+}
+
+std::uint8_t ServedProgram::pointerSize() {
+    BOOL targetWow = FALSE;
+    BOOL selfWow = FALSE;
+    if (!openProcess() || !::IsWow64Process(m_process.get(), &targetWow))
+        return 0;
+    if (targetWow)
+        return 4;
+    ::IsWow64Process(::GetCurrentProcess(), &selfWow);
+    return sizeof(void*) == 8 || selfWow ? 8 : 4;
+}
+
+bool ServedProgram::reachesAllMemory() {
+    return pointerSize() <= sizeof(void*);
+}
+
+bool ServedProgram::insideBlock(std::uint64_t address, std::uint64_t size) const {
+    auto it = m_blocks.upper_bound(address);
+    if (it == m_blocks.begin())
+        return false;
+    --it;
+    return address - it->first <= it->second && size <= it->second - (address - it->first);
+}
+
+std::optional<std::string> ServedProgram::handle(std::uint8_t code, std::string_view body, bool* noReply) {
+    wire::BasicReader r(body);
+    std::string out;
+    Writer w(out);
+    if (code == 0 || code > wire::kLastOp)
+        return std::nullopt;
+
+    switch (Op(code)) {
+    case Op::Hello:
+        if (!r.finish())
+            return std::nullopt;
+        w.u32(m_id).u32(wire::kVersion);
+        return out;
+    case Op::TopLevel:
+        if (!r.finish())
+            return std::nullopt;
+        return handleList(topLevelWindows(m_pid));
+    case Op::Descendants: {
+        const HWND h = own(r.u64());
+        if (!r.finish())
+            return std::nullopt;
+        return handleList(h ? descendants(h) : std::vector<HWND>());
+    }
+    case Op::ClassName:
+    case Op::WindowText: {
+        const HWND h = own(r.u64());
+        const std::uint32_t buffer = r.u32();
+        if (!r.finish() || buffer > wire::kMaxNameSize)
+            return std::nullopt;
+        const std::wstring text = !h ? std::wstring() : Op(code) == Op::ClassName ? className(h) : caption(h);
+        w.bytes(buffer == 0 ? std::string() : cutUtf8(text, buffer - 1));
+        return out;
+    }
+    case Op::FindChild: {
+        const HWND parent = own(r.u64());
+        const std::uint8_t criteria = r.u8();
+        const std::optional<std::wstring> cls = fromUtf8(r.bytes(wire::kMaxNameSize));
+        const std::optional<std::wstring> text = fromUtf8(r.bytes(wire::kMaxNameSize));
+        if (!r.finish() || criteria > 3 || !cls || !text)
+            return std::nullopt;
+        const HWND found = parent ? ::FindWindowExW(parent, nullptr, (criteria & 1) ? cls->c_str() : nullptr,
+                                                    (criteria & 2) ? text->c_str() : nullptr)
+                                  : nullptr;
+        w.u64(handleOf(found));
+        return out;
+    }
+    case Op::FirstChild:
+    case Op::NextSibling: {
+        const HWND h = own(r.u64());
+        if (!r.finish())
+            return std::nullopt;
+        const HWND next = !h ? nullptr : ::GetWindow(h, Op(code) == Op::FirstChild ? GW_CHILD : GW_HWNDNEXT);
+        w.u64(handleOf(next));
+        return out;
+    }
+    case Op::Send:
+    case Op::Post: {
+        const HWND h = own(r.u64());
+        const UINT message = r.u32();
+        std::uint64_t wParam = r.u64();
+        const std::int64_t lParam = r.i64();
+        if (Op(code) == Op::Post) {
+            *noReply = true;
+            if (r.finish() && h)
+                ::PostMessageW(h, message, WPARAM(wParam), LPARAM(lParam));
+            return std::nullopt;
+        }
+        if (!r.finish())
+            return std::nullopt;
+        if (message == WM_GETTEXT)
+            wParam = std::min<std::uint64_t>(wParam, wire::kMaxTransfer);
+        std::string text;
+        const std::int64_t result = h ? send(h, message, wParam, lParam, &text) : 0;
+        w.i64(result).bytes(text);
+        return out;
+    }
+    case Op::WindowProcess: {
+        const HWND h = own(r.u64());
+        if (!r.finish())
+            return std::nullopt;
+        w.u32(h ? m_id : 0);
+        return out;
+    }
+    case Op::OpenProcess: {
+        const std::uint32_t id = r.u32();
+        const std::uint32_t access = r.u32();
+        if (!r.finish())
+            return std::nullopt;
+        w.u8(id == m_id && access != 0 && (access & ~kMemoryAccess) == 0 && openProcess());
+        return out;
+    }
+    case Op::Allocate: {
+        const std::uint32_t size = r.u32();
+        const std::uint32_t type = r.u32();
+        const std::uint32_t protection = r.u32();
+        if (!r.finish())
+            return std::nullopt;
+        void* address = nullptr;
+        if (wire::memory::isValidAllocation(type, protection) && size > 0 &&
+            size <= wire::memory::kMaxBlockSize && m_allocated + size <= wire::memory::kMaxTotalSize &&
+            int(m_blocks.size()) < wire::memory::kMaxBlocks && openProcess() && reachesAllMemory())
+            address = ::VirtualAllocEx(m_process.get(), nullptr, size, type, protection);
+        if (address) {
+            m_blocks.emplace(reinterpret_cast<std::uintptr_t>(address), size);
+            m_allocated += size;
+        }
+        w.u64(reinterpret_cast<std::uintptr_t>(address));
+        return out;
+    }
+    case Op::Release: {
+        const std::uint64_t address = r.u64();
+        const std::uint32_t size = r.u32();
+        const std::uint32_t type = r.u32();
+        if (!r.finish())
+            return std::nullopt;
+        const auto it = m_blocks.find(address);
+        bool done = false;
+        // Only blocks this server handed out: a client never frees the program's own memory.
+        if (wire::memory::isValidRelease(size, type) && it != m_blocks.end() &&
+            ::VirtualFreeEx(m_process.get(), reinterpret_cast<void*>(std::uintptr_t(address)), 0,
+                            MEM_RELEASE)) {
+            m_allocated -= it->second;
+            m_blocks.erase(it);
+            done = true;
+        }
+        w.u8(done);
+        return out;
+    }
+    case Op::ReadMemory: {
+        const std::uint64_t address = r.u64();
+        const std::uint32_t size = r.u32();
+        if (!r.finish() || size > wire::kMaxTransfer)
+            return std::nullopt;
+        std::string data(size, '\0');
+        SIZE_T done = 0;
+        if (!insideBlock(address, size) ||
+            !::ReadProcessMemory(m_process.get(), reinterpret_cast<const void*>(std::uintptr_t(address)),
+                                 data.data(), size, &done) ||
+            done != size) {
+            w.u8(0);
+            return out;
+        }
+        w.u8(1).bytes(data);
+        return out;
+    }
+    case Op::WriteMemory: {
+        const std::uint64_t address = r.u64();
+        const std::string_view data = r.bytes(wire::kMaxTransfer);
+        if (!r.finish())
+            return std::nullopt;
+        SIZE_T done = 0;
+        const bool ok =
+            insideBlock(address, data.size()) &&
+            ::WriteProcessMemory(m_process.get(), reinterpret_cast<void*>(std::uintptr_t(address)),
+                                 data.data(), data.size(), &done) &&
+            done == data.size();
+        w.u8(ok);
+        return out;
+    }
+    case Op::PointerSize:
+        if (!r.finish())
+            return std::nullopt;
+        w.u8(pointerSize());
+        return out;
+    case Op::ClipboardOwner:
+        if (!r.finish())
+            return std::nullopt;
+        w.u32(processOf(::GetClipboardOwner()) == m_pid ? m_id : 0)
+            .u32(::GetClipboardSequenceNumber())
+            .bytes(m_winePrefix);
+        return out;
+    }
+    return std::nullopt;
+}
+
+} // namespace sv::bridge

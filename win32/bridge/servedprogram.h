@@ -1,0 +1,54 @@
+#pragma once
+
+#include "winhandles.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sv::bridge {
+
+// One Windows program of the Wine desktop, published as one window server: its windows, messages and
+// memory, each request answered with the real Win32 call and checked as the Linux server checks it.
+// Window handles carry the program's server id in the high 32 bits and the HWND in the low ones.
+class ServedProgram {
+public:
+    // `winePrefix` is the prefix's Unix folder, for clients that match the clipboard's X11 owner.
+    ServedProgram(std::uint32_t id, DWORD windowsProcessId, std::string winePrefix);
+
+    [[nodiscard]] std::uint32_t id() const { return m_id; }
+    [[nodiscard]] DWORD windowsProcessId() const { return m_pid; }
+
+    // The reply body, or nullopt for a malformed request. A post sets `noReply`: it is never answered.
+    [[nodiscard]] std::optional<std::string> handle(std::uint8_t code, std::string_view body, bool* noReply);
+
+    // Waits this long for a window's answer to a sent message; a hung program costs no more.
+    static constexpr UINT kSendTimeoutMs = 2000;
+
+private:
+    // The window when the handle names one of this program's windows, else null.
+    [[nodiscard]] HWND own(std::uint64_t handle) const;
+    [[nodiscard]] std::uint64_t handleOf(HWND window) const;
+    [[nodiscard]] std::string handleList(const std::vector<HWND>& windows) const;
+    [[nodiscard]] std::int64_t send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam,
+                                    std::string* text);
+    [[nodiscard]] std::optional<std::wstring> readText(HWND window);
+    [[nodiscard]] bool openProcess();
+    [[nodiscard]] std::uint8_t pointerSize();
+    // A 32-bit bridge cannot name a 64-bit program's addresses: it hands out no memory there.
+    [[nodiscard]] bool reachesAllMemory();
+    // True when [address, address + size) lies inside one block that this server allocated.
+    [[nodiscard]] bool insideBlock(std::uint64_t address, std::uint64_t size) const;
+
+    std::uint32_t m_id;
+    DWORD m_pid;
+    std::string m_winePrefix;
+    UniqueHandle m_process;
+    std::map<std::uint64_t, std::uint32_t> m_blocks; // base -> size
+    std::uint64_t m_allocated = 0;
+};
+
+} // namespace sv::bridge
