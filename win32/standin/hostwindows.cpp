@@ -147,17 +147,19 @@ public:
                 return std::nullopt;
             });
     }
-    HWND addSheet(const std::string& caption) {
+    // A lazy sheet's window is made when its tab is first focused, as the host makes it; until then
+    // the tab has no sheet (nullptr).
+    HWND addSheet(const std::string& caption, bool lazy = false) {
         std::wstring text = widened(caption);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = text.data();
         SendMessageW(m_tabs, TCM_INSERTITEMW, m_sheets.size(), LPARAM(&item));
-        const HWND sheet = createChild(m_tabs, L"TTabSheet", text);
-        ShowWindow(sheet, m_sheets.empty() ? SW_SHOW : SW_HIDE);
-        m_sheets.push_back(sheet);
-        layoutSheets();
-        return sheet;
+        m_captions.push_back(text);
+        m_sheets.push_back(nullptr);
+        if (!lazy)
+            makeSheet(m_sheets.size() - 1);
+        return m_sheets.back();
     }
     [[nodiscard]] HWND window() const { return m_tabs; }
     [[nodiscard]] HWND sheet(size_t index) const { return m_sheets[index]; }
@@ -174,8 +176,11 @@ public:
         if (index < 0 || size_t(index) >= m_sheets.size())
             return;
         SendMessageW(m_tabs, TCM_SETCURSEL, WPARAM(index), 0);
+        if (!m_sheets[size_t(index)])
+            makeSheet(size_t(index));
         for (size_t i = 0; i < m_sheets.size(); ++i)
-            ShowWindow(m_sheets[i], int(i) == index ? SW_SHOW : SW_HIDE);
+            if (m_sheets[i])
+                ShowWindow(m_sheets[i], int(i) == index ? SW_SHOW : SW_HIDE);
         if (m_focused)
             m_focused(index);
     }
@@ -184,10 +189,18 @@ public:
         GetClientRect(m_tabs, &area);
         TabCtrl_AdjustRect(m_tabs, FALSE, &area);
         for (const HWND sheet : m_sheets)
-            place(sheet, area.left, area.top, area.right - area.left, area.bottom - area.top);
+            if (sheet)
+                place(sheet, area.left, area.top, area.right - area.left, area.bottom - area.top);
     }
 
 private:
+    void makeSheet(size_t index) {
+        const HWND sheet = createChild(m_tabs, L"TTabSheet", m_captions[index]);
+        ShowWindow(sheet, int(index) == TabCtrl_GetCurSel(m_tabs) ? SW_SHOW : SW_HIDE);
+        m_sheets[index] = sheet;
+        layoutSheets();
+    }
+
     static WNDPROC baseProcedure() {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
@@ -197,6 +210,7 @@ private:
 
     HWND m_tabs = nullptr;
     std::vector<HWND> m_sheets;
+    std::vector<std::wstring> m_captions;
     std::function<void(int)> m_focused;
 };
 
@@ -401,14 +415,16 @@ public:
                               });
         m_settings =
             std::make_unique<PageControl>(m_panel, [this](int index) { buildSettingsPage(size_t(index)); });
-        for (const char* name : {"Pos Sizing", "Period", "Scale"})
-            m_settings->addSheet(name);
         m_built.assign(3, false);
-        for (size_t i = 0; i < 3; ++i) {
-            const std::string name = narrowed(m_settings->caption(i));
-            if (std::find(m_setup.lazyTabs.begin(), m_setup.lazyTabs.end(), name) == m_setup.lazyTabs.end())
-                buildSettingsPage(i);
+        std::vector<bool> lazy;
+        for (const char* name : {"Pos Sizing", "Period", "Scale"}) {
+            lazy.push_back(std::find(m_setup.lazyTabs.begin(), m_setup.lazyTabs.end(), name) !=
+                           m_setup.lazyTabs.end());
+            m_settings->addSheet(name, lazy.back());
         }
+        for (size_t i = 0; i < 3; ++i)
+            if (!lazy[i])
+                buildSettingsPage(i);
         m_tree = createChild(m_panel, L"TDataSourceTreeView", L"",
                              WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
         fillTree();
