@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QThread>
 
 #include <array>
 #include <vector>
@@ -19,6 +20,8 @@ const QString kChartScriptWord = QStringLiteral("ChartScript");
 const QString kRankingsWord = QStringLiteral("ChartScript Rankings");
 const QString kSimulatorWord = QStringLiteral("$imulator");
 const QString kBarRangeClass = QStringLiteral("TBarRangeEdit");
+// The class of a popup menu's window on the host's platform.
+const QString kMenuWindowClass = QStringLiteral("#32768");
 
 // Buffers of the host's text reads, in characters, the terminating zero included.
 constexpr int kTopLevelBuffer = 256;
@@ -249,17 +252,41 @@ QString HostAccess::ReadBarRange(WindowHandle tabSheet) {
     return ReadControlText(m_desktop.findChild(tabSheet, kBarRangeClass, std::nullopt));
 }
 
+bool HostAccess::hasMenuWindow(ProcessId process) {
+    bool found = false;
+    m_desktop.enumTopLevelWindows([&](WindowHandle window) {
+        found = m_desktop.windowProcessId(window) == process &&
+                m_desktop.className(window, kTopLevelBuffer) == kMenuWindowClass;
+        return !found;
+    });
+    return found;
+}
+
+void HostAccess::waitForMenu(ProcessId process, bool open) {
+    QElapsedTimer waited;
+    waited.start();
+    while (hasMenuWindow(process) != open && waited.elapsed() < kMenuWaitMs &&
+           !m_desktop.stoppedAnswering(process))
+        QThread::msleep(2);
+}
+
 void HostAccess::RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow) {
     const HostMenuRoute route = hostMenuRoute(path);
+    const ProcessId host = m_desktop.windowProcessId(mainWindow);
+    const bool menusAreWindows = host != 0 && !m_desktop.clipboardSource(host).winePrefix.isEmpty();
     if (route.rightButtonDown)
         m_desktop.postMessage(control, WM_RBUTTONDOWN, 0, 0);
     m_desktop.postMessage(control, WM_RBUTTONUP, 0, 0);
+    if (menusAreWindows)
+        waitForMenu(host, true);
     for (int i = 0; i < route.downPresses; ++i) {
         m_desktop.postMessage(mainWindow, WM_KEYDOWN, VK_DOWN, 0);
         m_desktop.postMessage(mainWindow, WM_KEYUP, VK_DOWN, 0);
     }
     m_desktop.postMessage(mainWindow, WM_KEYDOWN, VK_RETURN, 0);
     m_desktop.postMessage(mainWindow, WM_KEYUP, VK_RETURN, 0);
+    if (menusAreWindows)
+        waitForMenu(host, false);
     if (route.leftClickAfter)
         PostLeftClick(control);
 }

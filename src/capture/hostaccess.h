@@ -71,18 +71,28 @@ public:
     [[nodiscard]] QString ReadPositionSizing(WindowHandle posSizingTab);
     [[nodiscard]] QString ReadScale(WindowHandle scaleTab);
     [[nodiscard]] QString ReadBarRange(WindowHandle tabSheet);
-    // Posts the clicks and keys of the route; does not wait for them.
+    // Posts the clicks and keys of the route; does not wait for the copy. A host in Wine shows its
+    // menus as windows and takes Enter only once the key-down has become a character, which queues
+    // behind anything posted after it: there the keys wait for the menu to open and the rest of the
+    // route for it to close.
     void RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow);
     // Posts a left click (button down and up, no key state, position 0,0) to the control.
     void PostLeftClick(WindowHandle control);
 
     static constexpr qint64 kSearchBudgetMs = 1000;
+    // How long a route waits for a host's menu window to open or close before it goes on.
+    static constexpr qint64 kMenuWaitMs = 2000;
     static constexpr int kMaxWindowsVisited = 5000;
 
     // A control's text longer than this is taken as a faulty answer and read as empty.
     static constexpr qint64 kMaxControlTextLength = 16 << 20;
 
 private:
+    // Whether a popup menu window of the program is there; waits until it is `open` (or not), at
+    // most kMenuWaitMs.
+    [[nodiscard]] bool hasMenuWindow(ProcessId process);
+    void waitForMenu(ProcessId process, bool open);
+
     HostDesktop& m_desktop;
 };
 

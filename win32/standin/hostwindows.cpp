@@ -70,50 +70,21 @@ void fillList(HWND list, const std::string& hostText) {
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
-// The popup menu being tracked, for the message filter of the menu loop.
-struct MenuTracking {
-    HMENU menu = nullptr;
-    UINT chosen = 0;
-};
-thread_local MenuTracking* tracking = nullptr;
-
-// Takes Enter as the menu loop gets its key-down. Wine's loop acts on the WM_CHAR that the key-down
-// is translated into, which is queued behind whatever was posted after it (the capture's left
-// click that follows a copy), and that click would cancel the menu first.
-LRESULT CALLBACK menuFilter(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* message = reinterpret_cast<const MSG*>(lParam);
-    if (code == MSGF_MENU && tracking && message->message == WM_KEYDOWN && message->wParam == VK_RETURN) {
-        for (int i = 0; i < GetMenuItemCount(tracking->menu); ++i)
-            if (GetMenuState(tracking->menu, UINT(i), MF_BYPOSITION) & MF_HILITE)
-                tracking->chosen = GetMenuItemID(tracking->menu, i);
-        if (tracking->chosen) {
-            EndMenu();
-            return TRUE;
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 // The host's context menu at the control's corner; the 1-based entry taken, 0 for none. The menu
 // loop takes keys posted to any window of the host, as the capture's Down and Enter are.
 int openMenu(HWND control, const std::vector<const wchar_t*>& entries) {
-    MenuTracking menu{CreatePopupMenu()};
+    const HMENU menu = CreatePopupMenu();
     for (size_t i = 0; i < entries.size(); ++i)
-        AppendMenuW(menu.menu, MF_STRING, i + 1, entries[i]);
+        AppendMenuW(menu, MF_STRING, i + 1, entries[i]);
     POINT corner{0, 0};
     ClientToScreen(control, &corner);
     const HWND owner = GetAncestor(control, GA_ROOT);
-    tracking = &menu;
-    const HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, menuFilter, nullptr, GetCurrentThreadId());
     const UINT chosen =
-        UINT(TrackPopupMenu(menu.menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON,
-                            corner.x, corner.y, 0, owner, nullptr));
-    if (filter)
-        UnhookWindowsHookEx(filter);
-    tracking = nullptr;
-    DestroyMenu(menu.menu);
+        UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, corner.x,
+                            corner.y, 0, owner, nullptr));
+    DestroyMenu(menu);
     PostMessageW(owner, WM_NULL, 0, 0);
-    return int(chosen ? chosen : menu.chosen);
+    return int(chosen);
 }
 
 // A list view whose context menu opens on a right-button-up, posted or real.

@@ -96,18 +96,34 @@ void emptyClipboard() {
     }
 }
 
+// Waits until a popup menu window of the host's thread is there (or gone), at most two seconds.
+void waitForMenu(HWND mainWindow, bool open) {
+    const DWORD thread = GetWindowThreadProcessId(mainWindow, nullptr);
+    const auto menuIsOpen = [thread] {
+        for (HWND menu = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu;
+             menu = FindWindowExW(nullptr, menu, L"#32768", nullptr))
+            if (GetWindowThreadProcessId(menu, nullptr) == thread && IsWindowVisible(menu))
+                return true;
+        return false;
+    };
+    for (int waited = 0; waited < 2000 && menuIsOpen() != open; waited += 2)
+        Sleep(2);
+}
+
 // The menu steps of the capture: right button on the control, Down presses and Enter posted to the
-// main window.
+// main window once the menu is open, and the closing click once it has closed.
 void postMenuSteps(HWND mainWindow, HWND control, int downs, bool rightButtonDown, bool leftClickAfter) {
     if (rightButtonDown)
         PostMessageW(control, WM_RBUTTONDOWN, 0, 0);
     PostMessageW(control, WM_RBUTTONUP, 0, 0);
+    waitForMenu(mainWindow, true);
     for (int i = 0; i < downs; ++i) {
         PostMessageW(mainWindow, WM_KEYDOWN, VK_DOWN, 0);
         PostMessageW(mainWindow, WM_KEYUP, VK_DOWN, 0);
     }
     PostMessageW(mainWindow, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageW(mainWindow, WM_KEYUP, VK_RETURN, 0);
+    waitForMenu(mainWindow, false);
     if (leftClickAfter) {
         PostMessageW(control, WM_LBUTTONDOWN, 0, 0);
         PostMessageW(control, WM_LBUTTONUP, 0, 0);
