@@ -148,14 +148,21 @@ void TestWineCapture::sameReportAsTheLinuxStandIn() {
         WineSession session;
         QVERIFY(session.boot());
         // The real host is a 32-bit program; the bridge is the 64-bit one a 64-bit prefix runs.
-        session.start(win32Binary(QStringLiteral("i686"), QStringLiteral("sv-standin-win32")),
-                      {QDir::toNativeSeparators(scenario(scenarioName))});
+        QProcess* host =
+            session.start(win32Binary(QStringLiteral("i686"), QStringLiteral("sv-standin-win32")),
+                          {QDir::toNativeSeparators(scenario(scenarioName))});
         session.start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")),
                       {QStringLiteral("--folder"), m_desktop.path()});
         waitForHost();
         wine = captureInto(QStringLiteral("wine_") + scenarioName);
+        QCOMPARE(m_boxes, QStringList());
+
+        // The host gone while the bridge runs on: its windows vanish with it, nothing is stored.
+        host->kill();
+        QVERIFY(host->waitForFinished(10000));
+        QVERIFY(captureInto(QStringLiteral("gone_") + scenarioName).isEmpty());
+        QCOMPARE(m_boxes, QStringList{QStringLiteral("Wealth-Lab Developer/Pro is not running.")});
     }
-    QCOMPARE(m_boxes, QStringList());
     QVERIFY(!wine.isEmpty());
 
     const QStringList fields = comparedFields();
