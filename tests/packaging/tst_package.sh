@@ -17,6 +17,7 @@ done
 root=$work/root
 dpkg -x "$deb" "$root"
 for f in usr/bin/stratovault usr/lib/stratovault/stratovault usr/lib/stratovault/dictionary \
+         usr/lib/stratovault/sv-hostbridge.exe \
          usr/share/applications/stratovault.desktop usr/share/icons/hicolor/scalable/apps/stratovault.svg \
          usr/share/icons/hicolor/48x48/apps/stratovault.png \
          usr/share/metainfo/io.github.stratovault.Stratovault.metainfo.xml; do
