@@ -44,14 +44,18 @@ const QPixmap& noteMarker() {
 constexpr const char* kSimulatorName = "Simulator";
 constexpr const char* kChartScriptName = "ChartScript";
 
-qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots, qint32 parent, int level,
-                QStringView name) {
+qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots,
+                std::vector<std::vector<qint32>>& childLists, qint32 parent, int level, QStringView name) {
     const auto index = qint32(nodes.size());
     ReportNode& node = nodes.emplace_back();
     node.setName(name);
     node.level = quint8(level);
     node.parent = parent;
-    std::vector<qint32>& siblings = parent < 0 ? roots : nodes[size_t(parent)].children;
+    if (level < 3) {
+        node.childList = qint32(childLists.size());
+        childLists.emplace_back();
+    }
+    std::vector<qint32>& siblings = parent < 0 ? roots : childLists[size_t(nodes[size_t(parent)].childList)];
     node.row = qint32(siblings.size());
     siblings.push_back(index);
     return index;
@@ -108,7 +112,7 @@ void ReportNode::setName(QStringView text) {
 // ---- building ---------------------------------------------------------------------------------
 
 qint32 ReportTreeModel::Builder::addNode(qint32 parent, int level, QStringView name) {
-    return appendTo(m_nodes, m_roots, parent, level, name);
+    return appendTo(m_nodes, m_roots, m_childLists, parent, level, name);
 }
 
 void ReportTreeModel::Builder::reserve(qint64 reports) {
@@ -182,11 +186,12 @@ void ReportTreeModel::reset(Builder&& builder) {
     beginResetModel();
     m_nodes = std::move(builder.m_nodes);
     m_roots = std::move(builder.m_roots);
+    m_childLists = std::move(builder.m_childLists);
     if (m_sortColumn >= 0) {
         sortChildren(m_roots);
-        for (ReportNode& node : m_nodes)
-            if (!node.children.empty())
-                sortChildren(node.children);
+        for (std::vector<qint32>& children : m_childLists)
+            if (children.size() > 1)
+                sortChildren(children);
     }
     endResetModel();
 }
@@ -195,6 +200,7 @@ void ReportTreeModel::clear() {
     beginResetModel();
     m_nodes.clear();
     m_roots.clear();
+    m_childLists.clear();
     endResetModel();
 }
 
@@ -210,7 +216,7 @@ qint32 ReportTreeModel::appendNode(qint32 parent, int level, QStringView name) {
         parent < 0 ? QModelIndex() : createIndex(m_nodes[size_t(parent)].row, 0, quintptr(parent));
     const int row = int(childrenOf(parent).size());
     beginInsertRows(parentIndex, row, row);
-    const qint32 node = appendTo(m_nodes, m_roots, parent, level, name);
+    const qint32 node = appendTo(m_nodes, m_roots, m_childLists, parent, level, name);
     endInsertRows();
     return node;
 }
@@ -254,9 +260,12 @@ void ReportTreeModel::removeNode(const QModelIndex& index) {
         ReportNode& node = m_nodes[size_t(pending.back())];
         pending.pop_back();
         node.removed = true;
-        pending.insert(pending.end(), node.children.begin(), node.children.end());
-        node.children.clear();
-        node.children.shrink_to_fit();
+        if (node.childList >= 0) {
+            std::vector<qint32>& children = m_childLists[size_t(node.childList)];
+            pending.insert(pending.end(), children.begin(), children.end());
+            children.clear();
+            children.shrink_to_fit();
+        }
     }
     endRemoveRows();
 }
@@ -271,7 +280,10 @@ QList<qint64> ReportTreeModel::reportIds(const QModelIndex& index) const {
         pending.pop_back();
         if (node.id != 0)
             ids << node.id;
-        pending.insert(pending.end(), node.children.begin(), node.children.end());
+        if (node.childList >= 0) {
+            const std::vector<qint32>& children = m_childLists[size_t(node.childList)];
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
     }
     return ids;
 }
@@ -385,9 +397,9 @@ void ReportTreeModel::sort(int column, Qt::SortOrder order) {
     Q_EMIT layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     sortChildren(m_roots);
-    for (ReportNode& node : m_nodes)
-        if (node.children.size() > 1)
-            sortChildren(node.children);
+    for (std::vector<qint32>& children : m_childLists)
+        if (children.size() > 1)
+            sortChildren(children);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before)
@@ -399,11 +411,15 @@ void ReportTreeModel::sort(int column, Qt::SortOrder order) {
 // ---- model interface --------------------------------------------------------------------------
 
 const std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) const {
-    return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
+    if (parent < 0)
+        return m_roots;
+    const qint32 list = m_nodes[size_t(parent)].childList;
+    return list < 0 ? m_noChildren : m_childLists[size_t(list)];
 }
 
 std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) {
-    return parent < 0 ? m_roots : m_nodes[size_t(parent)].children;
+    // Children are only ever added to groups, never to a report.
+    return parent < 0 ? m_roots : m_childLists[size_t(m_nodes[size_t(parent)].childList)];
 }
 
 QModelIndex ReportTreeModel::index(int row, int column, const QModelIndex& parent) const {

@@ -29,13 +29,13 @@ struct ReportNode {
     quint8 nameLength = 0;
     quint8 level = 0;
     bool removed = false;
-    bool hasNote = false; // report nodes: the report's note has visible text
-    qint32 parent = -1;   // index of the parent node, -1 on level 0
-    qint32 row = 0;       // place among its siblings
-    qint32 test = 0;      // report nodes: the test number the name shows
-    qint64 id = 0;        // report nodes: the report's Id; 0 on other levels
+    bool hasNote = false;  // report nodes: the report carries a note
+    qint32 parent = -1;    // index of the parent node, -1 on level 0
+    qint32 row = 0;        // place among its siblings
+    qint32 test = 0;       // report nodes: the test number the name shows
+    qint32 childList = -1; // groups: their list in the tree's child lists; -1 on reports
+    qint64 id = 0;         // report nodes: the report's Id; 0 on other levels
     std::array<Metric, store::kMetricCount> metrics{};
-    std::vector<qint32> children;
 
     void setName(QStringView text);
     [[nodiscard]] QStringView nameView() const { return {name.data(), nameLength}; }
@@ -96,6 +96,7 @@ public:
 
         std::vector<ReportNode> m_nodes;
         std::vector<qint32> m_roots;
+        std::vector<std::vector<qint32>> m_childLists;
         QByteArray m_scriptUtf8;
         QByteArray m_symbolUtf8;
         qint32 m_kind = -1;
@@ -159,6 +160,9 @@ private:
 
     std::vector<ReportNode> m_nodes;
     std::vector<qint32> m_roots;
+    // Only groups have children: their lists live here, so a report node carries no list of its own.
+    std::vector<std::vector<qint32>> m_childLists;
+    std::vector<qint32> m_noChildren;
     ReportTreeSettings m_settings;
     NoteHeadline m_noteHeadline;
     int m_sortColumn = -1;
