@@ -14,6 +14,12 @@ namespace sv::standin {
 // The bar count a bar range text asks for, within the host's limits.
 [[nodiscard]] int barsFrom(std::string_view text, int fallback);
 
+// The captions of the Simulator's "Pos Sizing" modes and "Scale" choices, in the host's order.
+inline constexpr const char* kSizingModes[] = {"Fixed Share/Contract", "SimuScript",
+                                               "Maximum Risk Pct",     "Percent of Equity",
+                                               "Fixed Dollar/Margin",  "SetShare/PositionSize Value"};
+inline constexpr const char* kScales[] = {"Daily (or IntraDay)", "Weekly", "Monthly"};
+
 // The Simulator's "Pos Sizing" settings: the checked mode's caption and the typed values.
 struct SimulatorSizingTexts {
     std::string mode, fixedShares, maximumRiskPct, percentOfEquity, fixedDollar;

@@ -67,11 +67,6 @@ QList<double> equityCurve(const BacktestResult& r) {
     return out;
 }
 
-const char* const kSizingModes[] = {"Fixed Share/Contract", "SimuScript",
-                                    "Maximum Risk Pct",     "Percent of Equity",
-                                    "Fixed Dollar/Margin",  "SetShare/PositionSize Value"};
-const char* const kScales[] = {"Daily (or IntraDay)", "Weekly", "Monthly"};
-
 // Another program writes the clipboard: a text with the copy's header and a row of its own.
 void startForeignWriter(const QString& hostText) {
     const QString header = hostText.left(hostText.indexOf(QLatin1Char('\r')));

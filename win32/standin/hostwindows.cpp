@@ -13,6 +13,8 @@ namespace sv::win32 {
 
 using standin::ChildKind;
 using standin::ChildSetup;
+using standin::kScales;
+using standin::kSizingModes;
 
 namespace {
 
@@ -210,6 +212,18 @@ MessageHook fillOnSize() {
     };
 }
 
+// The settings panel of a child window; its Run button (id kRunId) calls `run`.
+constexpr int kRunId = 1001;
+HWND createRunPanel(HWND child, std::function<void()> run) {
+    return createChild(
+        child, L"TPanel", L"", WS_CLIPCHILDREN,
+        [run = std::move(run)](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kRunId)
+                run();
+            return std::nullopt;
+        });
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 class ChartScriptChild : public HostChild {
@@ -218,13 +232,7 @@ public:
         : m_setup(std::move(setup)), m_format(std::move(format)), m_copier(copier) {}
 
     void build(HWND child) override {
-        m_panel = createChild(child, L"TPanel", L"", WS_CLIPCHILDREN,
-                              [this](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-                                  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
-                                      LOWORD(wParam) == kRunId)
-                                      run();
-                                  return std::nullopt;
-                              });
+        m_panel = createRunPanel(child, [this] { run(); });
         m_positionSize =
             createLabelled(m_panel, L"TMMEdit", m_setup.positionSize, WS_BORDER | ES_AUTOHSCROLL);
         m_barRange = createLabelled(m_panel, L"TBarRangeEdit",
@@ -289,8 +297,6 @@ public:
     }
 
 private:
-    static constexpr int kRunId = 1001;
-
     void run() {
         ChildSetup now = m_setup;
         now.positionSize = windowText(m_positionSize);
@@ -366,24 +372,13 @@ private:
 
 // ---------------------------------------------------------------------------------------------------
 
-constexpr const char* kSizingModes[] = {"Fixed Share/Contract", "SimuScript",
-                                        "Maximum Risk Pct",     "Percent of Equity",
-                                        "Fixed Dollar/Margin",  "SetShare/PositionSize Value"};
-constexpr const char* kScales[] = {"Daily (or IntraDay)", "Weekly", "Monthly"};
-
 class SimulatorChild : public HostChild {
 public:
     SimulatorChild(ChildSetup setup, standin::HostFormat format, HostCopier& copier)
         : m_setup(std::move(setup)), m_format(std::move(format)), m_copier(copier) {}
 
     void build(HWND child) override {
-        m_panel = createChild(child, L"TPanel", L"", WS_CLIPCHILDREN,
-                              [this](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-                                  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
-                                      LOWORD(wParam) == kRunId)
-                                      run();
-                                  return std::nullopt;
-                              });
+        m_panel = createRunPanel(child, [this] { run(); });
         m_settings =
             std::make_unique<PageControl>(m_panel, [this](int index) { buildSettingsPage(size_t(index)); });
         m_built.assign(3, false);
@@ -439,8 +434,6 @@ public:
     }
 
 private:
-    static constexpr int kRunId = 1002;
-
     // Like the host, a settings page makes its windows only when it is first shown, unless the
     // scenario says it is made with the window. Creation order is the host's child order.
     void buildSettingsPage(size_t index) {
