@@ -115,26 +115,16 @@ void ReportBrowser::forgetReport() {
 void ReportBrowser::SaveReportEdits() {
     for (ReportPage* page : m_pages)
         page->saveEdits(m_database, m_databases.currentTableName(), CurrentReportId);
-    // The note may have been written or emptied: the tree's marker follows the stored note.
-    if (CurrentReportId > 0)
-        m_treeModel.setHasNote(CurrentReportId, hasStoredNote(CurrentReportId));
-}
-
-QByteArray ReportBrowser::storedNote(qint64 id) {
-    const QString table = m_databases.currentTableName();
-    if (table.isEmpty())
-        return {};
-    return store::ReportTable(m_database, table).readField(id, QStringLiteral("NoteBlob")).toByteArray();
-}
-
-bool ReportBrowser::hasStoredNote(qint64 id) {
-    return !storedNote(id).isEmpty();
 }
 
 QString ReportBrowser::noteHeadline(qint64 id) {
+    const QString table = m_databases.currentTableName();
+    if (table.isEmpty())
+        return {};
     // A tooltip must never throw into the view; a broken row simply shows none.
     try {
-        return store::firstVisibleLine(storedNote(id));
+        return store::firstVisibleLine(
+            store::ReportTable(m_database, table).readField(id, QStringLiteral("NoteBlob")).toByteArray());
     } catch (const std::exception&) {
         return {};
     }

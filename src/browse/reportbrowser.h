@@ -100,10 +100,7 @@ Q_SIGNALS:
     void captionChanged(const QString& caption);
 
 private:
-    // A report's stored note blob in the open table.
-    [[nodiscard]] QByteArray storedNote(qint64 id);
-    [[nodiscard]] bool hasStoredNote(qint64 id);
-    // The tooltip of a report with a note: its first visible line.
+    // The tooltip of a report with a note: the first visible line of its stored note.
     [[nodiscard]] QString noteHeadline(qint64 id);
     void progress(const QString& text);
     [[nodiscard]] bool wanted(ReportPart part, const LoadedReport& report) const;

@@ -116,17 +116,20 @@ void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, cons
     if (reportId == -1 || tableName.isEmpty() || (!noteModified && !scriptModified))
         return;
     store::FieldValues values;
+    const QByteArray note =
+        noteModified ? store::encodeNoteBlob(textLines(m_editNote->toPlainText())) : QByteArray();
     if (noteModified)
-        values.append(
-            {QStringLiteral("NoteBlob"), store::encodeNoteBlob(textLines(m_editNote->toPlainText()))});
+        values.append({QStringLiteral("NoteBlob"), note});
     if (scriptModified)
         values.append({QStringLiteral("ScriptBlob"), store::encodeTextBlob(m_editScript->lines())});
     store::ReportTable table(database, tableName);
     // A row that is gone takes nothing; no other report is ever written.
     if (!table.update(reportId, values))
         return;
-    if (noteModified)
+    if (noteModified) {
         m_editNote->document()->setModified(false);
+        Q_EMIT noteStored(reportId, !note.isEmpty());
+    }
     if (scriptModified)
         m_editScript->document()->setModified(false);
 }

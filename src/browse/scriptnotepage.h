@@ -48,6 +48,11 @@ public:
     // nothing when nothing changed, the Id is -1 or the row is gone.
     void SaveReportEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId);
 
+Q_SIGNALS:
+    // A report's note was written; `hasNote` says whether it has one now.
+    void noteStored(qint64 reportId, bool hasNote);
+
+public:
     // The editor the popup menu was last opened on.
     [[nodiscard]] QPlainTextEdit* popupTarget() const { return m_popupTarget; }
 

@@ -215,6 +215,9 @@ void TFormMain::createScriptPage() {
         m_actions[Command::AEditor_Rtf],       m_actions[Command::AEditor_Html]};
     m_scriptNote = new browse::ScriptNotePage(editScript, m_layout->editNote(), actions, this);
     addPage(*m_scriptNote);
+    // The tree's note mark follows what was written.
+    connect(m_scriptNote, &browse::ScriptNotePage::noteStored, this,
+            [this](qint64 id, bool hasNote) { m_browser->treeModel().setHasNote(id, hasNote); });
 }
 
 void TFormMain::createComparisonPage() {
