@@ -3,8 +3,8 @@
 #include "browse/profit/profitpage.h"
 #include "browse/tables/reporttableview.h"
 #include "common/tracelog.h"
+#include "options/columnfiles.h"
 #include "options/inifile.h"
-#include "shell/columnfiles.h"
 #include "shell/floatingwindow.h"
 #include "shell/mainwindowlayout.h"
 
@@ -107,8 +107,12 @@ void LayoutPersistence::loadColumns() {
         if (!view)
             continue;
         // A missing, damaged or foreign file leaves the view its built-in columns.
-        if (const auto state = columnfiles::read(columnFile(i), view->header()->count()))
+        QString problem;
+        if (const auto state = options::columnfiles::read(columnFile(i), view->header()->count(), &problem))
             view->restoreColumnState(*state);
+        else if (!problem.isEmpty())
+            writeLog(QStringLiteral("Column file %1 ignored: %2")
+                         .arg(QLatin1String(kColumnFiles[std::size_t(i)]), problem));
     }
 }
 
@@ -116,7 +120,7 @@ void LayoutPersistence::saveColumns() {
     writeLog(QStringLiteral("Save columns"));
     for (int i = 0; i < int(m_views.tables.size()); ++i) {
         const browse::ReportTableView* view = m_views.tables[std::size_t(i)];
-        if (view && !columnfiles::write(columnFile(i), view->header()->count(), view->columnState()))
+        if (view && !options::columnfiles::write(columnFile(i), view->header()->count(), view->columnState()))
             writeLog(QStringLiteral("Cannot write ") + QLatin1String(kColumnFiles[std::size_t(i)]));
     }
 }

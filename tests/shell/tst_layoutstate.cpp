@@ -1,6 +1,5 @@
 #include "common/statusbar.h"
 #include "options/inifile.h"
-#include "shell/columnfiles.h"
 #include "shell/layoutpersistence.h"
 #include "shell/layoutstate.h"
 
@@ -215,37 +214,6 @@ private Q_SLOTS:
         const std::array<int, 3> needed{80, 10, 40};
         const std::vector<int> fitted = sv::StatusBar::fitWidths(preferred, needed, room);
         QCOMPARE(QList<int>(fitted.begin(), fitted.end()), widths);
-    }
-
-    void columnFileRoundTrip() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ttrades"));
-        QVERIFY(columnfiles::write(path, 16, QByteArray("header state")));
-        QCOMPARE(columnfiles::read(path, 16), std::optional<QByteArray>(QByteArray("header state")));
-        // Made for another column count: no layout of this view.
-        QVERIFY(!columnfiles::read(path, 15));
-    }
-
-    void damagedColumnFileIsNoLayout_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        const QByteArray good = columnfiles::encode(4, QByteArray("state"));
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("text") << QByteArray("Performance;Trades");
-        QTest::newRow("cut short") << good.left(good.size() - 2);
-        QTest::newRow("trailing bytes") << good + "x";
-        QTest::newRow("wrong mark") << QByteArray("XXXX") + good.mid(4);
-        QTest::newRow("no state") << columnfiles::encode(4, QByteArray());
-    }
-    void damagedColumnFileIsNoLayout() {
-        QFETCH(QByteArray, bytes);
-        QVERIFY(!columnfiles::decode(bytes, 4));
-    }
-
-    void missingColumnFileIsNoLayout() {
-        QTemporaryDir dir;
-        QVERIFY(!columnfiles::read(dir.filePath(QStringLiteral("tscript")), 31));
-        // An unwritable place is reported, not thrown.
-        QVERIFY(!columnfiles::write(dir.filePath(QStringLiteral("missing/tscript")), 31, "x"));
     }
 };
 
