@@ -1,3 +1,4 @@
+#include "../wine/winesession.h"
 #include "childrun.h"
 #include "qtstandin.h"
 #include "scenario.h"
@@ -5,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,45 +32,20 @@ private Q_SLOTS:
     void copies();
 
 private:
-    [[nodiscard]] QProcessEnvironment wineEnvironment() const;
-    void startWine(QProcess& process, const QString& program, const QStringList& arguments) const;
-
-    QTemporaryDir m_dir;
-    QString m_wine;
+    QTemporaryDir m_copies;
+    std::unique_ptr<WineSession> m_wine;
 };
 
-QProcessEnvironment TestStandinWin32::wineEnvironment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), m_dir.filePath(QStringLiteral("prefix")));
-    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
-    return env;
-}
-
-void TestStandinWin32::startWine(QProcess& process, const QString& program,
-                                 const QStringList& arguments) const {
-    process.setProcessEnvironment(wineEnvironment());
-    process.start(m_wine, QStringList{program} + arguments);
-    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-}
-
 void TestStandinWin32::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
-    QVERIFY2(!m_wine.isEmpty(), "wine is missing: scripts/deps.sh installs it");
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "Wine needs an X server (./test runs under xvfb-run)");
     // Makes the private prefix once, so each case pays only for its own programs.
-    QProcess boot;
-    boot.setProcessEnvironment(wineEnvironment());
-    boot.start(m_wine, {QStringLiteral("wineboot"), QStringLiteral("-i")});
-    QVERIFY(boot.waitForFinished(240000));
+    m_wine = std::make_unique<WineSession>();
+    QVERIFY(m_wine->boot());
 }
 
 void TestStandinWin32::cleanupTestCase() {
-    QProcess stop;
-    stop.setProcessEnvironment(wineEnvironment());
-    stop.start(QStandardPaths::findExecutable(QStringLiteral("wineserver")), {QStringLiteral("-k")});
-    stop.waitForFinished(30000);
+    m_wine.reset();
 }
 
 void TestStandinWin32::copies_data() {
@@ -86,19 +61,20 @@ void TestStandinWin32::copies_data() {
 void TestStandinWin32::copies() {
     QFETCH(QString, architecture);
     QFETCH(QString, scenario);
+    SKIP_UNLESS_WINE_RUNS(architecture);
     const QString folder = QStringLiteral(SV_TESTDATA_DIR "/") + scenario;
     const QString bin = QStringLiteral(SV_BIN_DIR "/win32-") + architecture;
-    const QString out = m_dir.filePath(architecture + scenario);
+    const QString out = m_copies.filePath(architecture + scenario);
     QVERIFY(QDir().mkpath(out));
 
-    QProcess host;
-    startWine(host, bin + QStringLiteral("/sv-standin-win32.exe"), {folder});
-    QProcess probe;
-    startWine(probe, bin + QStringLiteral("/sv-standin-probe.exe"), {out});
-    const bool probed = probe.waitForFinished(180000);
-    host.kill();
-    host.waitForFinished(10000);
-    QVERIFY2(probed && probe.exitCode() == 0, probe.readAllStandardError().constData());
+    QProcess* host = m_wine->start(bin + QStringLiteral("/sv-standin-win32.exe"), {folder});
+    QProcess* probe = m_wine->start(bin + QStringLiteral("/sv-standin-probe.exe"), {out});
+    const bool probed = probe->waitForFinished(180000);
+    const int probeExit = probe->exitCode();
+    host->kill();
+    host->waitForFinished(10000);
+    m_wine->stopPrograms();
+    QVERIFY2(probed && probeExit == 0, "the probe failed; its messages are above");
 
     const HostSetup setup = hostSetupFromFolder(folder);
     const ChildSetup& active = setup.children[size_t(setup.active)];

@@ -113,13 +113,14 @@ void TestHostBridge::architectures() {
 }
 
 void TestHostBridge::initTestCase() {
-    if (!WineSession::wineInstalled())
-        QSKIP("Wine is not installed (scripts/deps.sh installs it)");
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
     QVERIFY(m_folders.isValid());
     m_wine = std::make_unique<WineSession>();
     QVERIFY(m_wine->boot());
     for (const auto& [arch, size] :
          {std::pair{QStringLiteral("x86_64"), 8}, std::pair{QStringLiteral("i686"), 4}}) {
+        if (!WineMachine::get().whyCannotRun(arch).isEmpty())
+            continue; // its cases skip with the reason
         const QString folder = m_folders.path() + QLatin1Char('/') + arch;
         QVERIFY(prepareDesktopFolder(folder));
         m_arch[arch] = {arch, folder, size};
@@ -155,6 +156,7 @@ void TestHostBridge::plantTickets(const QString& folder) {
 
 void TestHostBridge::staleTicketsRemoved() {
     QFETCH(QString, arch);
+    SKIP_UNLESS_WINE_RUNS(arch);
     QVERIFY(!QFile::exists(m_arch[arch].folder + QStringLiteral("/4000000001.tcp")));
     // The live one stays; the test takes it away, as its server never answers.
     QVERIFY(QFile::remove(m_arch[arch].folder + QStringLiteral("/4000000002.tcp")));
@@ -187,6 +189,7 @@ ClipboardCopy TestHostBridge::readClipboard(RemoteDesktop& desktop, ProcessId pr
 
 void TestHostBridge::windows() {
     QFETCH(QString, arch);
+    SKIP_UNLESS_WINE_RUNS(arch);
     RemoteDesktop desktop(m_arch[arch].folder, 5000);
     const WindowHandle main = fixtureWindow(desktop, arch);
     QVERIFY(main != 0);
@@ -219,6 +222,7 @@ void TestHostBridge::windows() {
 
 void TestHostBridge::textsAndMessages() {
     QFETCH(QString, arch);
+    SKIP_UNLESS_WINE_RUNS(arch);
     RemoteDesktop desktop(m_arch[arch].folder, 5000);
     HostAccess host(desktop);
     const WindowHandle main = fixtureWindow(desktop, arch);
@@ -257,6 +261,8 @@ void TestHostBridge::treeItemThroughHostMemory() {
     QFETCH(QString, program);
     QFETCH(int, pointerSize);
     QFETCH(QString, text);
+    SKIP_UNLESS_WINE_RUNS(bridge);
+    SKIP_UNLESS_WINE_RUNS(program);
     RemoteDesktop desktop(m_arch[bridge].folder, 5000);
     HostAccess host(desktop);
     const WindowHandle main = fixtureWindow(desktop, program);
@@ -269,6 +275,7 @@ void TestHostBridge::treeItemThroughHostMemory() {
 
 void TestHostBridge::memoryStaysInsideAllocatedBlocks() {
     QFETCH(QString, arch);
+    SKIP_UNLESS_WINE_RUNS(arch);
     RemoteDesktop desktop(m_arch[arch].folder, 5000);
     const ProcessId program = processOfHandle(fixtureWindow(desktop, arch));
     const ProcessHandle process =
@@ -372,6 +379,7 @@ void TestHostBridge::refusedRequests() {
 
 void TestHostBridge::clipboardOwnership() {
     QFETCH(QString, arch);
+    SKIP_UNLESS_WINE_RUNS(arch);
     RemoteDesktop desktop(m_arch[arch].folder, 5000);
     HostAccess host(desktop);
     const WindowHandle main = fixtureWindow(desktop, arch);
@@ -414,6 +422,7 @@ void TestHostBridge::linuxCopyIsRefused() {
 
 void TestHostBridge::vanishedWindow() {
     QFETCH(QString, arch);
+    SKIP_UNLESS_WINE_RUNS(arch);
     RemoteDesktop desktop(m_arch[arch].folder, 5000);
     const WindowHandle main = fixtureWindow(desktop, arch);
     const WindowHandle edit = child(desktop, main, QStringLiteral("Edit"));

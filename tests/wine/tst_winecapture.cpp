@@ -18,7 +18,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <map>
 
 using namespace sv;
 
@@ -65,19 +68,23 @@ private:
     QTemporaryDir m_desktop;
     QStringList m_boxes;
     std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<WineSession> m_wine;
+    std::map<QString, QList<QVariant>> m_linuxReports; // by scenario
 };
 
 void TestWineCapture::initTestCase() {
-    if (!WineSession::wineInstalled())
-        QSKIP("Wine is not installed (scripts/deps.sh installs it)");
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
     useTestDesktopAndRecordBoxes(m_desktop, m_boxes);
     m_folder = std::make_unique<TestProgramFolder>();
     QFile ini(m_folder->path(QStringLiteral("sb.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Main]\r\nblMainSignal=0\r\n");
+    m_wine = std::make_unique<WineSession>();
+    QVERIFY(m_wine->boot());
 }
 
 void TestWineCapture::cleanupTestCase() {
+    m_wine.reset();
     m_folder.reset();
 }
 
@@ -115,19 +122,26 @@ QList<QVariant> TestWineCapture::captureInto(const QString& table) {
 void TestWineCapture::sameReportAsTheLinuxStandIn_data() {
     QTest::addColumn<QString>("scenarioName");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("ChartScript") << "chart"
-                                 << "ChartScript";
-    QTest::newRow("Simulator") << "simulator"
-                               << "Simulator";
+    QTest::addColumn<QString>("hostArch");
+    // The real host is a 32-bit program; a 64-bit one proves the capture wherever Wine runs at all.
+    for (const char* arch : {"i686", "x86_64"}) {
+        const char* bits = qstrcmp(arch, "i686") == 0 ? "32-bit" : "64-bit";
+        QTest::addRow("ChartScript, %s host", bits) << "chart"
+                                                    << "ChartScript" << arch;
+        QTest::addRow("Simulator, %s host", bits) << "simulator"
+                                                  << "Simulator" << arch;
+    }
 }
 
 void TestWineCapture::sameReportAsTheLinuxStandIn() {
     QFETCH(QString, scenarioName);
     QFETCH(QString, kind);
+    QFETCH(QString, hostArch);
+    SKIP_UNLESS_WINE_RUNS(hostArch);
     m_boxes.clear();
 
-    QList<QVariant> linux;
-    {
+    QList<QVariant>& linux = m_linuxReports[scenarioName];
+    if (linux.isEmpty()) {
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -145,22 +159,21 @@ void TestWineCapture::sameReportAsTheLinuxStandIn() {
 
     QList<QVariant> wine;
     {
-        WineSession session;
-        QVERIFY(session.boot());
-        // The real host is a 32-bit program; the bridge is the 64-bit one a 64-bit prefix runs.
-        QProcess* host =
-            session.start(win32Binary(QStringLiteral("i686"), QStringLiteral("sv-standin-win32")),
-                          {QDir::toNativeSeparators(scenario(scenarioName))});
-        session.start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")),
+        const QString tables = scenarioName + QLatin1Char('_') + hostArch;
+        // The bridge is the 64-bit one a 64-bit prefix runs, whatever the host's architecture.
+        QProcess* host = m_wine->start(win32Binary(hostArch, QStringLiteral("sv-standin-win32")),
+                                       {QDir::toNativeSeparators(scenario(scenarioName))});
+        m_wine->start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")),
                       {QStringLiteral("--folder"), m_desktop.path()});
+        const auto stopPrograms = qScopeGuard([&] { m_wine->stopPrograms(); });
         waitForHost();
-        wine = captureInto(QStringLiteral("wine_") + scenarioName);
+        wine = captureInto(QStringLiteral("wine_") + tables);
         QCOMPARE(m_boxes, QStringList());
 
         // The host gone while the bridge runs on: its windows vanish with it, nothing is stored.
         host->kill();
         QVERIFY(host->waitForFinished(10000));
-        QVERIFY(captureInto(QStringLiteral("gone_") + scenarioName).isEmpty());
+        QVERIFY(captureInto(QStringLiteral("gone_") + tables).isEmpty());
         QCOMPARE(m_boxes, QStringList{QStringLiteral("Wealth-Lab Developer/Pro is not running.")});
     }
     QVERIFY(!wine.isEmpty());
