@@ -1,5 +1,6 @@
 #include "capture/desktop/desktopfolder.h"
 #include "capture/desktop/hostmessages.h"
+#include "capture/desktop/localdesktop.h"
 #include "capture/desktop/remotedesktop.h"
 #include "capture/desktop/wireprotocol.h"
 #include "capture/hostaccess.h"
@@ -18,6 +19,21 @@
 #include <unistd.h>
 
 using namespace sv::capture;
+
+using OptionalConventions = std::optional<HostConventions>;
+Q_DECLARE_METATYPE(OptionalConventions)
+
+namespace QTest {
+template <> char* toString(const OptionalConventions& c) {
+    if (!c)
+        return qstrdup("nullopt");
+    return qstrdup(QStringLiteral("{%1|%2|%3|%4|%5}")
+                       .arg(c->decimalSeparator, c->thousandSeparator, c->currencySymbol, c->shortDateFormat,
+                            c->shortTimeFormat)
+                       .toUtf8()
+                       .constData());
+}
+} // namespace QTest
 
 namespace {
 
@@ -90,10 +106,14 @@ private Q_SLOTS:
     void hungServerTimesOut();
     void vanishedServer();
     void staleSocketSkipped();
+    void conventionsOverSocket_data();
+    void conventionsOverSocket();
     void malformedRequestRefused_data();
     void malformedRequestRefused();
     void faultyServerReply_data();
     void faultyServerReply();
+    void faultyConventionsReply_data();
+    void faultyConventionsReply();
     void unsafeFolderRefused_data();
     void unsafeFolderRefused();
 };
@@ -290,6 +310,48 @@ void TestRemoteDesktop::staleSocketSkipped() {
     QCOMPARE(HostAccess(desktop).FindHostWindow(), w.main);
 }
 
+void TestRemoteDesktop::conventionsOverSocket_data() {
+    QTest::addColumn<OptionalConventions>("conventions");
+    QTest::newRow("German") << OptionalConventions(
+        HostConventions{QStringLiteral(","), QStringLiteral("."), QStringLiteral("€"),
+                        QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")});
+    QTest::newRow("Swiss apostrophe") << OptionalConventions(
+        HostConventions{QStringLiteral("."), QStringLiteral("’"), QStringLiteral("CHF"),
+                        QStringLiteral("dd.MM.yy"), QStringLiteral("HH:mm")});
+    QTest::newRow("no group separator, quoted text")
+        << OptionalConventions(HostConventions{QStringLiteral("."), QString(), QStringLiteral("$"),
+                                               QStringLiteral("yyyy'-'MM'-'dd"), QStringLiteral("h:mm AP")});
+    // A program that does not say (as a server older than the question).
+    QTest::newRow("not published") << OptionalConventions();
+}
+
+void TestRemoteDesktop::conventionsOverSocket() {
+    QFETCH(OptionalConventions, conventions);
+    QTemporaryDir dir;
+    HostWindows w;
+    ServerThread server(privateFolder(dir), [&](HostProcess& p) {
+        buildHost(p, w, QStringLiteral("Dow 30"));
+        p.setConventions(conventions);
+    });
+    QVERIFY(server.startServer());
+
+    RemoteDesktop desktop(dir.path(), kTimeout);
+    const ProcessId id = desktop.windowProcessId(w.main);
+    QCOMPARE(id, server.processId());
+    QCOMPARE(desktop.hostConventions(id), conventions);
+    QVERIFY(!desktop.stoppedAnswering(id));
+    QCOMPARE(desktop.hostConventions(0), OptionalConventions());
+    // Either way the program goes on answering on the same footing.
+    QCOMPARE(desktop.windowText(w.main, 256), QStringLiteral("Wealth-Lab Developer 3.0"));
+
+    HostProcess local(WindowServer::newProcessId());
+    local.setConventions(conventions);
+    LocalDesktop inProcess;
+    inProcess.addProcess(&local);
+    QCOMPARE(inProcess.hostConventions(local.id()), conventions);
+    QCOMPARE(inProcess.hostConventions(local.id() + 1), OptionalConventions());
+}
+
 void TestRemoteDesktop::malformedRequestRefused_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<bool>("dropped"); // the stream itself is broken: the server hangs up
@@ -314,6 +376,8 @@ void TestRemoteDesktop::malformedRequestRefused_data() {
         << frame(quint8(wire::Op::WindowText), wire::Writer().u64(1).u32(1u << 30).data()) << false;
     // Only a go-between like Wine's bridge can say who made the clipboard's copy.
     QTest::newRow("clipboard owner") << frame(quint8(wire::Op::ClipboardOwner), {}) << false;
+    QTest::newRow("conventions of another program")
+        << frame(quint8(wire::Op::Conventions), wire::Writer().u32(1).data()) << false;
     QByteArray oversized(9, '\xff');
     QTest::newRow("frame too large") << oversized << true;
     QTest::newRow("frame too small") << QByteArray("\x02\x00\x00\x00\x00\x00", 6) << true;
@@ -450,6 +514,51 @@ void TestRemoteDesktop::faultyServerReply() {
         return true;
     });
     QCOMPARE(offered, windows);
+}
+
+void TestRemoteDesktop::faultyConventionsReply_data() {
+    QTest::addColumn<ReplyMaker>("reply");
+    QTest::addColumn<OptionalConventions>("conventions");
+    QTest::addColumn<bool>("stopped");
+    const auto ok = [](quint32 s, const QByteArray& body) { return wire::encodeFrame(s, 0, body); };
+    const auto texts = [](const QList<QByteArray>& t) {
+        wire::Writer w;
+        for (const QByteArray& b : t)
+            w.bytes(b);
+        return w.data();
+    };
+    const HostConventions german{QStringLiteral(","), QStringLiteral("."), QStringLiteral("€"),
+                                 QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+    QTest::newRow("proper") << ReplyMaker([=](quint32 s) {
+        return ok(s, texts({",", ".", "€", "dd.MM.yyyy", "HH:mm:ss"}));
+    }) << OptionalConventions(german)
+                            << false;
+    // An older server knows no such operation: it refuses it and stays a server that answers.
+    QTest::newRow("unknown to the server")
+        << ReplyMaker([=](quint32 s) { return wire::encodeFrame(s, quint8(wire::Status::Malformed), {}); })
+        << OptionalConventions() << false;
+    QTest::newRow("four texts") << ReplyMaker([=](quint32 s) {
+        return ok(s, texts({",", ".", "€", "dd.MM.yyyy"}));
+    }) << OptionalConventions() << false;
+    QTest::newRow("invalid utf-8") << ReplyMaker([=](quint32 s) {
+        return ok(s, texts({",", ".", "\xe2\x82", "dd.MM.yyyy", "HH:mm:ss"}));
+    }) << OptionalConventions() << false;
+    QTest::newRow("text beyond the limit") << ReplyMaker([=](quint32 s) {
+        return ok(s, texts({",", ".", "$", QByteArray(wire::kMaxConventionSize + 1, 'd'), "HH:mm:ss"}));
+    }) << OptionalConventions() << false;
+    QTest::newRow("hangs up") << ReplyMaker([=](quint32) { return QByteArray(); }) << OptionalConventions()
+                              << false;
+}
+
+void TestRemoteDesktop::faultyConventionsReply() {
+    QFETCH(ReplyMaker, reply);
+    QFETCH(OptionalConventions, conventions);
+    QFETCH(bool, stopped);
+    QTemporaryDir dir;
+    FaultyServer server(privateFolder(dir), reply);
+    RemoteDesktop desktop(dir.path(), kTimeout);
+    QCOMPARE(desktop.hostConventions(server.id()), conventions);
+    QCOMPARE(desktop.stoppedAnswering(server.id()), stopped);
 }
 
 void TestRemoteDesktop::unsafeFolderRefused_data() {

@@ -77,6 +77,13 @@ public:
     // Called once whenever the queue turns non-empty, so an event loop can schedule the dispatch.
     void setPostNotifier(std::function<void()> notifier) { m_postNotifier = std::move(notifier); }
 
+    // How the program writes numbers and dates, for the clients that read its texts; nullopt until
+    // the program says.
+    void setConventions(std::optional<HostConventions> conventions) {
+        m_conventions = std::move(conventions);
+    }
+    [[nodiscard]] const std::optional<HostConventions>& conventions() const { return m_conventions; }
+
     [[nodiscard]] SimulatedMemory& memory() { return m_memory; }
     [[nodiscard]] const SimulatedMemory& memory() const { return m_memory; }
 
@@ -106,6 +113,7 @@ private:
     std::deque<PostedMessage> m_posted;
     std::function<void()> m_postNotifier;
     SimulatedMemory m_memory;
+    std::optional<HostConventions> m_conventions;
     bool m_dispatching = false;
 };
 

@@ -95,6 +95,13 @@ quint32 LocalDesktop::systemProcessId(ProcessId process) const {
     return 0;
 }
 
+std::optional<HostConventions> LocalDesktop::hostConventions(ProcessId process) {
+    for (const HostProcess* p : m_processes)
+        if (process != 0 && p->id() == process)
+            return p->conventions();
+    return std::nullopt;
+}
+
 ProcessHandle LocalDesktop::openProcess(quint32 access, ProcessId processId) {
     for (HostProcess* p : m_processes) {
         if (p->id() == processId && processId != 0) {

@@ -29,6 +29,7 @@ public:
     bool postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) override;
     [[nodiscard]] ProcessId windowProcessId(WindowHandle window) override;
     [[nodiscard]] quint32 systemProcessId(ProcessId process) const override;
+    [[nodiscard]] std::optional<HostConventions> hostConventions(ProcessId process) override;
     [[nodiscard]] ProcessHandle openProcess(quint32 access, ProcessId processId) override;
     bool closeProcess(ProcessHandle process) override;
     [[nodiscard]] RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,

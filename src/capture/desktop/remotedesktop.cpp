@@ -518,6 +518,24 @@ std::optional<quint32> RemoteDesktop::programClipboardCopy(ProcessId process) {
     return clipboard->changeCount;
 }
 
+std::optional<HostConventions> RemoteDesktop::hostConventions(ProcessId process) {
+    if (process == 0)
+        return std::nullopt;
+    const auto reply = call(process, Op::Conventions, wire::Writer().u32(process).data());
+    if (!reply)
+        return std::nullopt;
+    wire::Reader r(*reply);
+    HostConventions c;
+    for (QString* text : {&c.decimalSeparator, &c.thousandSeparator, &c.currencySymbol, &c.shortDateFormat,
+                          &c.shortTimeFormat})
+        *text = r.text(wire::kMaxConventionSize);
+    if (!r.finish()) {
+        drop(process);
+        return std::nullopt;
+    }
+    return c;
+}
+
 ProcessHandle RemoteDesktop::openProcess(quint32 access, ProcessId processId) {
     if (processId == 0)
         return 0;

@@ -50,6 +50,9 @@ public:
     // program made the current one.
     [[nodiscard]] ClipboardSource clipboardSource(ProcessId process) override;
     [[nodiscard]] std::optional<quint32> programClipboardCopy(ProcessId process) override;
+    // Asked of the program's server each time; nullopt from a server that cannot tell (one older than
+    // the question answers it as malformed), which is no missed answer.
+    [[nodiscard]] std::optional<HostConventions> hostConventions(ProcessId process) override;
     [[nodiscard]] ProcessHandle openProcess(quint32 access, ProcessId processId) override;
     bool closeProcess(ProcessHandle process) override;
     [[nodiscard]] RemoteAddress allocateMemory(ProcessHandle process, quint32 size, quint32 allocationType,

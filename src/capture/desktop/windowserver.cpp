@@ -277,6 +277,19 @@ std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& bo
     case Op::ClipboardOwner:
         // The system clipboard tells its owner itself; only a go-between like Wine needs asking.
         return std::nullopt;
+    case Op::Conventions: {
+        const ProcessId id = r.u32();
+        const std::optional<HostConventions>& c = m_process.conventions();
+        if (!r.finish() || id != m_process.id() || !c)
+            return std::nullopt;
+        const auto text = [](const QString& t) { return cutUtf8(t, wire::kMaxConventionSize); };
+        return w.bytes(text(c->decimalSeparator))
+            .bytes(text(c->thousandSeparator))
+            .bytes(text(c->currencySymbol))
+            .bytes(text(c->shortDateFormat))
+            .bytes(text(c->shortTimeFormat))
+            .data();
+    }
     case Op::WriteMemory: {
         const quint64 address = r.u64();
         const QByteArray data = r.bytes(wire::kMaxTransfer);

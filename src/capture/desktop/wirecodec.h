@@ -26,6 +26,8 @@ inline constexpr std::uint32_t kMaxFrameSize = 4u << 20;
 inline constexpr std::uint32_t kMaxNameSize = 64 << 10;
 inline constexpr std::uint32_t kMaxTransfer = 1u << 20;
 inline constexpr std::uint32_t kMaxHandles = 100000;
+// Each text of a Conventions reply: a separator or a date picture is a few characters.
+inline constexpr std::uint32_t kMaxConventionSize = 256;
 // The secrets of a loopback server's token file, in bytes.
 inline constexpr std::uint32_t kTokenSize = 32;
 
@@ -50,8 +52,11 @@ enum class Op : std::uint8_t {
     PointerSize,    // -> u8 4 or 8: the width of addresses in the program's structures
     ClipboardOwner, // -> u32 this program's id when it made the clipboard's copy, else 0; u32 change
                     //    count of the clipboard; text the Unix folder of the Wine prefix
+    Conventions,    // u32 process id -> texts: decimal separator, thousand separator, currency symbol,
+                    //    short date format, short time format (formats in Qt's pattern letters).
+                    //    Servers older than this op, or that cannot tell, answer Malformed.
 };
-inline constexpr std::uint8_t kLastOp = std::uint8_t(Op::ClipboardOwner);
+inline constexpr std::uint8_t kLastOp = std::uint8_t(Op::Conventions);
 
 enum class Status : std::uint8_t { Ok = 0, Malformed = 1 };
 

@@ -64,7 +64,8 @@ QString Reader::text(quint32 maxSize) {
     const QByteArray raw = bytes(maxSize);
     if (!m_reader.ok())
         return {};
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not the start of more text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString result = decoder(raw);
     if (decoder.hasError()) {
         m_reader.fail();
