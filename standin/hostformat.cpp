@@ -194,8 +194,9 @@ std::string HostFormat::number(double value, int decimals) const {
 std::string HostFormat::money(double value) const {
     const std::string text = number(value, 2);
     if (!text.starts_with('-'))
-        return "$" + text;
-    return negativeMoneyInParentheses ? "($" + text.substr(1) + ")" : "-$" + text.substr(1);
+        return currencySymbol + text;
+    return negativeMoneyInParentheses ? "(" + currencySymbol + text.substr(1) + ")"
+                                      : "-" + currencySymbol + text.substr(1);
 }
 
 std::string HostFormat::percent(double value) const {

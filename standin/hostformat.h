@@ -32,6 +32,8 @@ struct HostFormat {
     std::string decimalSeparator = ".";
     std::string dateFormat = "M/d/yyyy";
     std::string timeFormat = "HH:mm:ss";
+    // The host's own symbol, whatever the locale's currency.
+    std::string currencySymbol = "$";
     LocaleNames names;
     // Negative money as Windows writes it by default: "($1,234.56)".
     bool negativeMoneyInParentheses = false;

@@ -37,6 +37,7 @@ HostMainWindow::HostMainWindow(const HostSetup& setup, capture::HostProcess& pro
     m_publisher.window(main, QStringLiteral("TStatusBar"));
 
     const HostFormat format = setup.format.appliedTo(hostFormatFromLocale(QLocale::system()));
+    m_process.setConventions(hostConventions(format));
     QMdiSubWindow* active = nullptr;
     QPoint corner(0, 0);
     for (const ChildSetup& child : setup.children) {

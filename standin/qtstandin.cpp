@@ -44,6 +44,11 @@ HostFormat hostFormatFromLocale(const QLocale& locale) {
     return f;
 }
 
+capture::HostConventions hostConventions(const HostFormat& format) {
+    return {qtText(format.decimalSeparator), qtText(format.groupSeparator), qtText(format.currencySymbol),
+            qtText(format.dateFormat), qtText(format.timeFormat)};
+}
+
 HostSetup hostSetupFromFolder(const QString& folder) {
     return HostSetup::fromFolder(std::filesystem::path(QFile::encodeName(folder).toStdString()));
 }

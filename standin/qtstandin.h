@@ -3,6 +3,7 @@
 // The Qt side of the stand-in's plain core: its texts as QString, the locale's conventions as a
 // HostFormat, its dates as QDateTime.
 
+#include "capture/desktop/hostdesktop.h"
 #include "hostformat.h"
 #include "scenario.h"
 
@@ -29,6 +30,9 @@ namespace sv::standin {
 
 // The locale's separators, short date and time formats and names.
 [[nodiscard]] HostFormat hostFormatFromLocale(const QLocale& locale);
+
+// The conventions the texts of `format` are written with, as a published program tells them.
+[[nodiscard]] capture::HostConventions hostConventions(const HostFormat& format);
 
 // HostSetup::fromFolder for a folder named the Qt way.
 [[nodiscard]] HostSetup hostSetupFromFolder(const QString& folder);

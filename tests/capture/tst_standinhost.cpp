@@ -15,6 +15,8 @@
 
 using namespace sv::capture;
 
+Q_DECLARE_METATYPE(HostConventions)
+
 // The stand-in host as the capture meets it: a separate program under the X server, reached only
 // through the window servers' socket folder and the system clipboard.
 class TestStandinHost : public QObject {
@@ -26,9 +28,11 @@ private Q_SLOTS:
     void chartScriptWindow();
     void simulatorScenario();
     void killedHost();
+    void publishedConventions_data();
+    void publishedConventions();
 
 private:
-    void startHost(const QStringList& arguments);
+    void startHost(const QStringList& arguments, const QString& locale = {});
     WindowHandle waitForHost(HostAccess& access);
     // Empties the clipboard, has the host copy along `path` and returns what arrives ("" when
     // nothing does within `wait` ms).
@@ -51,9 +55,11 @@ void TestStandinHost::cleanup() {
     }
 }
 
-void TestStandinHost::startHost(const QStringList& arguments) {
+void TestStandinHost::startHost(const QStringList& arguments, const QString& locale) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("STRATOVAULT_DESKTOP_DIR"), m_desktop.path());
+    if (!locale.isEmpty())
+        env.insert(QStringLiteral("LC_ALL"), locale);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_host.setProcessEnvironment(env);
     m_host.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -237,6 +243,49 @@ void TestStandinHost::killedHost() {
     QVERIFY(!desktop.postMessage(main, WM_KEYDOWN, VK_DOWN, 0));
     QVERIFY(desktop.servers().isEmpty());
     QVERIFY2(timer.elapsed() < 10000, "a vanished host must not hold the caller");
+}
+
+void TestStandinHost::publishedConventions_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("pins"); // the scenario's [Host] lines; empty: no scenario
+    QTest::addColumn<HostConventions>("conventions");
+    QTest::newRow("German locale") << "de_DE.UTF-8"
+                                   << ""
+                                   << HostConventions{QStringLiteral(","), QStringLiteral("."),
+                                                      QStringLiteral("$"), QStringLiteral("dd.MM.yy"),
+                                                      QStringLiteral("HH:mm")};
+    // A Swiss apostrophe, US dates and a 12-hour clock, whatever the machine's locale says.
+    QTest::newRow("pinned over a German locale")
+        << "de_DE.UTF-8"
+        << QStringLiteral(
+               "ThousandSeparator=\u2019\nDecimalSeparator=.\nDateFormat=M/d/yyyy\nTimeFormat=h:mm:ss AP\n")
+        << HostConventions{QStringLiteral("."), QStringLiteral("\u2019"), QStringLiteral("$"),
+                           QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")};
+}
+
+// The stand-in tells the conventions it writes its texts with: its locale's, or its scenario's pins.
+void TestStandinHost::publishedConventions() {
+    QFETCH(QString, locale);
+    QFETCH(QString, pins);
+    QFETCH(HostConventions, conventions);
+    QTemporaryDir scenario;
+    QStringList arguments;
+    if (!pins.isEmpty()) {
+        QFile ini(scenario.filePath(QStringLiteral("scenario.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Host]\n%1Windows=chart\n\n[chart]\nKind=ChartScript\nScript=Crossover\n"
+                                 "Symbol=MSFT\n")
+                      .arg(pins)
+                      .toUtf8());
+        ini.close();
+        arguments << scenario.path();
+    }
+    startHost(arguments, locale);
+    RemoteDesktop desktop(m_desktop.path(), 3000);
+    HostAccess access(desktop);
+    const WindowHandle main = waitForHost(access);
+    QVERIFY(main != 0);
+    QCOMPARE(desktop.hostConventions(desktop.windowProcessId(main)), std::optional(conventions));
 }
 
 int main(int argc, char* argv[]) {
