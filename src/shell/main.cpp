@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     }
     // Ended by the session or a service manager: close as the user would, storing pending edits.
     sv::shell::TerminationSignals termination;
-    QObject::connect(&termination, &sv::shell::TerminationSignals::terminationRequested, &form,
-                     &QWidget::close);
+    termination.endOnSignal(form);
     form.show();
     return app.exec();
 }
