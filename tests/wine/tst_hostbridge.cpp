@@ -12,6 +12,7 @@
 #include "wine/winesession.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 using namespace sv::capture;
+
+Q_DECLARE_METATYPE(HostConventions)
 
 namespace {
 
@@ -89,6 +92,8 @@ private Q_SLOTS:
     void linuxCopyIsRefused();
     void vanishedWindow_data() { architectures(); }
     void vanishedWindow();
+    void standInConventions_data();
+    void standInConventions();
 
 private:
     void architectures();
@@ -314,6 +319,8 @@ void TestHostBridge::refusedRequests_data() {
     QTest::newRow("invalid UTF-8 class")
         << frame(quint8(wire::Op::FindChild), wire::Writer().u64(1).u8(1).bytes("\xff\xfe").bytes({}).data())
         << true;
+    QTest::newRow("conventions of another program")
+        << frame(quint8(wire::Op::Conventions), wire::Writer().u32(1).data()) << true;
     QTest::newRow("oversized read") << frame(quint8(wire::Op::ReadMemory),
                                              wire::Writer().u64(0x10000).u32(wire::kMaxTransfer + 1).data())
                                     << true;
@@ -437,6 +444,66 @@ void TestHostBridge::vanishedWindow() {
     QCOMPARE(desktop.firstChild(edit), WindowHandle(0));
     QVERIFY(!desktop.stoppedAnswering(processOfHandle(main)));
     QCOMPARE(desktop.windowProcessId(main), processOfHandle(main));
+}
+
+using OptionalConventions = std::optional<HostConventions>;
+
+void TestHostBridge::standInConventions_data() {
+    QTest::addColumn<QString>("arch");
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<HostConventions>("conventions");
+    const HostConventions german{QStringLiteral(","), QStringLiteral("."), QStringLiteral("$"),
+                                 QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+    const HostConventions us{QStringLiteral("."), QStringLiteral(","), QStringLiteral("$"),
+                             QStringLiteral("M/d/yyyy"), QStringLiteral("HH:mm:ss")};
+    // German separators with a 12-hour clock: "h:mm tt" in the locale.
+    HostConventions twelveHours = german;
+    twelveHours.shortTimeFormat = QStringLiteral("h:mm AP");
+    for (const char* arch : {"x86_64", "i686"}) {
+        QTest::addRow("%s german", arch) << QString::fromLatin1(arch) << "german" << german;
+        QTest::addRow("%s chart", arch) << QString::fromLatin1(arch) << "chart" << us;
+        QTest::addRow("%s simulator", arch) << QString::fromLatin1(arch) << "simulator" << twelveHours;
+    }
+}
+
+// The Win32 stand-in puts its scenario's conventions into the prefix's user locale; the bridge reads
+// them from that locale, for the stand-in and every other program of the prefix alike.
+void TestHostBridge::standInConventions() {
+    QFETCH(QString, arch);
+    QFETCH(QString, scenario);
+    QFETCH(HostConventions, conventions);
+    SKIP_UNLESS_WINE_RUNS(arch);
+    // A bridge of its own, started with the stand-in: Wine keeps the locale a program has read.
+    const QString folder = m_folders.path() + QStringLiteral("/conventions-%1-%2").arg(arch, scenario);
+    QVERIFY(prepareDesktopFolder(folder));
+    QProcess* host =
+        m_wine->start(binary(arch, QStringLiteral("sv-standin-win32")),
+                      {QDir::cleanPath(QStringLiteral(SV_TESTDATA_DIR "/../../standin32/data/") + scenario)});
+    QProcess* bridge =
+        m_wine->start(binary(arch, QStringLiteral("sv-hostbridge")), {QStringLiteral("--folder"), folder});
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* p : {host, bridge}) {
+            p->kill();
+            p->waitForFinished(10000);
+        }
+    });
+
+    RemoteDesktop desktop(folder, 5000);
+    WindowHandle main = 0;
+    const auto findHost = [&] {
+        desktop.enumTopLevelWindows([&](WindowHandle w) {
+            if (desktop.windowText(w, 256).startsWith(QLatin1String("Wealth-Lab Developer 3.0 - Win32")))
+                main = w;
+            return main == 0;
+        });
+        return main != 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findHost(), kWineStartMs);
+    QCOMPARE(desktop.hostConventions(processOfHandle(main)), OptionalConventions(conventions));
+    QVERIFY(!desktop.stoppedAnswering(processOfHandle(main)));
+    const WindowHandle fixture = fixtureWindow(desktop, arch);
+    QVERIFY(fixture != 0);
+    QCOMPARE(desktop.hostConventions(processOfHandle(fixture)), OptionalConventions(conventions));
 }
 
 int main(int argc, char* argv[]) {

@@ -1,11 +1,13 @@
 #include "servedprogram.h"
 
+#include "capture/desktop/datepicture.h"
 #include "capture/desktop/wirecodec.h"
 #include "text.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace sv::bridge {
@@ -82,6 +84,37 @@ bool isPlainSystemMessage(UINT message) {
     default:
         return false;
     }
+}
+
+// A text of the user's locale as UTF-8; nullopt when the locale has none.
+std::optional<std::string> localeText(LCTYPE type) {
+    wchar_t buffer[128] = {};
+    const int n = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, int(std::size(buffer)));
+    if (n <= 0)
+        return std::nullopt;
+    std::string text = toUtf8(std::wstring_view(buffer, std::size_t(n - 1)));
+    text.resize(wire::utf8CutSize(text, wire::kMaxConventionSize));
+    return text;
+}
+
+// The conventions a program of this prefix reads from the user locale: Wine gives every program of
+// the prefix the same one, so this process's answers are the host's.
+std::optional<std::string> conventions() {
+    const auto decimal = localeText(LOCALE_SDECIMAL);
+    const auto thousand = localeText(LOCALE_STHOUSAND);
+    const auto currency = localeText(LOCALE_SCURRENCY);
+    const auto date = localeText(LOCALE_SSHORTDATE);
+    const auto time = localeText(LOCALE_SSHORTTIME);
+    if (!decimal || !thousand || !currency || !date || !time)
+        return std::nullopt;
+    const auto pattern = [](const std::string& picture) {
+        std::string qt = capture::qtPatternOfPicture(picture);
+        qt.resize(wire::utf8CutSize(qt, wire::kMaxConventionSize));
+        return qt;
+    };
+    std::string out;
+    Writer(out).bytes(*decimal).bytes(*thousand).bytes(*currency).bytes(pattern(*date)).bytes(pattern(*time));
+    return out;
 }
 
 } // namespace
@@ -349,6 +382,12 @@ std::optional<std::string> ServedProgram::handle(std::uint8_t code, std::string_
             .u32(::GetClipboardSequenceNumber())
             .bytes(m_winePrefix);
         return out;
+    case Op::Conventions: {
+        const std::uint32_t id = r.u32();
+        if (!r.finish() || id != m_id)
+            return std::nullopt;
+        return conventions();
+    }
     }
     return std::nullopt;
 }

@@ -44,6 +44,14 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "sv-standin-win32: %s\n", e.what());
         return 2;
     }
+    // Pinned conventions go into the prefix's locale first, so that what the locale tells other
+    // programs (the bridge) is what the texts are written with.
+    if (const std::string problems =
+            sv::win32::pinUserLocale(setup.format, sv::standin::HostFormat().currencySymbol);
+        !problems.empty())
+        std::fprintf(stderr,
+                     "sv-standin-win32: the user locale does not hold the scenario's conventions:\n%s",
+                     problems.c_str());
     sv::win32::HostFrame frame(setup, setup.format.appliedTo(sv::win32::userLocaleFormat()));
     if (!frame.create(GetModuleHandleW(nullptr))) {
         std::fprintf(stderr, "sv-standin-win32: cannot create the windows (error %lu)\n", GetLastError());
