@@ -1,6 +1,7 @@
 #include "capture/capturereport.h"
 
 #include "capture/desktop/clipboardsource.h"
+#include "capture/hostconventions.h"
 
 #include "common/formatsnapshot.h"
 #include "common/messagebox.h"
@@ -233,7 +234,28 @@ void ReportCapture::capture(Run& run) {
     writeLog(QStringLiteral("Test ") + QString::number(names.test));
     names.created = QDateTime::currentDateTime();
     CaptureDraft draft(names);
-    const HostTextRules rules(m_context.format, QLocale());
+    // The host's texts follow the host's conventions, which need not be this program's.
+    const std::optional<HostConventions> told = host.desktop().hostConventions(run.hostProcess);
+    std::optional<HostTextRules> rules;
+    const auto chooseRules = [&](std::optional<QStringView> performanceText) {
+        const ConventionChoice choice = chooseConventions(m_context.format, told, performanceText);
+        if (!choice.format) {
+            writeLog(choice.error);
+            restoreResultsTab(run);
+            fail(run, choice.error);
+            return false;
+        }
+        writeLog(QStringLiteral(
+                     "Host numbers: decimal \"%1\", thousands \"%2\", currency \"%3\", date %4, time %5 (%6)")
+                     .arg(choice.format->decimalSeparator, choice.format->thousandSeparator,
+                          choice.format->wldCurrencySymbol, choice.format->shortDateFormat,
+                          choice.format->shortTimeFormat,
+                          told              ? QStringLiteral("as the host's system tells")
+                          : performanceText ? QStringLiteral("as its performance table shows")
+                                            : QStringLiteral("this program's own")));
+        rules.emplace(*choice.format, QLocale());
+        return true;
+    };
 
     run.results = host.FindChildWindow(child.window, QStringLiteral("TPageControl"), std::nullopt);
     run.savedResultsTab = host.GetTabFocus(run.results);
@@ -250,9 +272,13 @@ void ReportCapture::capture(Run& run) {
                                [&] { host.RequestHostCopy(HostMenuPath::Performance, list, main); });
         if (!text)
             return;
+        if (!chooseRules(QStringView(*text)))
+            return;
         writeLog(QStringLiteral("Processing performance"));
-        draft.setPerformance(*text, rules);
+        draft.setPerformance(*text, *rules);
     }
+    if (!rules && !chooseRules(std::nullopt))
+        return;
 
     showStatus(QStringLiteral("Adding Report 40%"));
     if (!simulator && wanted(m_context.saveOptions.script)) {
@@ -296,7 +322,7 @@ void ReportCapture::capture(Run& run) {
         if (!text)
             return;
         writeLog(QStringLiteral("Processing trades"));
-        draft.setTrades(*text, rules);
+        draft.setTrades(*text, *rules);
     }
 
     showStatus(QStringLiteral("Adding Report 80%"));
@@ -318,7 +344,7 @@ void ReportCapture::capture(Run& run) {
                 return;
             writeLog(QStringLiteral("Processing close"));
             restoreResultsTab(run);
-            draft.setChartScriptEquity(*equityText, *priceText, rules);
+            draft.setChartScriptEquity(*equityText, *priceText, *rules);
         } else {
             const auto text = copy(run, Part::Equity,
                                    [&] { host.RequestHostCopy(HostMenuPath::SimulatorEquity, list, main); });
@@ -326,7 +352,7 @@ void ReportCapture::capture(Run& run) {
                 return;
             writeLog(QStringLiteral("Processing equity"));
             restoreResultsTab(run);
-            draft.setSimulatorEquity(*text, rules);
+            draft.setSimulatorEquity(*text, *rules);
         }
     }
 

@@ -43,6 +43,49 @@ QStringView withoutTrailingEmptyLines(QStringView text) {
     return text.first(end);
 }
 
+// Where a cell stands, for the message when it cannot be read.
+struct CellPlace {
+    const char* table;
+    int line;
+};
+
+[[noreturn]] void throwUnreadable(CellPlace at, QStringView cell, const char* what) {
+    throw HostTextError(
+        QStringLiteral("%1 - line %2: \"%3\" is no %4 in the host's number and date conventions")
+            .arg(QLatin1String(at.table))
+            .arg(at.line)
+            .arg(shownLine(cell))
+            .arg(QLatin1String(what)));
+}
+
+// The cell's value, 0 when it is empty; a text that is no value stops the reading.
+double number(const HostNumberRule& rule, QStringView cell, CellPlace at) {
+    const CellValue v = rule.readFloat(cell);
+    if (v.invalid())
+        throwUnreadable(at, cell, "number");
+    return v.value;
+}
+
+qint32 integer(const HostNumberRule& rule, QStringView cell, CellPlace at) {
+    const CellValue v = rule.readInteger(cell);
+    if (v.invalid())
+        throwUnreadable(at, cell, "whole number");
+    return qint32(v.value);
+}
+
+double dateTime(const HostDateRule& rule, QStringView cell, CellPlace at) {
+    const CellValue v = rule.readDateTime(cell);
+    if (v.invalid())
+        throwUnreadable(at, cell, "date");
+    return v.value;
+}
+
+double timeOfDay(const HostDateRule& rule, QStringView cell, CellPlace at) {
+    if (rule.readDateTime(cell).invalid())
+        throwUnreadable(at, cell, "time");
+    return rule.timeOfDay(cell);
+}
+
 // A date plus the time of day of another cell, kept in the stored form (store::toOleDate).
 double withTimeOfDay(double date, double timeOfDay) {
     return date >= 0 ? date + timeOfDay : date - timeOfDay;
@@ -80,12 +123,12 @@ PerformanceMetrics parsePerformance(QStringView text, const HostTextRules& rules
             store::splitCellViews(l.text, cells);
             if (cells.size() < 2)
                 throwShortLine(kPerformanceTable, l.number, qsizetype(cells.size()), 2, l.text);
-            if (store::kMetrics[m].type == store::MetricType::Integer) {
-                if (const auto value = rules.numbers.toOptionalInteger(cells[1]))
-                    metrics.values[m] = double(*value);
-            } else {
-                metrics.values[m] = rules.numbers.toOptionalFloat(cells[1]);
-            }
+            const bool integer = store::kMetrics[m].type == store::MetricType::Integer;
+            const CellValue v =
+                integer ? rules.numbers.readInteger(cells[1]) : rules.numbers.readFloat(cells[1]);
+            if (v.invalid())
+                throwUnreadable({kPerformanceTable, l.number}, cells[1], integer ? "whole number" : "number");
+            metrics.values[m] = v.optional();
             break;
         }
     }
@@ -104,23 +147,24 @@ QList<store::TTradeRecord> parseTrades(QStringView text, const HostTextRules& ru
     while (lines.next(line)) {
         store::splitCellViews(line, c);
         requireCells(kTradesTable, lines, c, 16, line);
+        const CellPlace at{kTradesTable, lines.lineNumber()};
         store::TTradeRecord& t = trades.emplace_back();
         t.position.set(c[0]);
         t.symbol.set(c[1]);
-        t.shares = n.toInteger(c[2]);
-        t.entryDate = d.toDateTime(c[3]);
-        t.entryPrice = single(n.toFloat(c[4]));
-        t.exitDate = d.toDateTime(c[5]);
-        t.exitPrice = single(n.toFloat(c[6]));
-        t.changePct = single(n.toFloat(c[7]));
-        t.netProfit = single(n.toFloat(c[8]));
-        t.barsHeld = n.toInteger(c[9]);
-        t.profitPerBar = single(n.toFloat(c[10]));
+        t.shares = integer(n, c[2], at);
+        t.entryDate = dateTime(d, c[3], at);
+        t.entryPrice = single(number(n, c[4], at));
+        t.exitDate = dateTime(d, c[5], at);
+        t.exitPrice = single(number(n, c[6], at));
+        t.changePct = single(number(n, c[7], at));
+        t.netProfit = single(number(n, c[8], at));
+        t.barsHeld = integer(n, c[9], at);
+        t.profitPerBar = single(number(n, c[10], at));
         t.entrySignal.set(c[11]);
         t.exitSignal.set(c[12]);
-        t.cumProfit = single(n.toFloat(c[13]));
-        t.maePct = single(n.toFloat(c[14]));
-        t.mfePct = single(n.toFloat(c[15]));
+        t.cumProfit = single(number(n, c[13], at));
+        t.maePct = single(number(n, c[14], at));
+        t.mfePct = single(number(n, c[15], at));
     }
     return trades;
 }
@@ -147,11 +191,13 @@ QList<store::TChartScriptEquityRecord> parseChartScriptEquity(QStringView equity
         requireCells(kEquityTable, equityLines, e, 3, equityLine);
         store::splitCellViews(priceLine, p);
         requireCells(kPriceDataTable, priceLines, p, 5, priceLine);
+        const CellPlace equityAt{kEquityTable, equityLines.lineNumber()};
+        const CellPlace priceAt{kPriceDataTable, priceLines.lineNumber()};
         store::TChartScriptEquityRecord& bar = bars.emplace_back();
-        bar.date = withTimeOfDay(rules.dates.toDateTime(p[0]), rules.dates.timeOfDay(p[1]));
-        bar.profit = single(rules.numbers.toFloat(e[1]));
-        bar.cash = single(rules.numbers.toFloat(e[2]));
-        bar.close = single(rules.numbers.toFloat(p[4]));
+        bar.date = withTimeOfDay(dateTime(rules.dates, p[0], priceAt), timeOfDay(rules.dates, p[1], priceAt));
+        bar.profit = single(number(rules.numbers, e[1], equityAt));
+        bar.cash = single(number(rules.numbers, e[2], equityAt));
+        bar.close = single(number(rules.numbers, p[4], priceAt));
     }
     return bars;
 }
@@ -168,14 +214,15 @@ QList<store::TSimulatorEquityRecord> parseSimulatorEquity(QStringView text, cons
     while (lines.next(line)) {
         store::splitCellViews(line, c);
         requireCells(kEquityTable, lines, c, 7 + k, line);
+        const CellPlace at{kEquityTable, lines.lineNumber()};
         store::TSimulatorEquityRecord& bar = bars.emplace_back();
-        const double date = rules.dates.toDateTime(c[0]);
-        bar.date = k == 1 ? withTimeOfDay(date, rules.dates.timeOfDay(c[1])) : date;
-        bar.profit = single(n.toFloat(c[1 + k]));
-        bar.longEquity = single(n.toFloat(c[2 + k]));
-        bar.shortEquity = single(n.toFloat(c[3 + k]));
-        bar.buyAndHold = single(n.toFloat(c[4 + k]));
-        bar.cash = single(n.toFloat(c[6 + k]));
+        const double date = dateTime(rules.dates, c[0], at);
+        bar.date = k == 1 ? withTimeOfDay(date, timeOfDay(rules.dates, c[1], at)) : date;
+        bar.profit = single(number(n, c[1 + k], at));
+        bar.longEquity = single(number(n, c[2 + k], at));
+        bar.shortEquity = single(number(n, c[3 + k], at));
+        bar.buyAndHold = single(number(n, c[4 + k], at));
+        bar.cash = single(number(n, c[6 + k], at));
     }
     return bars;
 }

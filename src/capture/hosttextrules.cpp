@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -14,6 +15,10 @@ namespace sv::capture {
 // ---- numbers ------------------------------------------------------------------------------------
 
 namespace {
+
+bool isDigitChar(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 bool isNumberChar(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E';
@@ -65,6 +70,9 @@ HostNumberRule::HostNumberRule(const FormatSnapshot& format) {
             m_removed << token;
     }
     const QString decimal = format.decimalSeparator.isEmpty() ? QStringLiteral(".") : format.decimalSeparator;
+    if (format.thousandSeparator != decimal && !format.thousandSeparator.trimmed().isEmpty())
+        m_thousand = format.thousandSeparator;
+    m_decimalText = decimal;
     m_decimalIsOneChar = decimal.size() == 1;
     m_decimal = decimal.front().unicode();
 
@@ -96,7 +104,8 @@ HostNumberRule::HostNumberRule(const FormatSnapshot& format) {
 }
 
 HostNumberRule::Parsed HostNumberRule::parseAscii(const char* begin, const char* end, Kind kind) const {
-    Parsed result{false, 0};
+    // Invalid until a whole number is read.
+    Parsed result{false, 0, true};
     const char* p = begin;
     // from_chars takes no plus sign; the host's reader takes one.
     if (p < end && *p == '+') {
@@ -107,25 +116,44 @@ HostNumberRule::Parsed HostNumberRule::parseAscii(const char* begin, const char*
     if (p == end)
         return result;
     if (kind == Kind::Float) {
-        if (const std::optional<double> plain = plainDecimal(p, end)) {
-            result.value = *plain;
-            return result;
-        }
+        if (const std::optional<double> plain = plainDecimal(p, end))
+            return {false, *plain, false};
         double value = 0;
         const auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
-        if (ec == std::errc() && ptr == end)
-            result.value = value;
+        if (ec == std::errc() && ptr == end && std::isfinite(value))
+            return {false, value, false};
     } else {
         qint64 value = 0;
         const auto [ptr, ec] = std::from_chars(p, end, value, 10);
         if (ec == std::errc() && ptr == end && value >= std::numeric_limits<qint32>::min() &&
             value <= std::numeric_limits<qint32>::max())
-            result.value = double(value);
+            return {false, double(value), false};
     }
     return result;
 }
 
+bool HostNumberRule::groupsValid(QStringView cell) const {
+    if (m_thousand.isEmpty())
+        return true;
+    const qsizetype decimalAt = cell.indexOf(m_decimalText);
+    for (qsizetype at = cell.indexOf(m_thousand); at >= 0; at = cell.indexOf(m_thousand, at + 1)) {
+        if (decimalAt >= 0 && at > decimalAt)
+            return false;
+        const qsizetype group = at + m_thousand.size();
+        if (at == 0 || !isDigitChar(cell[at - 1].unicode()) || group + 3 > cell.size())
+            return false;
+        for (qsizetype i = group; i < group + 3; ++i)
+            if (!isDigitChar(cell[i].unicode()))
+                return false;
+        if (group + 3 < cell.size() && isDigitChar(cell[group + 3].unicode()))
+            return false;
+    }
+    return true;
+}
+
 HostNumberRule::Parsed HostNumberRule::parse(QStringView cell, Kind kind) const {
+    if (!groupsValid(cell))
+        return {false, 0, true};
     if (!m_fastPath)
         return parseSlow(cell, kind);
     constexpr qsizetype kCapacity = 64;
@@ -161,7 +189,7 @@ HostNumberRule::Parsed HostNumberRule::parse(QStringView cell, Kind kind) const 
     if (n == 0)
         return {};
     if (invalid)
-        return {false, 0};
+        return {false, 0, true};
     return parseAscii(buffer, buffer + n, kind);
 }
 
@@ -173,7 +201,7 @@ HostNumberRule::Parsed HostNumberRule::parseSlow(QStringView cell, Kind kind) co
     if (rest.size() > 2 && rest.front() == QLatin1Char('(') && rest.back() == QLatin1Char(')')) {
         rest = rest.sliced(1, rest.size() - 2);
         if (rest.front() == QLatin1Char('-') || rest.front() == QLatin1Char('+'))
-            return {false, 0};
+            return {false, 0, true};
         Parsed inner = parseDigits(rest, kind);
         if (inner.value != 0)
             inner.value = -inner.value;
@@ -193,7 +221,7 @@ HostNumberRule::Parsed HostNumberRule::parseDigits(const QString& rest, Kind kin
         } else if (isNumberChar(c)) {
             ascii += char(c);
         } else {
-            return {false, 0};
+            return {false, 0, true};
         }
     }
     return parseAscii(ascii.data(), ascii.data() + ascii.size(), kind);
@@ -204,6 +232,26 @@ QString HostNumberRule::cleaned(QStringView cell) const {
     for (const QString& token : m_removed)
         text.remove(token, Qt::CaseSensitive);
     return text;
+}
+
+namespace {
+
+CellValue cellValue(bool empty, bool invalid, double value) {
+    if (invalid)
+        return {CellValue::Status::Invalid, 0};
+    return empty ? CellValue{} : CellValue{CellValue::Status::Value, value};
+}
+
+} // namespace
+
+CellValue HostNumberRule::readFloat(QStringView cell) const {
+    const Parsed p = parse(cell, Kind::Float);
+    return cellValue(p.empty, p.invalid, p.value);
+}
+
+CellValue HostNumberRule::readInteger(QStringView cell) const {
+    const Parsed p = parse(cell, Kind::Integer);
+    return cellValue(p.empty, p.invalid, p.value);
 }
 
 std::optional<double> HostNumberRule::toOptionalFloat(QStringView cell) const {
@@ -505,13 +553,17 @@ bool HostDateRule::parse(QStringView text, qint64& days, qint64& msOfDay) const 
     return false;
 }
 
-double HostDateRule::toDateTime(QStringView cell) const {
+CellValue HostDateRule::readDateTime(QStringView cell) const {
     qint64 days = 0, ms = 0;
     if (!parse(cell, days, ms))
-        return 0;
+        return cell.trimmed().isEmpty() ? CellValue{} : CellValue{CellValue::Status::Invalid, 0};
     // As store::toOleDate: before day 0 the day counts down while the time still counts up.
     const double fraction = double(ms) / double(kMsPerDay);
-    return days >= 0 ? double(days) + fraction : double(days) - fraction;
+    return {CellValue::Status::Value, days >= 0 ? double(days) + fraction : double(days) - fraction};
+}
+
+double HostDateRule::toDateTime(QStringView cell) const {
+    return readDateTime(cell).value;
 }
 
 double HostDateRule::timeOfDay(QStringView cell) const {

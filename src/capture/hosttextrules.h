@@ -20,13 +20,29 @@ public:
     explicit HostTextError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A cell as a rule reads it: a value, nothing (an empty cell, "N/A"), or a text that is no value in
+// the host's conventions. The capture stores no value from a text it could not read.
+struct CellValue {
+    enum class Status { Value, Empty, Invalid };
+    Status status = Status::Empty;
+    double value = 0;
+    [[nodiscard]] bool invalid() const { return status == Status::Invalid; }
+    [[nodiscard]] std::optional<double> optional() const {
+        return status == Status::Value ? std::optional<double>(value) : std::nullopt;
+    }
+};
+
 // The host number rule: removes, in this order and each everywhere, the host's currency symbol, the
 // blank, "%", "N/A", "INF", the locale's thousand separator, the locale's currency string and "$",
 // then reads the rest with the locale's decimal separator. A rest in parentheses is negative. A rest
-// that is no number gives 0.
+// that is no number, or a thousand separator out of place, is invalid (read as 0 by the plain readers).
 class HostNumberRule {
 public:
     explicit HostNumberRule(const FormatSnapshot& format);
+
+    [[nodiscard]] CellValue readFloat(QStringView cell) const;
+    // A whole number that fits 32 bits; anything else is invalid.
+    [[nodiscard]] CellValue readInteger(QStringView cell) const;
 
     // The number, or nothing when the cleaned text is empty ("N/A", "INF").
     [[nodiscard]] std::optional<double> toOptionalFloat(QStringView cell) const;
@@ -43,13 +59,20 @@ private:
     struct Parsed {
         bool empty = true;
         double value = 0;
+        bool invalid = false;
     };
     [[nodiscard]] Parsed parse(QStringView cell, Kind kind) const;
     [[nodiscard]] Parsed parseSlow(QStringView cell, Kind kind) const;
     [[nodiscard]] Parsed parseDigits(const QString& rest, Kind kind) const;
     [[nodiscard]] Parsed parseAscii(const char* begin, const char* end, Kind kind) const;
 
+    // False when a thousand separator stands anywhere but before a group of three digits of the
+    // whole part: "1.432,33" is no US number.
+    [[nodiscard]] bool groupsValid(QStringView cell) const;
+
     QStringList m_removed; // in removal order, empty ones left out
+    QString m_thousand;
+    QString m_decimalText;
     char16_t m_decimal = u'.';
     bool m_decimalIsOneChar = true;
     // Cells made only of digits, signs, exponents, the decimal separator and one-character removals
@@ -69,7 +92,10 @@ public:
     // English. `referenceYear` 0 means the current year.
     HostDateRule(const FormatSnapshot& format, const QLocale& names, int referenceYear = 0);
 
-    // Days since 1899-12-30 with the time of day as the fraction (store::toOleDate); 0 for none.
+    // Days since 1899-12-30 with the time of day as the fraction (store::toOleDate); empty for a
+    // blank cell, invalid for a text that is no date or time.
+    [[nodiscard]] CellValue readDateTime(QStringView cell) const;
+    // The same with 0 for none.
     [[nodiscard]] double toDateTime(QStringView cell) const;
     // The time of day of the text as a fraction of a day; 0 when it holds no time.
     [[nodiscard]] double timeOfDay(QStringView cell) const;

@@ -1,4 +1,5 @@
 #include "backtest.h"
+#include "capture/hostconventions.h"
 #include "capture/hosttext.h"
 #include "hosttexts.h"
 #include "qtstandin.h"
@@ -71,6 +72,12 @@ private Q_SLOTS:
     void note();
     void standinTextsRoundTrip_data();
     void standinTextsRoundTrip();
+    void unreadableCellsStopTheReading_data();
+    void unreadableCellsStopTheReading();
+    void moneyShownInCapitalLines_data();
+    void moneyShownInCapitalLines();
+    void hostInAnotherLocale_data();
+    void hostInAnotherLocale();
 };
 
 void TestCaptureText::linesFollowTheStoreRule_data() {
@@ -157,8 +164,10 @@ void TestCaptureText::numberRule_data() {
     de.currencyString = QStringLiteral("€");
     QTest::newRow("de_euro") << de << QStringLiteral("1.234,56 €") << true << 1234.56;
     QTest::newRow("de_dollar") << de << QStringLiteral("-$1.234,50") << true << -1234.5;
-    // The point is the thousand separator here, so it goes.
-    QTest::newRow("de_point") << de << QStringLiteral("1.5") << true << 15.0;
+    // The point is the thousand separator here: before one digit it is out of place, and "1.5" no number.
+    QTest::newRow("de_point_out_of_place") << de << QStringLiteral("1.5") << true << 0.0;
+    QTest::newRow("de_groups") << de << QStringLiteral("-1.234.567,5") << true << -1234567.5;
+    QTest::newRow("us_comma_before_two_digits") << us << QStringLiteral("$1.432,33") << true << 0.0;
 
     FormatSnapshot fr = de;
     fr.thousandSeparator = QString(QChar(0x202F));
@@ -519,3 +528,147 @@ void TestCaptureText::standinTextsRoundTrip() {
 
 QTEST_APPLESS_MAIN(TestCaptureText)
 #include "tst_capturetext.moc"
+
+void TestCaptureText::unreadableCellsStopTheReading_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString tradesHeader =
+        QStringLiteral("Position\tSymbol\tShares\tEntry Date\tEntry Price\tExit Date\tExit "
+                       "Price\t%\tNet\tBars\tPB\tES\tXS\tCum\tMAE\tMFE\r\n");
+    const auto trade = [&](const QString& shares, const QString& date, const QString& profit) {
+        return tradesHeader +
+               QStringLiteral("Long\tX\t%1\t%2\t1.00\t\t\t1%\t%3\t1\t$1.00\tE\t\t$1.00\t0%\t0%\r\n")
+                   .arg(shares, date, profit);
+    };
+    // A German host's money read with a US program's separators would be a different number.
+    QTest::newRow("money in other separators")
+        << "trades" << trade("10", "3/14/2024", "$1.432,33")
+        << "Trades - line 2: \"$1.432,33\" is no number in the host's number and date conventions";
+    QTest::newRow("shares with a point")
+        << "trades" << trade("10.5", "3/14/2024", "$1.00") << "Trades - line 2: \"10.5\" is no whole number";
+    QTest::newRow("day first date") << "trades" << trade("10", "14.03.2024", "$1.00")
+                                    << "Trades - line 2: \"14.03.2024\" is no date";
+    QTest::newRow("figure with letters")
+        << "performance" << QStringLiteral("Performance\tAll\r\nNet Profit\t$12x\r\n")
+        << "Performance - line 2: \"$12x\" is no number";
+    QTest::newRow("equity text") << "equity"
+                                 << QStringLiteral("Date\tEquity\tCash\r\n3/14/2024\tabc\t$0.00\r\n")
+                                 << "Equity - line 2: \"abc\" is no number";
+}
+
+void TestCaptureText::unreadableCellsStopTheReading() {
+    QFETCH(QString, table);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const HostTextRules rules(usSnapshot(), QLocale(QStringLiteral("en_US")), 2025);
+    const QString price = QStringLiteral("Date\tTime\tHigh\tLow\tClose\r\n3/14/2024\t00:00:00\t1\t1\t1\r\n");
+    try {
+        if (table == QLatin1String("trades"))
+            (void)parseTrades(text, rules);
+        else if (table == QLatin1String("performance"))
+            (void)parsePerformance(text, rules);
+        else
+            (void)parseChartScriptEquity(text, price, rules);
+        QFAIL("the text was read");
+    } catch (const HostTextError& e) {
+        QVERIFY2(QString::fromStdString(e.what()).startsWith(message), e.what());
+    }
+}
+
+void TestCaptureText::moneyShownInCapitalLines_data() {
+    QTest::addColumn<QString>("starting");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("shown"); // decimal, thousand, currency; empty: nothing read
+    QTest::newRow("US") << "$100,000.00"
+                        << "($1,234.56)" << QStringList{".", ",", "$"};
+    QTest::newRow("German") << "$100.000,00"
+                            << "-$457,14" << QStringList{",", ".", "$"};
+    QTest::newRow("Swiss apostrophe") << "CHF 1\u2019000\u2019000.00"
+                                      << "CHF 99.50" << QStringList{".", "\u2019", "CHF"};
+    QTest::newRow("symbol after, blank thousands") << "100\u00a0000,00 \u20ac"
+                                                   << "5,00 \u20ac" << QStringList{",", "\u00a0", "\u20ac"};
+    QTest::newRow("no thousands shown") << "$5000.00"
+                                        << "$4999.99" << QStringList{".", "", "$"};
+    QTest::newRow("cells disagree") << "$100,000.00"
+                                    << "$100.000,00" << QStringList{};
+    QTest::newRow("no decimals") << "$100,000"
+                                 << "$100,000" << QStringList{};
+    QTest::newRow("uneven groups") << "$10,00,000.00"
+                                   << "$1.00" << QStringList{};
+}
+
+void TestCaptureText::moneyShownInCapitalLines() {
+    QFETCH(QString, starting);
+    QFETCH(QString, ending);
+    QFETCH(QStringList, shown);
+    const QString text = QStringLiteral("Performance\tAll Trades\tLong Trades\r\nStarting Capital\t%1\t%1\r\n"
+                                        "Ending Capital\t%2\t%2\r\nNet Profit\t$1.00\t$1.00\r\n")
+                             .arg(starting, ending);
+    const std::optional<ShownMoney> money = moneyShownIn(text);
+    QCOMPARE(money.has_value(), !shown.isEmpty());
+    if (money)
+        QCOMPARE((QStringList{money->decimalSeparator, money->thousandSeparator, money->currencySymbol}),
+                 shown);
+}
+
+void TestCaptureText::hostInAnotherLocale_data() {
+    QTest::addColumn<QString>("hostLocale");
+    QTest::addColumn<QString>("programLocale");
+    QTest::addColumn<bool>("systemTells");
+    QTest::addColumn<bool>("readable"); // false: refused as a whole
+    for (const bool tells : {true, false}) {
+        const auto row = [&](const char* host, const char* program, bool readable) {
+            QTest::addRow("%s host, %s program, %s", host, program, tells ? "told" : "from the table")
+                << QString::fromLatin1(host) << QString::fromLatin1(program) << tells << readable;
+        };
+        row("de_DE", "en_US", tells);
+        row("en_US", "de_DE", tells);
+        row("de_CH", "en_US", tells);
+        row("en_US", "C", tells);
+        // The separators are read off the table; the dates then follow the program's own order.
+        row("en_GB", "en_US", tells);
+    }
+}
+
+// The stand-in writes a backtest in one locale's style and the program runs in another: the capture
+// reads exactly what the host's own locale reads, or refuses the whole text; never other values.
+void TestCaptureText::hostInAnotherLocale() {
+    QFETCH(QString, hostLocale);
+    QFETCH(QString, programLocale);
+    QFETCH(bool, systemTells);
+    QFETCH(bool, readable);
+    using namespace sv::standin;
+    const QLocale host(hostLocale);
+    const HostFormat format = hostFormatFromLocale(host);
+    const std::vector<Bar> bars = makePriceSeries("MSFT", 400, false);
+    const BacktestResult chart =
+        runChartScript("MSFT", bars, StrategyParameters{}, Sizing::fromPositionSizeText("$10K Dollar"));
+    const QString performance = qtText(performanceText(chart, format));
+    const QString trades = qtText(tradesText(chart, format));
+    const QString equity = qtText(chartScriptEquityText(chart, format));
+    const QString price = qtText(priceDataText(chart, format));
+
+    const HostTextRules own(FormatSnapshot::fromLocale(host), host, 2025);
+    std::optional<HostConventions> told;
+    if (systemTells)
+        told = HostConventions{qtText(format.decimalSeparator), qtText(format.groupSeparator),
+                               QStringLiteral("$"), qtText(format.dateFormat), qtText(format.timeFormat)};
+    const QLocale program(programLocale);
+    const ConventionChoice choice = chooseConventions(FormatSnapshot::fromLocale(program), told, performance);
+    QVERIFY2(choice.format, qPrintable(choice.error));
+    const HostTextRules rules(*choice.format, program, 2025);
+
+    QCOMPARE(parsePerformance(performance, rules).values, parsePerformance(performance, own).values);
+    try {
+        const QList<store::TTradeRecord> read = parseTrades(trades, rules);
+        const QList<store::TChartScriptEquityRecord> readEquity =
+            parseChartScriptEquity(equity, price, rules);
+        QVERIFY2(readable, "a text that leaves doubt was read");
+        QCOMPARE(store::encodeTrades(read), store::encodeTrades(parseTrades(trades, own)));
+        QCOMPARE(store::encodeChartScriptEquity(readEquity),
+                 store::encodeChartScriptEquity(parseChartScriptEquity(equity, price, own)));
+    } catch (const HostTextError& e) {
+        QVERIFY2(!readable, e.what());
+    }
+}

@@ -26,6 +26,19 @@ struct ClipboardSource {
     QString winePrefix; // the prefix's Unix folder; empty for programs outside Wine
 };
 
+// How a program writes numbers and dates, as its own platform's locale tells: the separators, the
+// currency symbol and the short date and time formats in Qt's pattern letters (d dd M MM MMM MMMM
+// yy yyyy h hh H HH m mm s ss AP). A program in Wine keeps its prefix's locale, which need not be
+// this program's.
+struct HostConventions {
+    QString decimalSeparator;
+    QString thousandSeparator;
+    QString currencySymbol;
+    QString shortDateFormat;
+    QString shortTimeFormat;
+    friend bool operator==(const HostConventions&, const HostConventions&) = default;
+};
+
 // The platform's window and process services that the host access needs, and nothing more.
 // Every operation accepts handle 0 and then yields 0, false or an empty text; none throws.
 // Texts cross as UTF-8: a buffer of N characters holds at most N - 1 bytes plus the terminating zero,
@@ -82,6 +95,12 @@ public:
     [[nodiscard]] virtual std::optional<quint32> programClipboardCopy(ProcessId process) {
         Q_UNUSED(process);
         return 0;
+    }
+
+    // The conventions of program `process`; nullopt when its platform cannot tell.
+    [[nodiscard]] virtual std::optional<HostConventions> hostConventions(ProcessId process) {
+        Q_UNUSED(process);
+        return std::nullopt;
     }
 
     // A program that missed an answer once is not waited on again until forgiven: every later call
