@@ -1,5 +1,6 @@
 #include "browse/reporttreemodel.h"
 
+#include "browse/figures.h"
 #include "common/numberformat.h"
 #include "store/metricdefinitions.h"
 #include "store/reporttable.h"
@@ -61,14 +62,22 @@ qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots,
     return index;
 }
 
-void fillMetrics(ReportNode& node, qint64 id, qint32 test, const std::array<double, kMetricCount>& metrics) {
+void fillMetrics(std::vector<ReportNode>& nodes, qint32 index, std::vector<ExactFigure>& exact, qint64 id,
+                 qint32 test, const std::array<double, kMetricCount>& metrics) {
+    ReportNode& node = nodes[size_t(index)];
     node.id = id;
     node.test = test;
     for (int m = 0; m < kMetricCount; ++m) {
-        if (kMetrics[size_t(m)].type == MetricType::Integer)
-            node.metrics[size_t(m)].count = qint32(metrics[size_t(m)]);
-        else
-            node.metrics[size_t(m)].value = float(metrics[size_t(m)]);
+        const double value = metrics[size_t(m)];
+        if (kMetrics[size_t(m)].type == MetricType::Integer) {
+            node.metrics[size_t(m)].count = qint32(value);
+            continue;
+        }
+        node.metrics[size_t(m)].value = compactFigure(value);
+        if (!carriedByFloat(value)) {
+            node.exact |= quint32(1) << m;
+            exact.push_back({index, m, value});
+        }
     }
 }
 
@@ -98,6 +107,18 @@ bool isSignedMetricColumn(int column) {
     default:
         return false;
     }
+}
+
+QString ReportPath::fullText() const {
+    if (isEmpty())
+        return {};
+    return QStringLiteral("%1 \u203A %2 \u203A %3 \u203A test %4").arg(kind, script, symbol).arg(test);
+}
+
+QString ReportPath::shortText() const {
+    if (isEmpty())
+        return {};
+    return QStringLiteral("%1 \u00B7 %2 \u00B7 test %3").arg(script, symbol).arg(test);
 }
 
 void ReportNode::setName(QStringView text) {
@@ -154,7 +175,7 @@ void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QB
     if (test < 0)
         *--p = u'-';
     const qint32 report = addNode(m_symbol, 3, QStringView(p, end));
-    fillMetrics(m_nodes[size_t(report)], id, test, metrics);
+    fillMetrics(m_nodes, report, m_exact, id, test, metrics);
     m_nodes[size_t(report)].hasNote = hasNote;
     ++m_reports;
 }
@@ -187,6 +208,7 @@ void ReportTreeModel::reset(Builder&& builder) {
     m_nodes = std::move(builder.m_nodes);
     m_roots = std::move(builder.m_roots);
     m_childLists = std::move(builder.m_childLists);
+    m_exact = std::move(builder.m_exact);
     if (m_sortColumn >= 0) {
         sortChildren(m_roots);
         for (std::vector<qint32>& children : m_childLists)
@@ -201,6 +223,7 @@ void ReportTreeModel::clear() {
     m_nodes.clear();
     m_roots.clear();
     m_childLists.clear();
+    m_exact.clear();
     endResetModel();
 }
 
@@ -236,7 +259,7 @@ QModelIndex ReportTreeModel::addReport(const ReportRow& row) {
     if (symbolNode < 0)
         symbolNode = appendNode(scriptNode, 2, symbol);
     const qint32 report = appendNode(symbolNode, 3, QString::number(row.test));
-    fillMetrics(m_nodes[size_t(report)], row.id, row.test, row.metrics);
+    fillMetrics(m_nodes, report, m_exact, row.id, row.test, row.metrics);
     m_nodes[size_t(report)].hasNote = row.hasNote;
     if (m_sortColumn >= 0)
         sort(m_sortColumn, m_sortOrder);
@@ -297,6 +320,17 @@ QModelIndex ReportTreeModel::indexOfId(qint64 id) const {
         if (m_nodes[i].id == id && !m_nodes[i].removed)
             return createIndex(m_nodes[i].row, 0, quintptr(i));
     return {};
+}
+
+ReportPath ReportTreeModel::path(const QModelIndex& index) const {
+    const ReportNode* report = node(index);
+    if (!report || report->level != 3)
+        return {};
+    const ReportNode& symbol = m_nodes[size_t(report->parent)];
+    const ReportNode& script = m_nodes[size_t(symbol.parent)];
+    const ReportNode& kind = m_nodes[size_t(script.parent)];
+    return {kind.nameView().toString(), script.nameView().toString(), symbol.nameView().toString(),
+            report->test};
 }
 
 qint64 ReportTreeModel::reportCount() const {
@@ -448,21 +482,23 @@ int ReportTreeModel::columnCount(const QModelIndex&) const {
     return kColumnCount;
 }
 
+double ReportTreeModel::figure(const ReportNode& node, int metric) const {
+    const auto m = size_t(metric);
+    if (kMetrics[m].type == MetricType::Integer)
+        return node.metrics[m].count;
+    if (!(node.exact & (quint32(1) << metric)))
+        return decimalOf(node.metrics[m].value);
+    const ExactFigure key{qint32(&node - m_nodes.data()), metric, 0.0};
+    const auto found = std::lower_bound(m_exact.begin(), m_exact.end(), key);
+    return found != m_exact.end() && !(key < *found) ? found->value : double(node.metrics[m].value);
+}
+
 QString ReportTreeModel::cellText(const ReportNode& node, int column) const {
     if (column == 0)
         return node.nameView().toString();
     if (node.level != 3 || column > kMetricCount)
         return {};
-    const size_t m = size_t(column - 1);
-    switch (kMetrics[m].format) {
-    case MetricFormat::Count:
-        return QString::number(node.metrics[m].count);
-    case MetricFormat::Percent:
-        return formatFixed(node.metrics[m].value, m_settings.percentDecimals, m_settings.decimalSeparator);
-    case MetricFormat::Float:
-        break;
-    }
-    return formatFixed(node.metrics[m].value, m_settings.floatDecimals, m_settings.decimalSeparator);
+    return figureText(figure(node, column - 1), kMetrics[size_t(column - 1)].format, m_settings);
 }
 
 void ReportTreeModel::setHasNote(qint64 id, bool hasNote) {

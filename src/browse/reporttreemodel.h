@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace sv::store {
@@ -34,12 +35,18 @@ struct ReportNode {
     qint32 row = 0;        // place among its siblings
     qint32 test = 0;       // report nodes: the test number the name shows
     qint32 childList = -1; // groups: their list in the tree's child lists; -1 on reports
-    qint64 id = 0;         // report nodes: the report's Id; 0 on other levels
+    // Report nodes: one bit per metric whose float does not give back the stored value; that value
+    // is kept in the tree's list of exact figures.
+    quint32 exact = 0;
+    qint64 id = 0; // report nodes: the report's Id; 0 on other levels
+    // Counts, and figures as floats (see figures.h); sorting and filtering compare these.
     std::array<Metric, store::kMetricCount> metrics{};
 
     void setName(QStringView text);
     [[nodiscard]] QStringView nameView() const { return {name.data(), nameLength}; }
 };
+// A tree of 100,000 reports stays near 25 MB.
+static_assert(sizeof(ReportNode) <= 256);
 
 // The values of one report row as the tree needs them.
 struct ReportRow {
@@ -50,6 +57,30 @@ struct ReportRow {
     qint64 id = 0;
     std::array<double, store::kMetricCount> metrics{};
     bool hasNote = false;
+};
+
+// Where a report sits in the tree: kind, script, symbol and test. Empty for no report.
+struct ReportPath {
+    QString kind;
+    QString script;
+    QString symbol;
+    qint32 test = 0;
+
+    [[nodiscard]] bool isEmpty() const { return kind.isEmpty(); }
+    // "ChartScript › MA Crossover › MSFT › test 3"
+    [[nodiscard]] QString fullText() const;
+    // "MA Crossover · MSFT · test 3": the path without the kind.
+    [[nodiscard]] QString shortText() const;
+};
+
+// A stored figure that its node's float does not give back exactly.
+struct ExactFigure {
+    qint32 node;
+    qint32 metric;
+    double value;
+    friend bool operator<(const ExactFigure& a, const ExactFigure& b) {
+        return std::tie(a.node, a.metric) < std::tie(b.node, b.metric);
+    }
 };
 
 struct ReportTreeSettings {
@@ -97,6 +128,7 @@ public:
         std::vector<ReportNode> m_nodes;
         std::vector<qint32> m_roots;
         std::vector<std::vector<qint32>> m_childLists;
+        std::vector<ExactFigure> m_exact;
         QByteArray m_scriptUtf8;
         QByteArray m_symbolUtf8;
         qint32 m_kind = -1;
@@ -117,6 +149,8 @@ public:
     [[nodiscard]] QList<qint64> reportIds(const QModelIndex& index) const;
     [[nodiscard]] const ReportNode* node(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex indexOfId(qint64 id) const;
+    // The path of a report node; empty for groups and invalid indexes.
+    [[nodiscard]] ReportPath path(const QModelIndex& index) const;
     [[nodiscard]] qint64 reportCount() const;
 
     // Text terms must each be in the report's script, symbol or test name; every condition must hold.
@@ -141,6 +175,8 @@ public:
 
     // The ordering of two siblings for a column (before a descending sort reverses it).
     [[nodiscard]] int compare(const ReportNode& a, const ReportNode& b, int column) const;
+    // The stored value of a report's metric (0-based, in the Metric table's order).
+    [[nodiscard]] double figure(const ReportNode& node, int metric) const;
     [[nodiscard]] QString cellText(const ReportNode& node, int column) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -163,6 +199,8 @@ private:
     // Only groups have children: their lists live here, so a report node carries no list of its own.
     std::vector<std::vector<qint32>> m_childLists;
     std::vector<qint32> m_noChildren;
+    // In node order: nodes are only ever appended.
+    std::vector<ExactFigure> m_exact;
     ReportTreeSettings m_settings;
     NoteHeadline m_noteHeadline;
     int m_sortColumn = -1;
