@@ -1,6 +1,7 @@
 #include "browse/reportbrowser.h"
 
 #include "common/commandguard.h"
+#include "common/messagebox.h"
 #include "common/statusbar.h"
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
@@ -252,9 +253,23 @@ void ReportBrowser::selectNode(const QModelIndex& index) {
     LoadReport(id);
 }
 
+QString ReportBrowser::groupDeleteQuestion(const QModelIndex& group, qsizetype reports) const {
+    const QModelIndex at = group.siblingAtColumn(0);
+    QString name = at.data().toString();
+    // A symbol's name alone may stand under several scripts.
+    if (m_treeModel.node(at)->level == 2)
+        name = QStringLiteral("%1 in %2").arg(name, at.parent().data().toString());
+    return QStringLiteral("Delete %1 reports of %2?").arg(reports).arg(name);
+}
+
 void ReportBrowser::deleteFocusedNode() {
     const QModelIndex focused = m_treeScript->currentIndex();
     if (m_databases.currentTableName().isEmpty() || !focused.isValid())
+        return;
+    // One key press never takes a whole group unasked.
+    const QList<qint64> ids = m_treeModel.reportIds(focused);
+    if (ids.size() > 1 &&
+        !showMessage(m_treeScript, MessageKind::Confirmation, groupDeleteQuestion(focused, ids.size())))
         return;
     const WaitCursor wait;
     writeLog(QStringLiteral("Delete report"));
@@ -262,7 +277,7 @@ void ReportBrowser::deleteFocusedNode() {
     // no report is shown.
     SaveReportEdits();
     store::ReportTable table(m_database, m_databases.currentTableName());
-    table.remove(m_treeModel.reportIds(focused));
+    table.remove(ids);
     forgetReport();
     {
         // Removing the node moves the view's current row; that is no choice of the user's. Nothing

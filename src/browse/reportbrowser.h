@@ -78,6 +78,7 @@ public:
     bool selectReport(qint64 id);
     void LoadReport(qint64 id);
     void ClearData(ClearKind kind);
+    // Deletes the focused report, or every report below the focused group once the user agreed.
     void deleteFocusedNode();
     void expandAll();
     void collapseAll();
@@ -102,6 +103,8 @@ Q_SIGNALS:
 private:
     // The tooltip of a report with a note: the first visible line of its stored note.
     [[nodiscard]] QString noteHeadline(qint64 id);
+    // "Delete 37 reports of MA Crossover?"
+    [[nodiscard]] QString groupDeleteQuestion(const QModelIndex& group, qsizetype reports) const;
     void progress(const QString& text);
     [[nodiscard]] bool wanted(ReportPart part, const LoadedReport& report) const;
     void loadPart(ReportPart part, const LoadedReport& report);

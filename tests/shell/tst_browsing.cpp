@@ -189,21 +189,58 @@ private Q_SLOTS:
         QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"3", "2", "1"}));
     }
 
+    void deleteRemovesExactlyTheRowsBelowTheNode_data() {
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<QString>("question"); // empty: deleted without asking
+        QTest::addColumn<QStringList>("kept"); // "kind/script/symbol/test" of the rows left
+        const QStringList all{"0/Alpha/MSFT/1", "1/Alpha/List/1", "0/Alpha/MSFT/2",
+                              "0/Beta/IBM/1",   "0/Alpha/MSFT/3", "0/" + m_longName + "/X/1"};
+        const auto without = [&](const QStringList& gone) {
+            QStringList rest = all;
+            for (const QString& key : gone)
+                rest.removeOne(key);
+            return rest;
+        };
+        QTest::newRow("one report") << QStringList{"ChartScript", "Alpha", "MSFT", "2"} << false << QString()
+                                    << without({"0/Alpha/MSFT/2"});
+        QTest::newRow("group of one report")
+            << QStringList{"ChartScript", "Beta"} << false << QString() << without({"0/Beta/IBM/1"});
+        QTest::newRow("script declined")
+            << QStringList{"ChartScript", "Alpha"} << false << "Delete 3 reports of Alpha?" << all;
+        QTest::newRow("script agreed")
+            << QStringList{"ChartScript", "Alpha"} << true << "Delete 3 reports of Alpha?"
+            << without({"0/Alpha/MSFT/1", "0/Alpha/MSFT/2", "0/Alpha/MSFT/3"});
+        QTest::newRow("symbol agreed")
+            << QStringList{"ChartScript", "Alpha", "MSFT"} << true << "Delete 3 reports of MSFT in Alpha?"
+            << without({"0/Alpha/MSFT/1", "0/Alpha/MSFT/2", "0/Alpha/MSFT/3"});
+        QTest::newRow("kind agreed") << QStringList{"ChartScript"} << true
+                                     << "Delete 5 reports of ChartScript?" << QStringList{"1/Alpha/List/1"};
+    }
     void deleteRemovesExactlyTheRowsBelowTheNode() {
+        QFETCH(QStringList, node);
+        QFETCH(bool, agree);
+        QFETCH(QString, question);
+        QFETCH(QStringList, kept);
+        QStringList asked;
+        setMessagePresenter([&](MessageKind kind, const QString& text) {
+            asked << text;
+            return kind == MessageKind::Confirmation && agree;
+        });
+        const auto restore = qScopeGuard([] { setMessagePresenter({}); });
         openForm();
-        const qint64 msft2 = m_ids.value(QStringLiteral("0/Alpha/MSFT/2"));
-        select(path({"ChartScript", "Alpha", "MSFT", "2"}));
-        m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
-        QVERIFY(!storedIds().contains(msft2));
-        QCOMPARE(storedIds().size(), 5);
-        QCOMPARE(names(path({"ChartScript", "Alpha", "MSFT"})), (QStringList{"1", "3"}));
-        QCOMPARE(browser().CurrentReportId, -1);
-
-        select(path({"ChartScript"}));
-        m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
-        QCOMPARE(storedIds(), QList<qint64>{m_ids.value(QStringLiteral("1/Alpha/List/1"))});
-        QCOMPARE(names({}), QStringList{"Simulator"});
-        QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is deleted"));
+        select(path(node));
+        // The Delete key in the tree, as a user presses it.
+        browser().treeScript()->setFocus();
+        QTest::keyClick(browser().treeScript(), Qt::Key_Delete);
+        QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question});
+        QList<qint64> expected;
+        for (const QString& key : kept)
+            expected << m_ids.value(key);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(storedIds(), expected);
+        QCOMPARE(path(node).isValid(), !question.isEmpty() && !agree);
+        QCOMPARE(model().reportCount(), qint64(kept.size()));
     }
 
     void loadReportFillsPerformanceCaptionAndPanels() {
