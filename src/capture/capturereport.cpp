@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -60,6 +61,23 @@ public:
 
 private:
     HostDesktop& m_desktop;
+};
+
+// Once the host is found, a busy host gets as long to answer a step's message as the step has for
+// its copy: a host laying out a long script must not count as stopped. The search for the host
+// keeps the short wait, so that a stopped program does not hold it up.
+class StepReplyTimeout {
+public:
+    StepReplyTimeout(HostDesktop& desktop, int ms) : m_desktop(desktop), m_saved(desktop.replyTimeout()) {
+        m_desktop.setReplyTimeout(std::max(ms, m_saved));
+    }
+    ~StepReplyTimeout() { m_desktop.setReplyTimeout(m_saved); }
+    StepReplyTimeout(const StepReplyTimeout&) = delete;
+    StepReplyTimeout& operator=(const StepReplyTimeout&) = delete;
+
+private:
+    HostDesktop& m_desktop;
+    int m_saved;
 };
 
 // True when the text's first line begins with the given cells.
@@ -174,6 +192,7 @@ void ReportCapture::capture(Run& run) {
         fail(run, QStringLiteral("Wealth-Lab Developer/Pro is not running."));
         return;
     }
+    const StepReplyTimeout stepWait(host.desktop(), kCopyRounds * kRoundMs);
     run.hostProcess = host.desktop().windowProcessId(run.main);
     run.clipboardSource = host.desktop().clipboardSource(run.hostProcess);
     const ActiveHostChild child = host.GetActiveHostChild(run.main);

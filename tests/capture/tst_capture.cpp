@@ -479,6 +479,10 @@ void TestCapture::misbehavingHost_data() {
     QTest::newRow("owner_never_answers")
         << QByteArray("SilentOwner=Performance:8000") << performanceTimeout << false;
     QTest::newRow("short_hang") << QByteArray("Hang=1:600") << QString() << true;
+    // Busy longer than a message's usual wait, but within the step's own time.
+    QTest::newRow("busy_at_script_step") << QByteArray("Hang=5:1500") << QString() << true;
+    QTest::newRow("busy_at_performance_step") << QByteArray("Hang=1:3000") << QString() << true;
+    QTest::newRow("busy_at_trades_step") << QByteArray("Hang=2:3000") << QString() << true;
     QTest::newRow("hang_at_script_step")
         << QByteArray("Hang=5:20000") << QStringLiteral("Script - Timeout while Script transfer.") << false;
     QTest::newRow("money_in_parentheses") << QByteArray("NegativeMoney=Parentheses") << QString() << true;

@@ -103,6 +103,11 @@ public:
         return std::nullopt;
     }
 
+    // How long a call waits for a program's answer before the program counts as stopped; 0 where
+    // calls do not wait on another process.
+    [[nodiscard]] virtual int replyTimeout() const { return 0; }
+    virtual void setReplyTimeout(int ms) { Q_UNUSED(ms); }
+
     // A program that missed an answer once is not waited on again until forgiven: every later call
     // to it fails at once, so a hung program costs one reply timeout and not one per call.
     [[nodiscard]] virtual bool stoppedAnswering(ProcessId process) const {

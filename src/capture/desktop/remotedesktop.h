@@ -40,6 +40,8 @@ public:
     bool postMessage(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) override;
     [[nodiscard]] ProcessId windowProcessId(WindowHandle window) override;
     [[nodiscard]] quint32 systemProcessId(ProcessId process) const override;
+    [[nodiscard]] int replyTimeout() const override { return m_timeoutMs; }
+    void setReplyTimeout(int ms) override { m_timeoutMs = ms; }
     [[nodiscard]] bool stoppedAnswering(ProcessId process) const override;
     void forgiveStoppedPrograms() override;
     // Names the desktop folder and why it is unsafe, when it is.
