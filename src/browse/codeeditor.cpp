@@ -181,7 +181,12 @@ void CodeEditor::paintEvent(QPaintEvent* event) {
 
 void CodeEditor::setRowColors(const QHash<int, QColor>& colors) {
     m_rowColors = colors;
+    repaintRows();
+}
+
+void CodeEditor::repaintRows() {
     viewport()->update();
+    m_gutter->update();
 }
 
 void CodeEditor::setTopRow(int row) {

@@ -44,6 +44,9 @@ public:
     void setEditorFont(const QString& family, int pointSize);
 
     [[nodiscard]] int gutterWidth() const;
+    // Paints the visible rows and the gutter again, for subclasses whose colours or numbers change
+    // while the text stays the same.
+    void repaintRows();
 
     // Colours the script as the attributes say, row by row as rows come into view (and the rows
     // near them), so a long text costs nothing to load. Once only.

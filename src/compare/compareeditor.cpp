@@ -32,6 +32,8 @@ void CompareEditor::showAlignment(const Alignment* alignment) {
         setLines(target);
     m_shown = target;
     setTopRow(0);
+    // The same text may come with other markers: the colours and the gutter change all the same.
+    repaintRows();
 }
 
 bool CompareEditor::holdsAllButPlaceholders(const QStringList& target) const {
@@ -74,7 +76,7 @@ void CompareEditor::insertPlaceholders(const QStringList& target) {
 
 void CompareEditor::setChangeColors(const ChangeColors& colors) {
     m_colors = colors;
-    viewport()->update();
+    repaintRows();
 }
 
 int CompareEditor::firstVisibleRow() const {

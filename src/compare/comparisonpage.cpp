@@ -146,7 +146,20 @@ void ComparisonPage::showRows(CounterState counters) {
 }
 
 void ComparisonPage::updateFigures() {
-    m_metrics->setFigures(m_name1->text(), m_firstFigures, m_name2->text(), m_secondFigures, m_numbers);
+    // The name panels show the tree's caption of the report, often only its test number; the strip
+    // names the whole report where it is known.
+    const auto rowTitle = [](const browse::ReportPath& path, const QLabel* name) {
+        return path.isEmpty() ? name->text() : path.shortText();
+    };
+    m_metrics->setFigures(rowTitle(m_firstPath, m_name1), m_firstFigures, rowTitle(m_secondPath, m_name2),
+                          m_secondFigures, m_numbers);
+}
+
+void ComparisonPage::setName(Side side, const QString& name, const browse::ReportPath& path) {
+    QLabel* label = nameLabel(side);
+    label->setText(name);
+    label->setToolTip(path.fullText());
+    (side == Side::First ? m_firstPath : m_secondPath) = path;
 }
 
 void ComparisonPage::First(const PickedScript& script) {
@@ -155,7 +168,7 @@ void ComparisonPage::First(const PickedScript& script) {
     m_alignment = Alignment(script.lines, m_secondLines);
     m_firstLines = script.lines;
     m_firstFigures = script.figures;
-    m_name1->setText(script.name);
+    setName(Side::First, script.name, script.path);
     showRows(CounterState::Reset);
     updateFigures();
 }
@@ -166,7 +179,7 @@ void ComparisonPage::Second(const PickedScript& script) {
     m_alignment = Alignment(m_firstLines, script.lines);
     m_secondLines = script.lines;
     m_secondFigures = script.figures;
-    m_name2->setText(script.name);
+    setName(Side::Second, script.name, script.path);
     showRows(CounterState::Reset);
     updateFigures();
 }
@@ -243,7 +256,7 @@ void ComparisonPage::applyLoad(const HeldLoad& load) {
     if (load.mode == CompareMode::Rotate) {
         m_firstLines = m_secondLines;
         m_firstFigures = m_secondFigures;
-        m_name1->setText(m_name2->text());
+        setName(Side::First, m_name2->text(), m_secondPath);
     }
     Second(load.script);
 }

@@ -29,12 +29,13 @@ class OverviewStrip;
 // What loading a report does to the comparison.
 enum class CompareMode : quint8 { Manual = 0, Auto = 1, Rotate = 2 };
 
-// A script picked for the comparison: the loaded report's name, the Script page's lines and the
-// report's figures.
+// A script picked for the comparison: the loaded report's name, the Script page's lines, the
+// report's figures and where the report sits in the tree.
 struct PickedScript {
     QString name;
     QStringList lines;
     ReportFigures figures;
+    browse::ReportPath path = {};
 };
 
 // The comparison commands of the window's action list.
@@ -143,6 +144,7 @@ private:
     void runComparison();
     void setCommandsEnabled(bool enabled);
     void updateFigures();
+    void setName(Side side, const QString& name, const browse::ReportPath& path);
     void syncScroll(const CompareEditor* from, CompareEditor* to);
 
     TDiff m_engine;
@@ -151,6 +153,8 @@ private:
     QStringList m_secondLines; // SecondScriptLines
     ReportFigures m_firstFigures;
     ReportFigures m_secondFigures;
+    browse::ReportPath m_firstPath;
+    browse::ReportPath m_secondPath;
     Alignment m_alignment; // the editors' rows and the markers (CompareMarkers)
     CompareMode m_mode = CompareMode::Manual;
     bool m_comparing = false;

@@ -1,9 +1,12 @@
 #include "compare/metricsstrip.h"
 
-#include "common/numberformat.h"
+#include "browse/figures.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace sv::compare {
 
@@ -17,34 +20,19 @@ const store::Metric& metricOf(std::string_view field) {
     Q_UNREACHABLE();
 }
 
-QString valueText(const store::Metric& metric, double value, const browse::ReportTreeSettings& settings) {
-    switch (metric.format) {
-    case store::MetricFormat::Count:
-        return QString::number(qRound64(value));
-    case store::MetricFormat::Percent:
-        return formatFixed(value, settings.percentDecimals, settings.decimalSeparator);
-    case store::MetricFormat::Float:
-        break;
-    }
-    return formatFixed(value, settings.floatDecimals, settings.decimalSeparator);
-}
-
 QColor signColor(double value, const browse::ReportTreeSettings& settings) {
     return value < 0 ? settings.fontNegative : settings.fontPositive;
 }
 
 } // namespace
 
-ReportFigures figuresOf(const browse::ReportNode& node) {
+ReportFigures figuresOf(const browse::ReportTreeModel& model, const browse::ReportNode& node) {
     ReportFigures figures;
     if (node.level != 3)
         return figures;
     figures.present = true;
-    for (std::size_t i = 0; i < store::kMetricCount; ++i) {
-        figures.values[i] = store::kMetrics[i].type == store::MetricType::Integer
-                                ? double(node.metrics[i].count)
-                                : double(node.metrics[i].value);
-    }
+    for (int i = 0; i < store::kMetricCount; ++i)
+        figures.values[std::size_t(i)] = model.figure(node, i);
     return figures;
 }
 
@@ -61,7 +49,7 @@ std::array<MetricColumn, kStripFields.size()> metricColumns(const ReportFigures&
         const auto fill = [&](MetricCell& cell, const ReportFigures& figures) {
             if (!figures.present)
                 return;
-            cell.text = valueText(metric, figures.values[m], settings);
+            cell.text = browse::figureText(figures.values[m], metric.format, settings);
             if (signedColumn)
                 cell.color = signColor(figures.values[m], settings);
         };
@@ -69,7 +57,7 @@ std::array<MetricColumn, kStripFields.size()> metricColumns(const ReportFigures&
         fill(column.cells[1], second);
         if (first.present && second.present) {
             const double difference = second.values[m] - first.values[m];
-            QString text = valueText(metric, difference, settings);
+            QString text = browse::figureText(difference, metric.format, settings);
             // A difference reads with its sign either way.
             if (difference > 0 && !text.startsWith(QLatin1Char('-')))
                 text.prepend(QLatin1Char('+'));
@@ -79,17 +67,17 @@ std::array<MetricColumn, kStripFields.size()> metricColumns(const ReportFigures&
     return columns;
 }
 
-MetricsStrip::MetricsStrip(QWidget* parent) : QWidget(parent) {
+MetricsStrip::MetricsStrip(QWidget* parent) : QWidget(parent), m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("CompareMetrics"));
-    auto* grid = new QGridLayout(this);
+    // The cells keep their whole texts; a page narrower than the strip scrolls it sideways.
+    auto* table = new QWidget;
+    auto* grid = new QGridLayout(table);
     grid->setContentsMargins(4, 2, 4, 2);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(1);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column <= int(kStripFields.size()); ++column) {
-            auto* label = new QLabel(this);
-            // The strip never holds the page wider than the editors need.
-            label->setMinimumWidth(1);
+            auto* label = new QLabel(table);
             label->setAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
                                             : Qt::AlignRight | Qt::AlignVCenter);
             if (row == 0) {
@@ -102,8 +90,32 @@ MetricsStrip::MetricsStrip(QWidget* parent) : QWidget(parent) {
         }
     }
     grid->setColumnStretch(0, 1);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidget(table);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
     m_cells[3][0]->setText(QStringLiteral("Difference"));
     setFigures(QString(), {}, QString(), {}, {});
+}
+
+void MetricsStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void MetricsStrip::fitHeight() {
+    // As high as the table, plus the scroll bar when the table is wider than the strip. The height
+    // follows the width and never the other way round, so this settles at once.
+    QWidget* table = m_scroll->widget();
+    const bool scrolls = table->minimumSizeHint().width() > width();
+    const int bar = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
+    const int height = table->sizeHint().height() + bar;
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
 }
 
 QLabel* MetricsStrip::cell(int row, int column) const {
@@ -127,6 +139,7 @@ void MetricsStrip::setFigures(const QString& firstName, const ReportFigures& fir
             label->setPalette(palette);
         }
     }
+    fitHeight();
 }
 
 } // namespace sv::compare

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QLabel;
+class QScrollArea;
 
 namespace sv::compare {
 
@@ -21,7 +22,7 @@ struct ReportFigures {
 };
 
 // The figures of a report node of the reports tree; absent for a group node.
-[[nodiscard]] ReportFigures figuresOf(const browse::ReportNode& node);
+[[nodiscard]] ReportFigures figuresOf(const browse::ReportTreeModel& model, const browse::ReportNode& node);
 
 // The Metric table's fields the strip sets side by side, left to right.
 inline constexpr std::array<std::string_view, 8> kStripFields{
@@ -44,7 +45,8 @@ struct MetricColumn {
 metricColumns(const ReportFigures& first, const ReportFigures& second,
               const browse::ReportTreeSettings& settings);
 
-// The figures strip under the editors: a row per report and a row of differences.
+// The figures strip under the editors: a row per report and a row of differences. Every text is
+// shown whole; when the page is narrower than the strip, the strip scrolls sideways.
 class MetricsStrip : public QWidget {
     Q_OBJECT
 public:
@@ -56,8 +58,15 @@ public:
     // The label of a cell: row 0 holds the titles, rows 1-3 the first, second and difference rows;
     // column 0 holds the row names.
     [[nodiscard]] QLabel* cell(int row, int column) const;
+    [[nodiscard]] QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitHeight();
+
+    QScrollArea* m_scroll;
     std::array<std::array<QLabel*, kStripFields.size() + 1>, 4> m_cells{};
 };
 

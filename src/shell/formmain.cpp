@@ -224,10 +224,12 @@ void TFormMain::createComparisonPage() {
     m_comparison = new compare::ComparisonPage(*m_highlight);
     addPage(*m_comparison);
     const auto picked = [this] {
-        compare::PickedScript script{m_browser->CurrentReportName, m_scriptNote->editScript()->lines(), {}};
+        compare::PickedScript script{
+            m_browser->CurrentReportName, m_scriptNote->editScript()->lines(), {}, {}};
         const QModelIndex index = m_browser->treeModel().indexOfId(m_browser->CurrentReportId);
         if (const browse::ReportNode* node = m_browser->treeModel().node(index))
-            script.figures = compare::figuresOf(*node);
+            script.figures = compare::figuresOf(m_browser->treeModel(), *node);
+        script.path = m_browser->treeModel().path(index);
         return script;
     };
     m_comparison->bindActions({m_actions[Command::ACompare_First], m_actions[Command::ACompare_Second],
@@ -513,6 +515,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     // A capture still waiting for the host ends quietly: nothing stored, nothing shown.
     if (m_capture)
         m_capture->abort();
+    // So does a comparison that is still running.
+    if (m_comparison)
+        m_comparison->cancelComparison();
     writeLog(QStringLiteral("Terminate allocation memory thread"));
     if (m_memoryThread)
         m_memoryThread->requestInterruption();

@@ -5,9 +5,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 using namespace sv::compare;
@@ -34,6 +37,40 @@ QStringList numbered(int count, std::initializer_list<int> changed = {}) {
 QString counters(const ComparisonPage& page) {
     return page.counterLabel(dkAdded)->text() + QLatin1Char('|') + page.counterLabel(dkModified)->text() +
            QLatin1Char('|') + page.counterLabel(dkDeleted)->text();
+}
+
+// The number after a counter's caption; 0 for a counter without one.
+int counterValue(const QLabel* counter) {
+    return counter->text().section(QLatin1Char(':'), 1).trimmed().toInt();
+}
+
+// What the window shows now, as last painted: a fresh grab would paint again and hide a missing
+// repaint.
+QImage shownPixels(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// The scripts the colour test picks by letter.
+QStringList script(char name) {
+    switch (name) {
+    case 'b':
+        return numbered(12);
+    case 'm': // three rows modified
+        return numbered(12, {3, 5, 7});
+    case 'a': { // two rows added
+        QStringList lines = numbered(12);
+        lines.insert(4, QStringLiteral("new one"));
+        lines.insert(9, QStringLiteral("new two"));
+        return lines;
+    }
+    case 'd': { // two rows deleted, one modified
+        QStringList lines = numbered(12, {10});
+        lines.removeAt(5);
+        lines.removeAt(1);
+        return lines;
+    }
+    }
+    return {};
 }
 
 } // namespace
@@ -63,6 +100,11 @@ private Q_SLOTS:
     void eventBudgetLetsEventsThroughFirstThenWaits();
     void eventBudgetThrowsOnceCancelled();
     void figuresStrip();
+    void paintedColoursFollowTheLastComparison_data();
+    void paintedColoursFollowTheLastComparison();
+    void namesCarryTheReportsPath();
+    void figuresStripKeepsWholeLabels_data();
+    void figuresStripKeepsWholeLabels();
 
 private:
     sv::highlight::HighlightAttributes* m_attributes = nullptr;
@@ -423,6 +465,159 @@ void TestComparisonPage::figuresStrip() {
     m_page->setMetricsVisible(false);
     QVERIFY(!m_page->metricsVisible());
     QVERIFY(!strip->isVisible());
+}
+
+void TestComparisonPage::paintedColoursFollowTheLastComparison_data() {
+    // Steps: F, S, A (Auto load), R (Rotate load) with a script letter; C compares.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("modified rows only") << QStringList{"Fb", "Sm", "C"};
+    QTest::newRow("first after a comparison") << QStringList{"Fb", "Sm", "C", "Fb"};
+    QTest::newRow("second after a comparison") << QStringList{"Fb", "Sm", "C", "Sm"};
+    QTest::newRow("same script after changes") << QStringList{"Fb", "Sa", "C", "Sb", "C"};
+    QTest::newRow("added, then modified") << QStringList{"Fb", "Sa", "C", "Sm", "C"};
+    QTest::newRow("deleted after modified") << QStringList{"Fb", "Sm", "C", "Sd", "C", "Fm", "C"};
+    QTest::newRow("auto loads") << QStringList{"Fb", "Am", "Aa", "Ab", "Ad"};
+    QTest::newRow("rotate loads") << QStringList{"Fb", "Rm", "Rm", "Ra", "Rd", "Rb"};
+}
+
+void TestComparisonPage::paintedColoursFollowTheLastComparison() {
+    QFETCH(QStringList, steps);
+    const ComparisonStyle style;
+    const ChangeColors colors{style.added, style.deleted, style.modified};
+    for (const QString& step : steps) {
+        const PickedScript picked{step, script(step.back().toLatin1()), {}};
+        switch (step.front().toLatin1()) {
+        case 'F':
+            m_page->First(picked);
+            break;
+        case 'S':
+            m_page->Second(picked);
+            break;
+        case 'C':
+            m_page->Compare();
+            break;
+        case 'A':
+        case 'R':
+            m_page->setCompareMode(step.front() == QLatin1Char('A') ? CompareMode::Auto
+                                                                    : CompareMode::Rotate);
+            m_page->reportLoaded(picked);
+            break;
+        }
+        // Whatever repaint the step asked for happens now; nothing else paints.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = shownPixels(m_page);
+        const Alignment& alignment = m_page->alignment();
+        const int rows = int(qMax(alignment.lines(Side::First).size(), alignment.lines(Side::Second).size()));
+        std::array<int, 3> painted{};
+        for (CompareEditor* editor : {m_page->script1(), m_page->script2()}) {
+            QVERIFY(rows < editor->visibleRows());
+            std::array<int, 3> counted{};
+            for (QTextBlock block = editor->document()->firstBlock(); block.isValid(); block = block.next()) {
+                const int row = block.blockNumber() + 1;
+                const QRect box = editor->cursorRect(QTextCursor(block));
+                // Right of every text, in the row's middle.
+                const QPoint at = editor->viewport()->mapTo(
+                    m_page, QPoint(editor->viewport()->width() - 3, box.center().y()));
+                const std::optional<TDiffKind> kind = alignment.rowKind(row);
+                const QColor expected = kind ? colors[*kind] : style.background;
+                QVERIFY2(shown.pixelColor(at) == expected,
+                         qPrintable(QStringLiteral("%1, %2 row %3: %4 instead of %5")
+                                        .arg(step, editor->objectName())
+                                        .arg(row)
+                                        .arg(shown.pixelColor(at).name(), expected.name())));
+                if (kind)
+                    ++counted[*kind];
+            }
+            if (editor == m_page->script1())
+                painted = counted;
+            QCOMPARE(counted, painted);
+        }
+        QCOMPARE(painted[dkAdded], counterValue(m_page->counterLabel(dkAdded)));
+        QCOMPARE(painted[dkModified], counterValue(m_page->counterLabel(dkModified)));
+        QCOMPARE(painted[dkDeleted], counterValue(m_page->counterLabel(dkDeleted)));
+
+        // The overview strip: each row's band in its kind's colour, or the strip's own.
+        OverviewStrip* strip = m_page->overview();
+        for (int row = 1; row <= rows; ++row) {
+            const int y = int((row - 0.5) * strip->height() / rows);
+            const QPoint at = strip->mapTo(m_page, QPoint(strip->width() / 2, y));
+            const std::optional<TDiffKind> kind = alignment.rowKind(row);
+            const QColor expected = kind ? colors[*kind] : strip->palette().color(QPalette::Window);
+            QVERIFY2(shown.pixelColor(at) == expected,
+                     qPrintable(QStringLiteral("%1, overview row %2").arg(step).arg(row)));
+        }
+    }
+}
+
+void TestComparisonPage::namesCarryTheReportsPath() {
+    const sv::browse::ReportPath first{QStringLiteral("ChartScript"), QStringLiteral("MA Crossover"),
+                                       QStringLiteral("MSFT"), 1};
+    const sv::browse::ReportPath second{QStringLiteral("Simulator"), QStringLiteral("RSI Swing"),
+                                        QStringLiteral("Portfolio"), 1};
+    m_page->First({QStringLiteral("1"), letters("AB"), {}, first});
+    m_page->Second({QStringLiteral("1"), letters("AC"), {}, second});
+    // The panels keep the tree's caption; the whole path is in their tooltips and on the strip.
+    QCOMPARE(m_page->nameLabel(Side::First)->text(), QStringLiteral("1"));
+    QCOMPARE(m_page->nameLabel(Side::First)->toolTip(),
+             QStringLiteral("ChartScript \u203A MA Crossover \u203A MSFT \u203A test 1"));
+    QCOMPARE(m_page->nameLabel(Side::Second)->toolTip(),
+             QStringLiteral("Simulator \u203A RSI Swing \u203A Portfolio \u203A test 1"));
+    MetricsStrip* strip = m_page->metricsStrip();
+    QCOMPARE(strip->cell(1, 0)->text(), QStringLiteral("MA Crossover \u00B7 MSFT \u00B7 test 1"));
+    QCOMPARE(strip->cell(2, 0)->text(), QStringLiteral("RSI Swing \u00B7 Portfolio \u00B7 test 1"));
+    // Rotate: the second report moves to the first place, path and all.
+    m_page->setCompareMode(CompareMode::Rotate);
+    m_page->reportLoaded({QStringLiteral("2"), letters("AD"), {}, first});
+    QCOMPARE(m_page->nameLabel(Side::First)->toolTip(), second.fullText());
+    QCOMPARE(strip->cell(1, 0)->text(), second.shortText());
+    QCOMPARE(m_page->nameLabel(Side::Second)->text(), QStringLiteral("2"));
+    QCOMPARE(strip->cell(2, 0)->text(), first.shortText());
+}
+
+void TestComparisonPage::figuresStripKeepsWholeLabels_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<qreal>("fontScale");
+    // The page at the window's built-in size, at twice the font, and roomy.
+    QTest::newRow("built-in") << 470 << 1.0;
+    QTest::newRow("built-in at 2x") << 940 << 2.0;
+    QTest::newRow("wide") << 1600 << 1.0;
+}
+
+void TestComparisonPage::figuresStripKeepsWholeLabels() {
+    QFETCH(int, width);
+    QFETCH(qreal, fontScale);
+    QFont font = m_page->font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    m_page->setFont(font);
+    ReportFigures figures;
+    figures.present = true;
+    figures.values.fill(-123456.789);
+    const sv::browse::ReportPath path{QStringLiteral("ChartScript"),
+                                      QStringLiteral("Moving Average Crossover"), QStringLiteral("MSFT"), 12};
+    m_page->First({QStringLiteral("12"), letters("AB"), figures, path});
+    m_page->Second({QStringLiteral("12"), letters("AC"), figures, path});
+    m_page->resize(width, 500);
+    MetricsStrip* strip = m_page->metricsStrip();
+    QTRY_COMPARE(strip->width(), width);
+    QScrollArea* scroll = strip->scrollArea();
+    QWidget* table = scroll->widget();
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column <= int(kStripFields.size()); ++column) {
+            const QLabel* label = strip->cell(row, column);
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(label->contentsRect().width() >= needed &&
+                         label->height() >= label->fontMetrics().height(),
+                     qPrintable(label->text()));
+            QVERIFY(table->rect().contains(label->geometry()));
+        }
+    }
+    // What does not fit is reached by scrolling, and the scroll bar covers no row.
+    const bool scrolls = table->width() > scroll->viewport()->width();
+    QTRY_COMPARE(scroll->horizontalScrollBar()->isVisible(), scrolls);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), qMax(0, table->width() - scroll->viewport()->width()));
+    QCOMPARE(scroll->viewport()->height(), table->height());
+    QCOMPARE(scrolls, width < 1000);
 }
 
 QTEST_MAIN(TestComparisonPage)
