@@ -25,10 +25,12 @@ float compactFigure(double value) {
 }
 
 bool carriedByFloat(double value) {
-    return decimalOf(compactFigure(value)) == value;
+    return isUndefinedFigure(value) || decimalOf(compactFigure(value)) == value;
 }
 
 QString figureText(double value, store::MetricFormat format, const ReportTreeSettings& settings) {
+    if (isUndefinedFigure(value))
+        return QStringLiteral("N/A");
     switch (format) {
     case store::MetricFormat::Count:
         return QString::number(qRound64(value));

@@ -20,6 +20,10 @@ using store::kMetrics;
 using store::MetricFormat;
 using store::MetricType;
 
+// What compare() gives when one figure is undefined: beyond -1..1, so that sorting keeps it last
+// in both directions.
+constexpr int kUndefinedLast = 2;
+
 namespace {
 
 // A small yellow page with a folded corner, drawn once: the mark of a report with a note.
@@ -70,7 +74,7 @@ void fillMetrics(std::vector<ReportNode>& nodes, qint32 index, std::vector<Exact
     for (int m = 0; m < kMetricCount; ++m) {
         const double value = metrics[size_t(m)];
         if (kMetrics[size_t(m)].type == MetricType::Integer) {
-            node.metrics[size_t(m)].count = qint32(value);
+            node.metrics[size_t(m)].count = isUndefinedFigure(value) ? kUndefinedCount : qint32(value);
             continue;
         }
         node.metrics[size_t(m)].value = compactFigure(value);
@@ -192,7 +196,8 @@ void ReportTreeModel::Builder::addTable(store::ReportTable& table, const std::fu
         fields, store::ReportTable::Order::Tree,
         [&](const store::Statement& s) {
             for (int m = 0; m < kMetricCount; ++m)
-                metrics[size_t(m)] = s.columnDouble(kFirstMetric + m);
+                metrics[size_t(m)] = s.isNull(kFirstMetric + m) ? std::numeric_limits<double>::quiet_NaN()
+                                                                : s.columnDouble(kFirstMetric + m);
             add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)), s.columnInt(0),
                 metrics, s.columnInt(noteColumn) != 0);
             if (afterReport)
@@ -364,10 +369,8 @@ FilterMatch ReportTreeModel::match(const ReportFilter& filter) const {
             continue;
         bool holds = true;
         for (const MetricCondition& condition : filter.conditions) {
-            const auto m = size_t(condition.metric);
-            const double value = kMetrics[m].type == MetricType::Integer ? double(node.metrics[m].count)
-                                                                         : double(node.metrics[m].value);
-            if (!condition.holds(value)) {
+            const double value = figure(node, condition.metric);
+            if (isUndefinedFigure(value) || !condition.holds(value)) {
                 holds = false;
                 break;
             }
@@ -400,6 +403,12 @@ int ReportTreeModel::compare(const ReportNode& a, const ReportNode& b, int colum
     if (a.level != 3 || b.level != 3 || a.parent != b.parent || column > kMetricCount)
         return 0;
     const size_t m = size_t(column - 1);
+    const bool undefinedA = kMetrics[m].type == MetricType::Integer ? a.metrics[m].count == kUndefinedCount
+                                                                    : isUndefinedFigure(a.metrics[m].value);
+    const bool undefinedB = kMetrics[m].type == MetricType::Integer ? b.metrics[m].count == kUndefinedCount
+                                                                    : isUndefinedFigure(b.metrics[m].value);
+    if (undefinedA || undefinedB)
+        return undefinedA == undefinedB ? 0 : (undefinedA ? kUndefinedLast : -kUndefinedLast);
     if (kMetrics[m].type == MetricType::Integer) {
         const qint32 x = a.metrics[m].count;
         const qint32 y = b.metrics[m].count;
@@ -418,6 +427,9 @@ void ReportTreeModel::sortChildren(std::vector<qint32>& children) {
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     std::stable_sort(children.begin(), children.end(), [&](qint32 x, qint32 y) {
         const int c = compare(m_nodes[size_t(x)], m_nodes[size_t(y)], column);
+        // Undefined figures stay last whichever way the column is sorted.
+        if (c == kUndefinedLast || c == -kUndefinedLast)
+            return c < 0;
         return descending ? c > 0 : c < 0;
     });
     renumber(children);
@@ -485,7 +497,8 @@ int ReportTreeModel::columnCount(const QModelIndex&) const {
 double ReportTreeModel::figure(const ReportNode& node, int metric) const {
     const auto m = size_t(metric);
     if (kMetrics[m].type == MetricType::Integer)
-        return node.metrics[m].count;
+        return node.metrics[m].count == kUndefinedCount ? std::numeric_limits<double>::quiet_NaN()
+                                                        : double(node.metrics[m].count);
     if (!(node.exact & (quint32(1) << metric)))
         return decimalOf(node.metrics[m].value);
     const ExactFigure key{qint32(&node - m_nodes.data()), metric, 0.0};

@@ -173,7 +173,8 @@ public:
     [[nodiscard]] int sortColumn() const { return m_sortColumn; }
     [[nodiscard]] Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
-    // The ordering of two siblings for a column (before a descending sort reverses it).
+    // The ordering of two siblings for a column (before a descending sort reverses it); ±2 when one
+    // figure is undefined, which no sort reverses.
     [[nodiscard]] int compare(const ReportNode& a, const ReportNode& b, int column) const;
     // The stored value of a report's metric (0-based, in the Metric table's order).
     [[nodiscard]] double figure(const ReportNode& node, int metric) const;

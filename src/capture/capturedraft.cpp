@@ -3,6 +3,8 @@
 #include "capture/hosttext.h"
 #include "store/blobs.h"
 
+#include <limits>
+
 namespace sv::capture {
 
 qint32 nextTestNumber(store::ReportTable& table, bool simulator, const QString& script,
@@ -80,7 +82,7 @@ CapturedReport CaptureDraft::write(store::ReportTable& table) const {
     report.test = m_names.test;
     report.hasNote = m_note && !m_note->isEmpty();
     for (int m = 0; m < store::kMetricCount; ++m)
-        report.metrics[m] = m_metrics[m].value_or(0.0);
+        report.metrics[m] = m_metrics[m].value_or(std::numeric_limits<double>::quiet_NaN());
     report.id = table.insert(fields());
     return report;
 }

@@ -21,7 +21,7 @@ struct CapturedReport {
     QString symbol; // as stored: at most 50 characters
     qint32 test = 0;
     qint64 id = 0;
-    std::array<double, store::kMetricCount> metrics{}; // a metric the host did not give is 0
+    std::array<double, store::kMetricCount> metrics{}; // NaN: the host gave no value ("N/A")
     bool hasNote = false;
 };
 

@@ -1,5 +1,6 @@
 #include "exporting/tablesources.h"
 
+#include "browse/figures.h"
 #include "browse/perfmodel.h"
 #include "browse/profit/equitymodel.h"
 #include "browse/reporttreemodel.h"
@@ -37,15 +38,21 @@ void ReportTreeRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     cells[0] = textCell(node.nameView().toString());
     for (size_t m = 0; m < kMetrics.size(); ++m) {
         ExportCell& cell = cells[m + 1];
+        // The stored value, as the tree shows it; an undefined figure is an empty cell.
+        const double value = m_model.figure(node, int(m));
+        if (browse::isUndefinedFigure(value)) {
+            cell = textCell(QString());
+            continue;
+        }
         switch (kMetrics[m].format) {
         case MetricFormat::Count:
-            cell = integerCell(node.metrics[m].count);
+            cell = integerCell(qint64(value));
             break;
         case MetricFormat::Percent:
-            cell = numberCell(node.metrics[m].value, s.percentDecimals, s.decimalSeparator);
+            cell = numberCell(value, s.percentDecimals, s.decimalSeparator);
             break;
         case MetricFormat::Float:
-            cell = numberCell(node.metrics[m].value, s.floatDecimals, s.decimalSeparator);
+            cell = numberCell(value, s.floatDecimals, s.decimalSeparator);
             break;
         }
     }

@@ -1,9 +1,12 @@
 // The reports tree shows each figure as the stored value rounded to its column's decimals, whether
 // the value fits the node's 32-bit float or is kept beside the tree.
 #include "browse/figures.h"
+#include "browse/reportfilter.h"
 #include "browse/reporttreemodel.h"
 
 #include <QTest>
+
+#include <limits>
 
 using namespace sv::browse;
 
@@ -36,6 +39,9 @@ private Q_SLOTS:
         QTest::newRow("digits beyond a float") << 1 << 0.1234567891 << 9 << "0.123456789" << false;
         QTest::newRow("percent") << 2 << 12.346 << 2 << "12.35" << true;
         QTest::newRow("count") << 5 << 37.0 << 3 << "37" << true;
+        const double undefined = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("undefined figure") << 1 << undefined << 3 << "N/A" << true;
+        QTest::newRow("undefined count") << 5 << undefined << 3 << "N/A" << true;
     }
     void storedValueRounded() {
         QFETCH(int, column);
@@ -58,6 +64,36 @@ private Q_SLOTS:
             const QModelIndex report = model->indexOfId(7);
             QCOMPARE(model->figure(*model->node(report), column - 1), value);
             QTEST(report.siblingAtColumn(column).data().toString(), "text");
+        }
+    }
+
+    // A figure the host showed as "N/A" is no number: it sorts after every number whichever way the
+    // column is sorted, and no condition on it holds.
+    void undefinedFigures() {
+        ReportTreeModel model;
+        ReportTreeModel::Builder builder;
+        const double undefined = std::numeric_limits<double>::quiet_NaN();
+        qint64 id = 0;
+        for (const double value : {2.0, undefined, -1.0, 3.0}) {
+            ReportRow row = reportWith(1, value);
+            row.id = ++id;
+            row.test = qint32(id);
+            builder.add(row);
+        }
+        model.reset(std::move(builder));
+        const auto columnOrder = [&](Qt::SortOrder order) {
+            model.sort(1, order);
+            const QModelIndex symbol = model.indexOfId(1).parent();
+            QStringList texts;
+            for (int r = 0; r < model.rowCount(symbol); ++r)
+                texts << model.index(r, 1, symbol).data().toString();
+            return texts;
+        };
+        QCOMPARE(columnOrder(Qt::AscendingOrder), (QStringList{"-1.000", "2.000", "3.000", "N/A"}));
+        QCOMPARE(columnOrder(Qt::DescendingOrder), (QStringList{"3.000", "2.000", "-1.000", "N/A"}));
+        for (const char* line : {"Net Profit > 0", "Net Profit < 100", "Net Profit <> 5"}) {
+            const FilterMatch match = model.match(parseReportFilter(QString::fromLatin1(line)));
+            QVERIFY2(!match.shown[size_t(ReportTreeModel::nodeIndex(model.indexOfId(2)))], line);
         }
     }
 };

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace sv;
@@ -133,7 +135,8 @@ void TestCaptureDraft::rowOfAChartScript() {
     QCOMPARE(report.test, 1);
     QCOMPARE(report.metrics[0], 1500.25);
     QCOMPARE(report.metrics[4], 12.0);
-    QCOMPARE(report.metrics[3], 0.0);
+    // "N/A" reaches the tree as no number, not as 0.
+    QVERIFY(std::isnan(report.metrics[3]));
 
     QVERIFY(field(report.id, QStringLiteral("Un1")).isNull());
     QCOMPARE(field(report.id, QStringLiteral("Script")).toString(), names.script);
