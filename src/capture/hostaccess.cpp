@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QThread>
 
 #include <array>
 #include <vector>
@@ -267,7 +266,7 @@ void HostAccess::waitForMenu(ProcessId process, bool open) {
     waited.start();
     while (hasMenuWindow(process) != open && waited.elapsed() < kMenuWaitMs &&
            !m_desktop.stoppedAnswering(process))
-        QThread::msleep(2);
+        m_desktop.pause(2);
 }
 
 void HostAccess::RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow) {

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void faultyConventionsReply();
     void unsafeFolderRefused_data();
     void unsafeFolderRefused();
+    void missingFolderMade_data();
+    void missingFolderMade();
 };
 
 void TestRemoteDesktop::hostAccessOverSocket_data() {
@@ -570,6 +572,7 @@ void TestRemoteDesktop::unsafeFolderRefused_data() {
     QTest::newRow("world-writable") << 0777 << false << false << writable;
     QTest::newRow("group-writable") << 0770 << false << false << writable;
     QTest::newRow("sticky world-writable") << 01777 << false << false << writable;
+    QTest::newRow("group may open") << 0750 << false << false << QStringLiteral("other users can open it");
     QTest::newRow("symbolic link") << 0700 << true << false << QStringLiteral("it is a symbolic link");
     QTest::newRow("another user's") << 0700 << false << true << QStringLiteral("it belongs to another user");
 }
@@ -614,6 +617,29 @@ void TestRemoteDesktop::unsafeFolderRefused() {
     ::chmod(QFile::encodeName(real).constData(), 0700);
     if (otherOwner)
         QVERIFY(::chown(QFile::encodeName(real).constData(), getuid(), getgid()) == 0);
+}
+
+void TestRemoteDesktop::missingFolderMade_data() {
+    QTest::addColumn<int>("umask");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 002") << 002;
+    QTest::newRow("umask 077") << 077;
+}
+
+// The program makes its desktop folder when it starts, private whatever the umask, so that a bridge
+// started later finds it.
+void TestRemoteDesktop::missingFolderMade() {
+    QFETCH(int, umask);
+    QTemporaryDir dir;
+    const QString folder = privateFolder(dir) + QStringLiteral("/stratovault-desktop");
+    const mode_t old = ::umask(mode_t(umask));
+    const auto restore = qScopeGuard([old] { ::umask(old); });
+    RemoteDesktop desktop(folder, kTimeout);
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_mode & 07777, mode_t(0700));
+    QVERIFY(desktop.unreachableReason().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRemoteDesktop)

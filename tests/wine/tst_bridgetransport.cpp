@@ -143,7 +143,7 @@ void TestBridgeTransport::ticket_data() {
     QTest::addColumn<bool>("accepted");
     const QByteArray good = ticketLine(4321, kClientToken, kServerToken);
     QTest::newRow("owner only") << good << 0600 << true;
-    QTest::newRow("group reads") << good << 0640 << true;
+    QTest::newRow("group reads") << good << 0640 << false;
     QTest::newRow("group writes") << good << 0660 << false;
     QTest::newRow("others read") << good << 0604 << false;
     QTest::newRow("no line end") << good.chopped(1) << 0600 << false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -63,18 +64,37 @@ void makeNonBlocking(SOCKET s) {
 
 } // namespace
 
-BridgeServer::BridgeServer(std::wstring folder, std::string winePrefix)
-    : m_folder(std::move(folder)), m_winePrefix(std::move(winePrefix)) {}
+BridgeServer::BridgeServer(std::wstring folder, std::string unixFolder, std::string winePrefix)
+    : m_folder(std::move(folder)), m_unixFolder(std::move(unixFolder)), m_winePrefix(std::move(winePrefix)) {
+    wchar_t windows[MAX_PATH] = {};
+    const UINT n = ::GetWindowsDirectoryW(windows, MAX_PATH);
+    m_windowsFolder = n > 0 && n < MAX_PATH ? std::wstring(windows, n) + L"\\" : std::wstring();
+}
 
 BridgeServer::~BridgeServer() {
     while (!m_programs.empty())
         retire(m_programs.begin()->first);
 }
 
-bool BridgeServer::start(std::wstring* error) {
-    if (const std::wstring risk = folderRisk(m_folder); !risk.empty()) {
-        *error = L"The desktop folder " + m_folder + L" is unsafe: " + risk;
-        return false;
+bool BridgeServer::start(const std::atomic<bool>& stop, std::wstring* error) {
+    // Stratovault makes the folder when it starts; a bridge started first makes it the same way, or
+    // waits while even the folder's parent is missing.
+    bool told = false;
+    for (;;) {
+        std::wstring risk;
+        const FolderState state = prepareFolder(m_unixFolder, &risk);
+        if (state == FolderState::Ready)
+            break;
+        if (state == FolderState::Unsafe) {
+            *error = L"The desktop folder " + m_folder + L" is unsafe: " + risk;
+            return false;
+        }
+        if (!told)
+            std::fwprintf(stderr, L"sv-hostbridge: waiting for the desktop folder %ls\n", m_folder.c_str());
+        told = true;
+        if (stop)
+            return false;
+        ::Sleep(200);
     }
     const auto client = randomBytes(wire::kTokenSize);
     const auto server = randomBytes(wire::kTokenSize);
@@ -130,7 +150,8 @@ void BridgeServer::publish(DWORD windowsProcessId) {
             return;
         const std::uint32_t id =
             wire::kFirstBridgeId + wire::loadU32(random->data()) % (0u - wire::kFirstBridgeId);
-        if (m_programs.count(id) != 0 || !publishPrivateFile(tokenPath(id), line))
+        const std::string unixPath = m_unixFolder + "/" + std::to_string(id) + ".tcp";
+        if (m_programs.count(id) != 0 || !publishPrivateFile(tokenPath(id), unixPath, line))
             continue;
         m_programs.emplace(id, std::make_unique<ServedProgram>(id, windowsProcessId, m_winePrefix));
         m_idOfProcess[windowsProcessId] = id;
@@ -158,39 +179,103 @@ void BridgeServer::refreshPrograms() {
             gone.push_back(id);
     for (const std::uint32_t id : gone)
         retire(id);
-    for (const DWORD pid : now)
-        if (m_idOfProcess.count(pid) == 0)
+    std::erase_if(m_ignored, [&](DWORD pid) { return now.count(pid) == 0; });
+    for (const DWORD pid : now) {
+        if (m_idOfProcess.count(pid) != 0 || m_ignored.count(pid) != 0)
+            continue;
+        if (couldBeHost(pid))
             publish(pid);
+        else
+            m_ignored.insert(pid);
+    }
+}
+
+bool BridgeServer::couldBeHost(DWORD windowsProcessId) const {
+    // Wine's own programs (explorer.exe, services, the clipboard manager) live in the Windows folder;
+    // the host is installed elsewhere. A program whose file cannot be told gets no ticket either.
+    const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, windowsProcessId));
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD size = DWORD(std::size(image));
+    if (!process || m_windowsFolder.empty() || !::QueryFullProcessImageNameW(process.get(), 0, image, &size))
+        return false;
+    const std::wstring path(image, size);
+    return ::CompareStringOrdinal(path.c_str(), int(std::min(path.size(), m_windowsFolder.size())),
+                                  m_windowsFolder.c_str(), int(m_windowsFolder.size()), TRUE) != CSTR_EQUAL;
 }
 
 void BridgeServer::acceptClients() {
-    for (;;) {
-        UniqueSocket s(::accept(m_listener.get(), nullptr, nullptr));
+    // A bounded batch per turn, so that a flood of connections cannot keep the served ones waiting.
+    for (std::size_t accepted = 0; accepted < 4 * kMaxStrangers; ++accepted) {
+        sockaddr_in address{};
+        int length = sizeof(address);
+        UniqueSocket s(::accept(m_listener.get(), reinterpret_cast<sockaddr*>(&address), &length));
         if (!s)
             return;
-        if (m_connections.size() >= kMaxConnections)
+        if (m_connections.size() >= kMaxConnections + kMaxStrangers)
             continue;
         makeNonBlocking(s.get());
         // Each request waits for its answer: send answers at once.
         const BOOL on = TRUE;
         ::setsockopt(s.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
+        limitStrangers(address.sin_addr.s_addr);
         auto c = std::make_unique<Connection>();
         c->socket = std::move(s);
-        m_connections.push_back(std::move(c));
+        c->peer = address.sin_addr.s_addr;
+        c->opened = std::chrono::steady_clock::now();
+        // A client sends its Hello as soon as it is connected: most are proven here and then.
+        receive(*c);
+        transmit(*c);
+        if (!c->closed)
+            m_connections.push_back(std::move(c));
     }
+}
+
+void BridgeServer::limitStrangers(std::uint32_t peer) {
+    std::size_t strangers = 0;
+    std::size_t fromPeer = 0;
+    for (const auto& c : m_connections)
+        if (c->program == 0 && !c->closed) {
+            ++strangers;
+            fromPeer += c->peer == peer ? 1 : 0;
+        }
+    // Connections are kept in the order they came, so the first match is the oldest.
+    const auto closeOldest = [&](bool samePeer) {
+        for (auto& c : m_connections)
+            if (c->program == 0 && !c->closed && (!samePeer || c->peer == peer)) {
+                c->closed = true;
+                return;
+            }
+    };
+    for (; fromPeer >= kMaxStrangersPerPeer; --fromPeer, --strangers)
+        closeOldest(true);
+    for (; strangers >= kMaxStrangers; --strangers)
+        closeOldest(false);
+    if (m_connections.size() >= kMaxConnections + kMaxStrangers)
+        std::erase_if(m_connections, [](const auto& c) { return c->closed; });
+}
+
+void BridgeServer::dropLateStrangers() {
+    const auto late = std::chrono::steady_clock::now() - std::chrono::milliseconds(kHandshakeMs);
+    for (auto& c : m_connections)
+        if (c->program == 0 && c->opened < late)
+            c->closed = true;
 }
 
 void BridgeServer::receive(Connection& c) {
     char buffer[64 * 1024];
-    for (;;) {
-        const int n = ::recv(c.socket.get(), buffer, sizeof(buffer), 0);
-        if (n > 0) {
-            c.in.append(buffer, std::size_t(n));
-            continue;
+    while (!c.closed) {
+        // Never more than the frame a connection may send next: a Hello before the secret is shown.
+        const std::size_t limit = c.program == 0 ? kMaxHelloFrame : wire::kMaxFrameSize + 4;
+        if (c.in.size() >= limit || c.out.size() > kMaxUnreadReplies)
+            return;
+        const int n = ::recv(c.socket.get(), buffer, int(std::min(sizeof(buffer), limit - c.in.size())), 0);
+        if (n <= 0) {
+            if (n == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK)
+                c.closed = true;
+            return;
         }
-        if (n == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK)
-            c.closed = true;
-        return;
+        c.in.append(buffer, std::size_t(n));
+        answer(c);
     }
 }
 
@@ -230,8 +315,8 @@ void BridgeServer::answer(Connection& c) {
     while (!c.closed) {
         const std::string_view rest = std::string_view(c.in).substr(used);
         const wire::FrameStart start = wire::frameStart(rest);
-        if (start.broken) {
-            c.closed = true; // not this protocol
+        if (start.broken || (c.program == 0 && start.frameSize > kMaxHelloFrame)) {
+            c.closed = true; // not this protocol, or more than a stranger may send
             break;
         }
         if (start.frameSize == 0 || rest.size() < start.frameSize)
@@ -257,7 +342,7 @@ void BridgeServer::answer(Connection& c) {
         const auto status = reply ? wire::Status::Ok : wire::Status::Malformed;
         wire::appendFrame(c.out, serial, std::uint8_t(status), reply.value_or(std::string()));
         if (c.out.size() > kMaxUnreadReplies)
-            c.closed = true;
+            break; // read on once the client has taken its answers
     }
     c.in.erase(0, used);
 }
@@ -272,12 +357,17 @@ void BridgeServer::run(const std::atomic<bool>& stop) {
         std::vector<WSAPOLLFD> fds;
         fds.push_back({m_listener.get(), POLLRDNORM, 0});
         for (const auto& c : m_connections)
-            fds.push_back({c->socket.get(), SHORT(POLLRDNORM | (c->out.empty() ? 0 : POLLWRNORM)), 0});
+            // A client that leaves its answers unread is not read from until it takes them.
+            fds.push_back({c->socket.get(),
+                           SHORT((c->out.size() > kMaxUnreadReplies ? 0 : POLLRDNORM) |
+                                 (c->out.empty() ? 0 : POLLWRNORM)),
+                           0});
         if (::WSAPoll(fds.data(), ULONG(fds.size()), kPollMs) < 0)
             ::Sleep(kPollMs);
-        if (fds[0].revents != 0)
-            acceptClients();
-        for (std::size_t i = 1; i < fds.size() && i <= m_connections.size(); ++i) {
+        // Connections first, new ones after: a client accepted last turn is heard before any newer
+        // connection can push it out.
+        const std::size_t known = m_connections.size();
+        for (std::size_t i = 1; i < fds.size() && i <= known; ++i) {
             Connection& c = *m_connections[i - 1];
             if (fds[i].revents & (POLLRDNORM | POLLHUP | POLLERR)) {
                 receive(c);
@@ -285,6 +375,10 @@ void BridgeServer::run(const std::atomic<bool>& stop) {
             }
             transmit(c);
         }
+        dropLateStrangers();
+        std::erase_if(m_connections, [](const auto& c) { return c->closed; });
+        if (fds[0].revents != 0)
+            acceptClients();
         std::erase_if(m_connections, [](const auto& c) { return c->closed; });
     }
     while (!m_programs.empty())

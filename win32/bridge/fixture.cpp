@@ -1,11 +1,14 @@
 // sv-bridgefixture.exe: a small window program for the bridge's tests, with the controls the capture
 // reads in the trading host: a tree view, a list view with a context menu that copies, an edit control
-// and a check box. `--copy <text>` puts the text on the clipboard at start, as another program would.
+// that an Enter key destroys, a check box, and a "Static" control that lists the numbers of the
+// messages posted to the main window. `--copy <text>` puts the text on the clipboard at start, as
+// another program would.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -20,6 +23,7 @@ struct Controls {
     HWND tree = nullptr;
     HWND list = nullptr;
     HWND edit = nullptr;
+    HWND posted = nullptr;
 };
 
 Controls g_controls; // the window procedures' view of the program's windows
@@ -57,6 +61,15 @@ LRESULT CALLBACK listProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
+// The edit goes when an Enter key reaches it, so that tests can take a window away.
+LRESULT CALLBACK editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        ::PostMessageW(g_controls.main, kDestroyEdit, 0, 0);
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 HTREEITEM addItem(HWND tree, HTREEITEM parent, const wchar_t* text) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent;
@@ -78,12 +91,14 @@ void createControls(HWND main) {
     g_controls.list = child(WC_LISTVIEWW, L"", LVS_REPORT, 100);
     g_controls.edit = child(L"EDIT", L"Edit text \u00e9", ES_MULTILINE, 190);
     const HWND check = child(L"BUTTON", L"Fixed Share/Contract", BS_AUTOCHECKBOX, 280);
+    g_controls.posted = child(L"STATIC", L"", 0, 370);
     ::SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
     const HTREEITEM root = addItem(g_controls.tree, TVI_ROOT, L"Scripts");
     const HTREEITEM item = addItem(g_controls.tree, root, L"Moving Average Crossover");
     ::SendMessageW(g_controls.tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
     ::SendMessageW(g_controls.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     ::SetWindowSubclass(g_controls.list, listProc, 1, 0);
+    ::SetWindowSubclass(g_controls.edit, editProc, 1, 0);
 }
 
 LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -122,13 +137,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     const std::wstring caption =
         copyAtStart ? L"Other Program" : L"Wealth-Lab Bridge Fixture " + std::to_wstring(sizeof(void*) * 8);
     const HWND main = ::CreateWindowW(L"TfrmMain", caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                      400, 420, nullptr, nullptr, instance, nullptr);
+                                      400, 480, nullptr, nullptr, instance, nullptr);
     if (!main)
         return 1;
     if (copyAtStart)
         copyText(main, copied);
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // What others posted: not the program's own message, nor what the system makes on its own.
+        const bool own = msg.message == kDestroyEdit || msg.message == WM_PAINT || msg.message == WM_TIMER ||
+                         msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+        if (msg.hwnd == main && !own) {
+            wchar_t number[8] = {};
+            std::swprintf(number, 8, L" %04x", msg.message);
+            const int length = ::GetWindowTextLengthW(g_controls.posted);
+            std::wstring log(std::size_t(length) + 1, L'\0');
+            log.resize(std::size_t(::GetWindowTextW(g_controls.posted, log.data(), length + 1)));
+            ::SetWindowTextW(g_controls.posted, (log + number).c_str());
+        }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

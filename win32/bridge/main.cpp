@@ -2,6 +2,7 @@
 // outside Wine, through window servers in Stratovault's desktop folder.
 #include "bridgeserver.h"
 #include "text.h"
+#include "unixfile.h"
 
 #include <windows.h>
 #include <winsock2.h>
@@ -52,23 +53,50 @@ std::string winePrefix() {
     return sv::bridge::toUtf8(prefix);
 }
 
+// Wine's Unix path of a drive path; empty when it has none.
+std::string unixPath(const std::wstring& windowsPath) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    char* name = toUnix ? toUnix(windowsPath.c_str()) : nullptr;
+    if (!name)
+        return {};
+    std::string result(name);
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return result;
+}
+
+struct Folder {
+    std::wstring windows;
+    std::string unix;
+};
+
 // The desktop folder: --folder <path>, else as Stratovault finds it.
-std::wstring desktopFolder(int argc, wchar_t** argv) {
+Folder desktopFolder(int argc, wchar_t** argv) {
+    std::wstring named;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::wcscmp(argv[i], L"--folder") == 0)
-            return windowsPath(argv[i + 1]);
-    if (const std::wstring dir = environment(L"STRATOVAULT_DESKTOP_DIR"); !dir.empty())
-        return windowsPath(dir);
-    if (const std::wstring runtime = environment(L"XDG_RUNTIME_DIR"); !runtime.empty())
-        return windowsPath(runtime + L"/stratovault-desktop");
-    return {};
+            named = argv[i + 1];
+    if (named.empty())
+        named = environment(L"STRATOVAULT_DESKTOP_DIR");
+    if (named.empty() && !environment(L"XDG_RUNTIME_DIR").empty())
+        named = environment(L"XDG_RUNTIME_DIR") + L"/stratovault-desktop";
+    if (named.empty())
+        return {};
+    if (named[0] == L'/')
+        return {windowsPath(named), sv::bridge::toUtf8(named)};
+    return {named, unixPath(named)};
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const std::wstring folder = desktopFolder(argc, argv);
-    if (folder.empty()) {
+    const Folder folder = desktopFolder(argc, argv);
+    if (!sv::bridge::runsOnLinux()) {
+        std::fwprintf(stderr, L"sv-hostbridge: runs only in Wine on Linux\n");
+        return 2;
+    }
+    if (folder.windows.empty() || folder.unix.empty()) {
         std::fwprintf(stderr, L"sv-hostbridge: no desktop folder (--folder, STRATOVAULT_DESKTOP_DIR or "
                               L"XDG_RUNTIME_DIR)\n");
         return 2;
@@ -79,10 +107,10 @@ int wmain(int argc, wchar_t** argv) {
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     int rc = 0;
     {
-        sv::bridge::BridgeServer server(folder, winePrefix());
+        sv::bridge::BridgeServer server(folder.windows, folder.unix, winePrefix());
         std::wstring error;
-        if (server.start(&error)) {
-            std::fwprintf(stderr, L"sv-hostbridge: serving %ls\n", folder.c_str());
+        if (server.start(g_stop, &error)) {
+            std::fwprintf(stderr, L"sv-hostbridge: serving %ls\n", folder.windows.c_str());
             server.run(g_stop);
         } else {
             std::fwprintf(stderr, L"sv-hostbridge: %ls\n", error.c_str());

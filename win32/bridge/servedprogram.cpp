@@ -67,24 +67,25 @@ std::wstring caption(HWND window) {
     return text;
 }
 
-// Messages below WM_USER whose parameters are plain values. Others may point into this process's
-// memory, which the system would read or write here, so they are not forwarded.
-bool isPlainSystemMessage(UINT message) {
+// What the capture posts: clicks at 0,0 with no key held, and the Down and Enter keys that choose a
+// menu entry. Nothing else reaches the program this way (no WM_CLOSE, no program's own messages).
+bool isCapturePost(UINT message, std::uint64_t wParam, std::int64_t lParam) {
     switch (message) {
-    case BM_GETCHECK:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_MOUSEMOVE:
-        return true;
+        return wParam == 0 && lParam == 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return (wParam == VK_DOWN || wParam == VK_RETURN) && lParam == 0;
     default:
         return false;
     }
 }
+
+// The tab indexes a capture selects.
+constexpr std::uint64_t kMaxTabIndex = 255;
 
 // A text of the user's locale as UTF-8; nullopt when the locale has none.
 std::optional<std::string> localeText(LCTYPE type) {
@@ -159,6 +160,52 @@ std::optional<std::wstring> ServedProgram::readText(HWND window) {
     return text;
 }
 
+bool ServedProgram::isCaptureSend(UINT message, std::uint64_t wParam, std::int64_t lParam) {
+    switch (message) {
+    case WM_GETTEXT: // into the bridge's own buffer
+        return lParam == 0;
+    case WM_GETTEXTLENGTH:
+    case BM_GETCHECK:
+    case TCM_GETCURFOCUS:
+        return wParam == 0 && lParam == 0;
+    case TCM_SETCURFOCUS:
+        return wParam <= kMaxTabIndex && lParam == 0;
+    case TVM_GETNEXTITEM:
+        return wParam == TVGN_CARET && lParam == 0;
+    case TVM_GETITEMA:
+        return wParam == 0 && isTextItemInBlocks(std::uint64_t(lParam));
+    default:
+        return false;
+    }
+}
+
+bool ServedProgram::isTextItemInBlocks(std::uint64_t address) {
+    // The item and the text it is to receive both lie in blocks this server allocated, so the program
+    // writes nowhere else; the item asks for its text alone.
+    const std::uint8_t width = pointerSize();
+    const std::size_t size = width == 8 ? 56 : 40;
+    if ((width != 4 && width != 8) || width > sizeof(void*) || !insideBlock(address, size))
+        return false;
+    unsigned char item[56] = {};
+    SIZE_T done = 0;
+    if (!::ReadProcessMemory(m_process.get(), reinterpret_cast<const void*>(std::uintptr_t(address)), item,
+                             size, &done) ||
+        done != size)
+        return false;
+    const auto field = [&](std::size_t offset, std::size_t bytes) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            value |= std::uint64_t(item[offset + i]) << (8 * i);
+        return value;
+    };
+    // TVITEM: mask, then item handle, state, state mask, text pointer and its capacity, pointer-sized
+    // fields aligned to their size.
+    const std::uint64_t mask = field(0, 4);
+    const std::uint64_t text = width == 8 ? field(24, 8) : field(16, 4);
+    const std::uint64_t capacity = width == 8 ? field(32, 4) : field(20, 4);
+    return mask == TVIF_TEXT && capacity > 0 && capacity <= wire::kMaxTransfer && insideBlock(text, capacity);
+}
+
 std::int64_t ServedProgram::send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam,
                                  std::string* text) {
     // Texts cross as UTF-8: lengths and cuts count its bytes, not the window's UTF-16 units.
@@ -171,8 +218,6 @@ std::int64_t ServedProgram::send(HWND window, UINT message, std::uint64_t wParam
         *text = wParam == 0 ? std::string() : cutUtf8(*full, std::size_t(wParam - 1));
         return std::int64_t(text->size());
     }
-    if (message < WM_USER && !isPlainSystemMessage(message))
-        return 0;
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutW(window, message, WPARAM(wParam), LPARAM(lParam), SMTO_ABORTIFHUNG,
                                kSendTimeoutMs, &result))
@@ -274,11 +319,13 @@ std::optional<std::string> ServedProgram::handle(std::uint8_t code, std::string_
         const std::int64_t lParam = r.i64();
         if (Op(code) == Op::Post) {
             *noReply = true;
-            if (r.finish() && h)
+            if (r.finish() && h && isCapturePost(message, wParam, lParam))
                 ::PostMessageW(h, message, WPARAM(wParam), LPARAM(lParam));
             return std::nullopt;
         }
-        if (!r.finish())
+        // Only the capture's messages, with parameters of the shapes it sends: a pointer names memory
+        // this server allocated in the program, never the program's own.
+        if (!r.finish() || !isCaptureSend(message, wParam, lParam))
             return std::nullopt;
         if (message == WM_GETTEXT)
             wParam = std::min<std::uint64_t>(wParam, wire::kMaxTransfer);

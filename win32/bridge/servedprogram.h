@@ -33,6 +33,9 @@ private:
     [[nodiscard]] HWND own(std::uint64_t handle) const;
     [[nodiscard]] std::uint64_t handleOf(HWND window) const;
     [[nodiscard]] std::string handleList(const std::vector<HWND>& windows) const;
+    [[nodiscard]] bool isCaptureSend(UINT message, std::uint64_t wParam, std::int64_t lParam);
+    // True when `address` holds a TVITEM that asks for its text into a block of this server.
+    [[nodiscard]] bool isTextItemInBlocks(std::uint64_t address);
     [[nodiscard]] std::int64_t send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam,
                                     std::string* text);
     [[nodiscard]] std::optional<std::wstring> readText(HWND window);

@@ -1,8 +1,8 @@
 #include "tokenfile.h"
 
+#include "unixfile.h"
 #include "winhandles.h"
 
-#include <aclapi.h>
 #include <bcrypt.h>
 #include <sddl.h>
 
@@ -50,11 +50,12 @@ std::string toHex(const std::string& bytes) {
     return out;
 }
 
-bool publishPrivateFile(const std::wstring& path, const std::string& content) {
+bool publishPrivateFile(const std::wstring& path, const std::string& unixPath, const std::string& content) {
     const std::wstring sid = userSid();
     if (sid.empty())
         return false;
-    // An access list for this user alone; Wine turns it into owner-only Unix permissions.
+    // An access list for this user alone. Wine gives such a file the user's and the group's bits less
+    // the umask, so the mode is set outright before the file gets its name.
     const std::wstring sddl = L"O:" + sid + L"D:P(A;;FRFW;;;" + sid + L")";
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &raw, nullptr))
@@ -70,42 +71,41 @@ bool publishPrivateFile(const std::wstring& path, const std::string& content) {
         written = file && ::WriteFile(file.get(), content.data(), DWORD(content.size()), &done, nullptr) &&
                   done == content.size();
     }
-    if (written && ::MoveFileExW(part.c_str(), path.c_str(), 0))
+    if (written && setUnixMode(unixPath + ".part", 0600) && ::MoveFileExW(part.c_str(), path.c_str(), 0))
         return true;
     ::DeleteFileW(part.c_str());
     return false;
 }
 
-std::wstring folderRisk(const std::wstring& folder) {
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                &dacl, nullptr, &raw) != ERROR_SUCCESS)
-        return L"it cannot be read";
-    const std::unique_ptr<void, LocalFreer> descriptor(raw);
-    if (!dacl)
-        return L"everybody may write to it";
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
-        return L"it cannot be checked";
-    std::wstring risk;
-    // Wine shows the folder's Unix permissions for others as an entry for everyone.
-    constexpr DWORD kWriting = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | GENERIC_WRITE |
-                               GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
-    for (DWORD i = 0; i < dacl->AceCount && risk.empty(); ++i) {
-        void* ace = nullptr;
-        if (!::GetAce(dacl, i, &ace))
-            continue;
-        const auto* header = static_cast<ACE_HEADER*>(ace);
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
-            continue;
-        const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-        if (::EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone) && (allowed->Mask & kWriting) != 0)
-            risk = L"other users can write to it";
+FolderState prepareFolder(const std::string& unixFolder, std::wstring* risk) {
+    constexpr std::uint32_t kType = 0170000;
+    constexpr std::uint32_t kFolder = 0040000;
+    constexpr std::uint32_t kLink = 0120000;
+    bool missing = false;
+    std::optional<UnixStatus> status = unixStatus(unixFolder, &missing);
+    if (!status && missing) {
+        bool exists = false;
+        if (makeUnixFolder(unixFolder, 0700, &exists) && !setUnixMode(unixFolder, 0700)) {
+            *risk = L"its mode cannot be set";
+            return FolderState::Unsafe;
+        }
+        if (!exists && !unixStatus(unixFolder))
+            return FolderState::Missing;
+        status = unixStatus(unixFolder);
     }
-    ::FreeSid(everyone);
-    return risk;
+    if (!status)
+        *risk = L"it cannot be read";
+    else if ((status->mode & kType) == kLink)
+        *risk = L"it is a symbolic link";
+    else if ((status->mode & kType) != kFolder)
+        *risk = L"it is no folder";
+    else if (status->uid != unixUserId())
+        *risk = L"it belongs to another user";
+    else if ((status->mode & 022) != 0)
+        *risk = L"other users can write to it";
+    else if ((status->mode & 077) != 0)
+        *risk = L"other users can open it";
+    return risk->empty() ? FolderState::Ready : FolderState::Unsafe;
 }
 
 } // namespace sv::bridge

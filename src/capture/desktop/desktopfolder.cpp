@@ -36,6 +36,8 @@ QString desktopFolderRisk(const QString& path) {
         return QStringLiteral("it belongs to another user");
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("other users can write to it");
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QStringLiteral("other users can open it");
     return {};
 }
 
@@ -54,11 +56,17 @@ bool isSafeDesktopFolder(const QString& path, QString* reason) {
 }
 
 bool prepareDesktopFolder(const QString& path, QString* reason) {
-    if (!path.isEmpty() && ::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
-        if (reason)
-            *reason = QStringLiteral("Cannot create desktop folder %1: %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+    const QByteArray name = QFile::encodeName(path);
+    if (!path.isEmpty()) {
+        // Made here, so this user's: the mode is set outright, whatever the umask left of it.
+        if (::mkdir(name.constData(), 0700) == 0)
+            ::chmod(name.constData(), 0700);
+        else if (errno != EEXIST) {
+            if (reason)
+                *reason = QStringLiteral("Cannot create desktop folder %1: %2")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
     }
     return isSafeDesktopFolder(path, reason);
 }
@@ -76,7 +84,7 @@ std::optional<LoopbackTicket> readLoopbackTicket(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & (S_IWGRP | S_IXGRP | S_IRWXO)) != 0 || st.st_size > kMaxSize)
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_size > kMaxSize)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -12,13 +12,16 @@ namespace sv::capture {
 [[nodiscard]] QString desktopFolder();
 
 // Why `path` must not be trusted ("other users can write to it"); empty when it is safe or missing.
+// A safe folder is a real folder of this user that no other user may open (mode 0700 or less); the
+// Wine bridge checks the same.
 [[nodiscard]] QString desktopFolderRisk(const QString& path);
 
 // True when `path` is a real folder (no symbolic link) owned by this user that no other user can
 // write; otherwise false with the reason. Anything else could let another user plant a server.
 [[nodiscard]] bool isSafeDesktopFolder(const QString& path, QString* reason = nullptr);
 
-// Creates the folder with mode 0700 when it is missing, then checks it as isSafeDesktopFolder does.
+// Creates the folder with mode 0700 (whatever the umask) when it is missing, then checks it as
+// isSafeDesktopFolder does.
 [[nodiscard]] bool prepareDesktopFolder(const QString& path, QString* reason = nullptr);
 
 // The user and process at the other end of a local socket, as the system tells them.
@@ -43,8 +46,8 @@ struct LoopbackTicket {
 [[nodiscard]] QString loopbackTicketPath(const QString& folder, quint32 id);
 
 // The ticket in `path`; nullopt unless it is a regular file of this user that no other user may read
-// or write (Wine's owner-only files may leave the group reading, which the private folder shuts off)
-// and reads "<port> <client secret> <server secret>" with both secrets in hexadecimal.
+// or write (the bridge writes them 0600) and reads "<port> <client secret> <server secret>" with both
+// secrets in hexadecimal.
 [[nodiscard]] std::optional<LoopbackTicket> readLoopbackTicket(const QString& path);
 
 } // namespace sv::capture

@@ -1,6 +1,9 @@
 #include "capture/desktop/hostdesktop.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
 
 namespace sv::capture {
 
@@ -14,6 +17,14 @@ void HostDesktop::keepWaiting(qint64 intervalMs) {
     m_waitHook();
     m_inWaitHook = false;
     m_lastWaitHookMs = QDeadlineTimer::current().deadline();
+}
+
+void HostDesktop::pause(int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        keepWaiting();
+        QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 0, 2)));
+    }
 }
 
 } // namespace sv::capture

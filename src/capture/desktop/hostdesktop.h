@@ -123,6 +123,8 @@ public:
     // Called every few milliseconds while a call waits for its answer, so that the caller's event
     // loop keeps turning; never re-entered. Empty: calls just wait.
     void setWaitHook(std::function<void()> hook) { m_waitHook = std::move(hook); }
+    // Lets `ms` pass while the wait hook keeps running, for waits between calls (a menu to open).
+    void pause(int ms);
     [[nodiscard]] virtual ProcessHandle openProcess(quint32 access, ProcessId processId) = 0;
     virtual bool closeProcess(ProcessHandle process) = 0;
     [[nodiscard]] virtual RemoteAddress allocateMemory(ProcessHandle process, quint32 size,

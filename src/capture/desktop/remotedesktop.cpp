@@ -143,7 +143,13 @@ bool belongsTo(WindowHandle window, ProcessId id) {
 } // namespace
 
 RemoteDesktop::RemoteDesktop(const QString& folder, int replyTimeoutMs)
-    : m_folder(folder.isEmpty() ? desktopFolder() : QDir::cleanPath(folder)), m_timeoutMs(replyTimeoutMs) {}
+    : m_folder(folder.isEmpty() ? desktopFolder() : QDir::cleanPath(folder)), m_timeoutMs(replyTimeoutMs) {
+    // The folder is there from the start, private, for the bridge and the servers that come later.
+    QString reason;
+    if (!prepareDesktopFolder(m_folder, &reason))
+        writeLog(reason);
+    m_warnedUnsafe = !reason.isEmpty();
+}
 
 RemoteDesktop::~RemoteDesktop() {
     for (auto& [id, c] : m_connections)
@@ -164,11 +170,16 @@ bool RemoteDesktop::folderIsSafe() {
 
 QString RemoteDesktop::unreachableReason() const {
     const QString risk = desktopFolderRisk(m_folder);
-    if (risk.isEmpty())
-        return {};
-    return QStringLiteral(
-               "The desktop folder %1 is unsafe (%2), so Wealth-Lab Developer/Pro cannot be reached.")
-        .arg(m_folder, risk);
+    if (!risk.isEmpty())
+        return QStringLiteral(
+                   "The desktop folder %1 is unsafe (%2), so Wealth-Lab Developer/Pro cannot be reached.")
+            .arg(m_folder, risk);
+    // A bridge that stopped answering may hold the host's windows: that is no host that is not running.
+    for (const ProcessId id : m_stopped)
+        if (isBridgeServer(id))
+            return QStringLiteral("The Wine bridge does not answer, so Wealth-Lab Developer/Pro cannot be "
+                                  "reached.");
+    return {};
 }
 
 void RemoteDesktop::drop(ProcessId id) {
@@ -190,6 +201,9 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
     std::optional<LoopbackTicket> ticket;
     int fd = -1;
     if (isBridgeServer(id)) {
+        // A bridge answers a Hello within its polling interval; one that does not, or a stale ticket
+        // on a silent port, must not use up a whole search.
+        deadline = std::min(deadline, nowMs() + kHelloWaitMs);
         ticket = readLoopbackTicket(loopbackTicketPath(m_folder, id));
         fd = ticket ? connectLoopback(ticket->port, deadline, [this] { keepWaiting(); }) : -1;
     } else {

@@ -44,7 +44,7 @@ public:
     void setReplyTimeout(int ms) override { m_timeoutMs = ms; }
     [[nodiscard]] bool stoppedAnswering(ProcessId process) const override;
     void forgiveStoppedPrograms() override;
-    // Names the desktop folder and why it is unsafe, when it is.
+    // Names the desktop folder and why it is unsafe, when it is, or says that a bridge stopped answering.
     [[nodiscard]] QString unreachableReason() const override;
     // Asked of a bridge server once, then remembered; 4 for the servers of Linux programs.
     [[nodiscard]] int pointerSize(ProcessId process) override;
@@ -76,6 +76,7 @@ private:
         wire::FrameReader reader;
     };
     static constexpr qint64 kPostWaitMs = 100;
+    static constexpr qint64 kHelloWaitMs = 300;
     struct Opened {
         ProcessId process = 0;
         quint32 access = 0;
