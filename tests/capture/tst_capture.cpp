@@ -73,6 +73,8 @@ private Q_SLOTS:
     void saveOptionOff();
     void copyThatNeverArrives();
     void shortHostLine();
+    void hostWithOtherConventions_data();
+    void hostWithOtherConventions();
     void misbehavingHost_data();
     void misbehavingHost();
     void stoppedHost();
@@ -460,6 +462,48 @@ void TestCapture::shortHostLine() {
     QVERIFY(storedIds().isEmpty());
     QVERIFY(!m_form->CapturingReport);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The same backtest from a host whose numbers and dates follow other conventions than the
+// program's (en_US here) is stored with the same values as from a host in the program's own.
+void TestCapture::hostWithOtherConventions_data() {
+    QTest::addColumn<QByteArray>("conventions");
+    QTest::newRow("German") << QByteArray("ThousandSeparator=.\nDecimalSeparator=,\nDateFormat=dd.MM.yyyy\n");
+    QTest::newRow("Swiss") << QByteArray("ThousandSeparator='\nDecimalSeparator=.\nDateFormat=dd.MM.yy\n");
+    QTest::newRow("ISO dates, no-break space thousands") << QByteArray(
+        "ThousandSeparator=\xc2\xa0\nDecimalSeparator=,\nDateFormat=yyyy-MM-dd\nTimeFormat=HH.mm\n");
+}
+
+void TestCapture::hostWithOtherConventions() {
+    QFETCH(QByteArray, conventions);
+    const QByteArray windows = "Windows=chart\nActive=chart\n[chart]\nScript=Abroad\nBars=300\n";
+    openForm();
+    const QList<QByteArray> hosts{QByteArray(), conventions};
+    for (const QByteArray& host : hosts) {
+        startHostWith("[Host]\n" + host + windows);
+        add();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->CapturingReport, 20000);
+        cleanup();
+        openForm();
+    }
+    QCOMPARE(m_boxes, QStringList());
+    const QList<qint64> ids = storedIds();
+    QCOMPARE(ids.size(), 2);
+    store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
+    store::ReportTable table(db, QStringLiteral("t"));
+    const store::Dictionary dictionary =
+        store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary")));
+    for (const store::FieldDef& f : dictionary.fields()) {
+        // The performance text is kept as the host wrote it; the rest is read from it.
+        if (f.name == QLatin1String("Id") || f.name == QLatin1String("Created") ||
+            f.name == QLatin1String("Test") || f.name == QLatin1String("PerfBlob"))
+            continue;
+        QVERIFY2(table.readField(ids[0], f.name) == table.readField(ids[1], f.name), qPrintable(f.name));
+    }
+    QVERIFY(!table.readField(ids[1], QStringLiteral("NetProfit")).isNull());
+    // The host did write differently.
+    QVERIFY(table.readField(ids[0], QStringLiteral("PerfBlob")) !=
+            table.readField(ids[1], QStringLiteral("PerfBlob")));
 }
 
 // A host that misbehaves as a new user's might: each capture stores the right row or none, says
