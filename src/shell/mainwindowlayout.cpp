@@ -45,6 +45,11 @@ constexpr Command kPanesCommands[] = {Command::AView_ReportsPanel, Command::AVie
 
 // The least size of the reports pane along its splitter: smaller drags are refused.
 constexpr int kMinPaneExtent = 3;
+// The least size of the data pane's contents in design pixels; a smaller pane clips them. Squeezed
+// further, the word-wrapped note would be narrower than its own scroll bar: with the bar shown the
+// text has no width left and fits unwrapped, so the bar goes; without it the text wraps at every
+// character and needs the bar again, one posted event after another, for ever.
+constexpr int kMinContentExtent = 48;
 
 } // namespace
 
@@ -149,6 +154,7 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     m_splitter2 = new QSplitter(Qt::Vertical, m_panelInfo);
     m_splitter2->setObjectName(QStringLiteral("Splitter2"));
     m_splitter2->setHandleWidth(5);
+    m_splitter2->setMinimumSize(m_scale.px(kMinContentExtent), m_scale.px(kMinContentExtent));
     infoLayout->addWidget(m_splitter2);
 
     auto* panelReports = new QWidget(m_splitter2);
