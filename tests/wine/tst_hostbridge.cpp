@@ -20,6 +20,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace sv::capture;
@@ -29,7 +32,9 @@ Q_DECLARE_METATYPE(HostConventions)
 namespace {
 
 constexpr int kWineStartMs = 90000;
-constexpr quint32 kDestroyEdit = 0x8000 + 1; // the fixture's WM_APP + 1
+constexpr quint32 kFixtureMessage = 0x8000 + 1; // the fixture's WM_APP + 1
+constexpr quint32 kClose = 0x0010;              // WM_CLOSE
+constexpr quint32 kSetTabItem = 0x133D;         // TCM_SETITEMW, whose lParam is a pointer
 const QString kEditText = QStringLiteral("Edit text \u00e9");
 
 struct Architecture {
@@ -67,6 +72,79 @@ QString binary(const QString& arch, const QString& name) {
     return QStringLiteral(SV_BIN_DIR "/win32-%1/%2.exe").arg(arch, name);
 }
 
+// A client of one bridge server that speaks the protocol itself, to send what RemoteDesktop never would.
+class BridgeClient {
+public:
+    bool open(const QString& folder, ProcessId id) {
+        const auto ticket = readLoopbackTicket(loopbackTicketPath(folder, id));
+        if (!ticket)
+            return false;
+        m_socket.connectToHost(QHostAddress::LocalHost, ticket->port);
+        if (!m_socket.waitForConnected(5000))
+            return false;
+        const auto hello = request(wire::Op::Hello, wire::Writer().u32(id).bytes(ticket->clientToken).data());
+        return hello && hello->code == quint8(wire::Status::Ok);
+    }
+    std::optional<wire::Frame> request(wire::Op op, const QByteArray& body) {
+        const quint32 serial = ++m_serial;
+        m_socket.write(wire::encodeFrame(serial, quint8(op), body));
+        std::optional<wire::Frame> reply;
+        [[maybe_unused]] const bool answered = QTest::qWaitFor(
+            [&] {
+                m_reader.append(m_socket.readAll());
+                reply = m_reader.next();
+                return reply.has_value();
+            },
+            5000);
+        return reply && reply->serial == serial ? reply : std::nullopt;
+    }
+    void post(WindowHandle window, quint32 message, quint64 wParam, qint64 lParam) {
+        m_socket.write(
+            wire::encodeFrame(++m_serial, quint8(wire::Op::Post),
+                              wire::Writer().u64(window).u32(message).u64(wParam).i64(lParam).data()));
+        m_socket.flush();
+    }
+    QTcpSocket& socket() { return m_socket; }
+
+private:
+    QTcpSocket m_socket;
+    wire::FrameReader m_reader;
+    quint32 m_serial = 0;
+};
+
+// The resident memory of a process, in KiB; 0 when it cannot be read.
+qint64 residentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// A raw loopback connection that the test fills as an unproven peer would.
+class RawPeer {
+public:
+    explicit RawPeer(quint16 port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    }
+    ~RawPeer() { ::close(m_fd); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+    void send(const QByteArray& bytes) {
+        [[maybe_unused]] const auto n =
+            ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 class TestHostBridge : public QObject {
@@ -77,6 +155,10 @@ private Q_SLOTS:
     void cleanupTestCase();
     void staleTicketsRemoved_data() { architectures(); }
     void staleTicketsRemoved();
+    void ticketsOnlyForPossibleHosts();
+    void freshFolder_data();
+    void freshFolder();
+    void unprovenPeersBounded();
     void windows_data() { architectures(); }
     void windows();
     void textsAndMessages_data() { architectures(); }
@@ -87,6 +169,8 @@ private Q_SLOTS:
     void memoryStaysInsideAllocatedBlocks();
     void refusedRequests_data();
     void refusedRequests();
+    void refusedMessages_data();
+    void refusedMessages();
     void clipboardOwnership_data() { architectures(); }
     void clipboardOwnership();
     void linuxCopyIsRefused();
@@ -108,6 +192,7 @@ private:
     std::unique_ptr<WineSession> m_wine;
     QTemporaryDir m_folders;
     std::map<QString, Architecture> m_arch;
+    std::map<QString, QProcess*> m_bridges;
     QTcpServer m_liveServer;
 };
 
@@ -131,7 +216,8 @@ void TestHostBridge::initTestCase() {
         m_arch[arch] = {arch, folder, size};
         plantTickets(folder);
         m_wine->start(binary(arch, QStringLiteral("sv-bridgefixture")));
-        m_wine->start(binary(arch, QStringLiteral("sv-hostbridge")), {QStringLiteral("--folder"), folder});
+        m_bridges[arch] = m_wine->start(binary(arch, QStringLiteral("sv-hostbridge")),
+                                        {QStringLiteral("--folder"), folder});
     }
     for (const auto& [arch, a] : m_arch) {
         RemoteDesktop desktop(a.folder, 5000);
@@ -208,13 +294,14 @@ void TestHostBridge::windows() {
         return true;
     });
     // Each child is followed by its own descendants: the list's header belongs to the list.
-    QCOMPARE(classes, (QStringList{"SysTreeView32", "SysListView32", "SysHeader32", "Edit", "Button"}));
+    QCOMPARE(classes,
+             (QStringList{"SysTreeView32", "SysListView32", "SysHeader32", "Edit", "Button", "Static"}));
 
     // The z-order walk meets the direct children alone.
     QStringList walked;
     for (WindowHandle w = desktop.firstChild(main); w != 0 && walked.size() < 10; w = desktop.nextSibling(w))
         walked << desktop.className(w, 256);
-    QCOMPARE(walked, (QStringList{"SysTreeView32", "SysListView32", "Edit", "Button"}));
+    QCOMPARE(walked, (QStringList{"SysTreeView32", "SysListView32", "Edit", "Button", "Static"}));
     const WindowHandle check = desktop.findChild(main, std::nullopt, QStringLiteral("Fixed Share/Contract"));
     QCOMPARE(desktop.className(check, 256), QStringLiteral("Button"));
     QCOMPARE(desktop.findChild(main, QStringLiteral("Button"), QStringLiteral("Fixed Share/Contract")),
@@ -434,7 +521,8 @@ void TestHostBridge::vanishedWindow() {
     const WindowHandle main = fixtureWindow(desktop, arch);
     const WindowHandle edit = child(desktop, main, QStringLiteral("Edit"));
     QVERIFY(edit != 0);
-    QVERIFY(desktop.postMessage(main, kDestroyEdit, 0, 0));
+    // The fixture's edit goes when an Enter key reaches it.
+    QVERIFY(desktop.postMessage(edit, WM_KEYDOWN, VK_RETURN, 0));
     QTRY_COMPARE_WITH_TIMEOUT(child(desktop, main, QStringLiteral("Edit")), WindowHandle(0), 10000);
     // Every request about the gone window answers "nothing", and the program stays reachable.
     QCOMPARE(desktop.className(edit, 256), QString());
@@ -506,7 +594,213 @@ void TestHostBridge::standInConventions() {
     QCOMPARE(desktop.hostConventions(processOfHandle(fixture)), OptionalConventions(conventions));
 }
 
+void TestHostBridge::ticketsOnlyForPossibleHosts() {
+    // Wine's own programs (explorer.exe, the clipboard manager) have windows too, but no ticket: every
+    // published program here is a fixture.
+    const QString folder = m_arch[QStringLiteral("x86_64")].folder;
+    RemoteDesktop desktop(folder, 5000);
+    const QList<ProcessId> servers = desktop.servers();
+    QVERIFY(!servers.isEmpty());
+    for (const ProcessId id : servers) {
+        bool fixture = false;
+        desktop.enumTopLevelWindows([&](WindowHandle w) {
+            fixture = fixture || (processOfHandle(w) == id && desktop.className(w, 256) == "TfrmMain");
+            return true;
+        });
+        QVERIFY2(fixture, qPrintable(QStringLiteral("server %1 publishes no fixture").arg(id)));
+    }
+}
+
+void TestHostBridge::freshFolder_data() {
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<bool>("runtimeFolderLater"); // true: even XDG_RUNTIME_DIR is missing at first
+    QTest::newRow("umask 022") << 022 << false;
+    QTest::newRow("umask 002") << 002 << false;
+    QTest::newRow("umask 002, Stratovault makes the folder later") << 002 << true;
+}
+
+// The README's steps from a fresh runtime folder: the bridge finds the folder through XDG_RUNTIME_DIR,
+// makes it (or waits for it) and writes tickets no one else may read, whatever the umask.
+void TestHostBridge::freshFolder() {
+    QFETCH(int, umask);
+    QFETCH(bool, runtimeFolderLater);
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
+    const QString runtime =
+        m_folders.path() + QStringLiteral("/runtime-%1-%2").arg(umask).arg(runtimeFolderLater);
+    const QString folder = runtime + QStringLiteral("/stratovault-desktop");
+    if (!runtimeFolderLater)
+        QVERIFY(prepareDesktopFolder(runtime));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("STRATOVAULT_DESKTOP_DIR"), QString());
+    const mode_t old = ::umask(mode_t(umask));
+    QProcess* bridge =
+        m_wine->start(binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")), {}, env);
+    ::umask(old);
+    const auto stop = qScopeGuard([bridge] {
+        bridge->kill();
+        bridge->waitForFinished(10000);
+    });
+    if (runtimeFolderLater) {
+        QTest::qWait(1000);
+        QCOMPARE(bridge->state(), QProcess::Running); // it waits
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // Stratovault starts: its desktop makes the folder.
+        RemoteDesktop(folder, 5000);
+    }
+    RemoteDesktop desktop(folder, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixtureWindow(desktop, QStringLiteral("x86_64")) != 0, kWineStartMs);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0700));
+    const QStringList tickets = QDir(folder).entryList({QStringLiteral("*.tcp")}, QDir::Files);
+    QVERIFY(!tickets.isEmpty());
+    for (const QString& name : tickets) {
+        QCOMPARE(::stat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+}
+
+// Peers without the secret open idle connections, send half a header, announce oversized frames and
+// stream bytes; the bridge stays small and serves the client that has the secret all along.
+void TestHostBridge::unprovenPeersBounded() {
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
+    const QString folder = m_arch[QStringLiteral("x86_64")].folder;
+    const qint64 pid = m_bridges[QStringLiteral("x86_64")]->processId();
+    RemoteDesktop desktop(folder, 5000);
+    const WindowHandle main = fixtureWindow(desktop, QStringLiteral("x86_64"));
+    QVERIFY(main != 0);
+    const auto ticket = readLoopbackTicket(loopbackTicketPath(folder, processOfHandle(main)));
+    QVERIFY(ticket);
+    // The loader has become the bridge's own process.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("sv-hostbridge"));
+    const qint64 before = residentKiB(pid);
+    QVERIFY(before > 0);
+    constexpr qint64 kBoundKiB = 48 << 10;
+
+    const QByteArray chunk(256 << 10, 'x');
+    const QByteArray oversize = wire::Writer().u32(wire::kMaxFrameSize).u32(1).u8(1).data();
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    std::vector<std::unique_ptr<RawPeer>> streams;
+    qint64 highest = before;
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 10; ++i)
+            idle.push_back(std::make_unique<RawPeer>(ticket->port));
+        idle.back()->send(QByteArray("\x31\x00", 2)); // half a header
+        auto stream = std::make_unique<RawPeer>(ticket->port);
+        stream->send(oversize);
+        streams.push_back(std::move(stream));
+        for (const auto& s : streams)
+            s->send(chunk);
+        QTest::qWait(50);
+        // Served throughout: over the connection it holds, and a new client as well.
+        QCOMPARE(desktop.className(main, 256), QStringLiteral("TfrmMain"));
+        if (round % 10 == 9) {
+            RemoteDesktop fresh(folder, 5000);
+            QCOMPARE(fresh.className(main, 256), QStringLiteral("TfrmMain"));
+        }
+        highest = std::max(highest, residentKiB(pid));
+    }
+    qInfo("bridge resident memory: %lld KiB before, at most %lld KiB during the flood", before, highest);
+    QVERIFY2(highest - before < kBoundKiB,
+             qPrintable(QStringLiteral("grew from %1 KiB to %2 KiB").arg(before).arg(highest)));
+}
+
+void TestHostBridge::refusedMessages_data() {
+    QTest::addColumn<QString>("target"); // the fixture's main window or a child's class
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<quint32>("message");
+    QTest::addColumn<quint64>("wParam");
+    QTest::addColumn<QString>("lParam"); // "zero", "position", "outside": host memory, "text outside"
+    const QString main = QStringLiteral("main");
+    QTest::newRow("post WM_CLOSE") << main << true << kClose << quint64(0) << "zero";
+    QTest::newRow("post the program's own message")
+        << main << true << kFixtureMessage << quint64(0) << "zero";
+    QTest::newRow("post a typed key") << main << true << WM_KEYDOWN << quint64('A') << "zero";
+    QTest::newRow("post a click at a position") << main << true << WM_LBUTTONDOWN << quint64(0) << "position";
+    QTest::newRow("send WM_CLOSE") << main << false << kClose << quint64(0) << "zero";
+    QTest::newRow("send TCM_SETITEMW with a pointer")
+        << main << false << kSetTabItem << quint64(0) << "outside";
+    QTest::newRow("send WM_GETTEXT with a pointer")
+        << QStringLiteral("Edit") << false << WM_GETTEXT << quint64(16) << "outside";
+    QTest::newRow("send TVM_GETITEMA outside the blocks")
+        << QStringLiteral("SysTreeView32") << false << TVM_GETITEMA << quint64(0) << "outside";
+    QTest::newRow("send TVM_GETITEMA whose text lies outside")
+        << QStringLiteral("SysTreeView32") << false << TVM_GETITEMA << quint64(0) << "text outside";
+}
+
+void TestHostBridge::refusedMessages() {
+    QFETCH(QString, target);
+    QFETCH(bool, post);
+    QFETCH(quint32, message);
+    QFETCH(quint64, wParam);
+    QFETCH(QString, lParam);
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
+    const QString folder = m_arch[QStringLiteral("x86_64")].folder;
+    RemoteDesktop desktop(folder, 5000);
+    const WindowHandle main = fixtureWindow(desktop, QStringLiteral("x86_64"));
+    QVERIFY(main != 0);
+    const WindowHandle window = target == QLatin1String("main") ? main : child(desktop, main, target);
+    QVERIFY(window != 0);
+    BridgeClient client;
+    QVERIFY(client.open(folder, processOfHandle(main)));
+
+    // A block of the bridge's, and an address of the program's own memory just past it.
+    const auto allocated =
+        client.request(wire::Op::Allocate, wire::Writer().u32(64).u32(MEM_COMMIT).u32(PAGE_READWRITE).data());
+    QVERIFY(allocated && allocated->code == quint8(wire::Status::Ok));
+    wire::Reader r(allocated->body);
+    const quint64 block = r.u64();
+    QVERIFY(block != 0);
+    const qint64 outside = qint64(block + (1 << 20));
+    qint64 value = 0;
+    if (lParam == QLatin1String("position"))
+        value = 0x00050005;
+    else if (lParam == QLatin1String("outside"))
+        value = outside;
+    else if (lParam == QLatin1String("text outside")) {
+        // A 64-bit TVITEM in the block asking for the selected item's text at an address outside it.
+        QByteArray item(56, '\0');
+        const auto put = [&](int offset, int width, quint64 v) {
+            for (int i = 0; i < width; ++i)
+                item[offset + i] = char(v >> (8 * i));
+        };
+        put(0, 4, TVIF_TEXT);
+        put(8, 8, quint64(desktop.sendMessage(window, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+        put(24, 8, quint64(outside));
+        put(32, 4, 255);
+        const auto written =
+            client.request(wire::Op::WriteMemory, wire::Writer().u64(block).bytes(item).data());
+        QVERIFY(written && written->body == wire::Writer().u8(1).data());
+        value = qint64(block);
+    }
+
+    const WindowHandle log = child(desktop, main, QStringLiteral("Static"));
+    const QString logged = desktop.windowText(log, 4096);
+    if (post) {
+        client.post(window, message, wParam, value);
+        // A Down key-up after it: once that has arrived, the refused message would have too.
+        client.post(main, WM_KEYUP, VK_DOWN, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.windowText(log, 4096).endsWith(QLatin1String(" 0101")), 10000);
+        const QString arrived = desktop.windowText(log, 4096).mid(logged.size());
+        QVERIFY2(!arrived.contains(QStringLiteral(" %1").arg(message, 4, 16, QLatin1Char('0'))),
+                 qPrintable(arrived));
+    } else {
+        const auto reply = client.request(
+            wire::Op::Send, wire::Writer().u64(window).u32(message).u64(wParam).i64(value).data());
+        QVERIFY(reply);
+        QCOMPARE(reply->code, quint8(wire::Status::Malformed));
+    }
+    QCOMPARE(desktop.className(main, 256), QStringLiteral("TfrmMain"));
+    client.request(wire::Op::Release, wire::Writer().u64(block).u32(0).u32(MEM_RELEASE).data());
+}
+
 int main(int argc, char* argv[]) {
+    // Users of several distributions have umask 002; the prefix's server and programs start with it,
+    // and the bridge's files must not depend on it.
+    ::umask(002);
     // The display, and so the clipboard, of this test and its Wine prefix alone.
     PrivateDisplay display;
     QGuiApplication app(argc, argv);

@@ -126,10 +126,19 @@ public:
         return run({WineMachine::get().loader(), QStringLiteral("wineboot"), QStringLiteral("-i")}, 240000);
     }
 
-    // Starts a Win32 program of either architecture; it runs until the session ends.
-    QProcess* start(const QString& exe, const QStringList& arguments = {}) {
+    // Starts a Win32 program of either architecture; it runs until the session ends. `changes` adds
+    // to the environment; an empty value removes the variable.
+    QProcess* start(const QString& exe, const QStringList& arguments = {},
+                    const QProcessEnvironment& changes = {}) {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_environment);
+        QProcessEnvironment environment = m_environment;
+        for (const QString& name : changes.keys()) {
+            if (changes.value(name).isEmpty())
+                environment.remove(name);
+            else
+                environment.insert(name, changes.value(name));
+        }
+        process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(WineMachine::get().loader(), QStringList{exe} + arguments);
