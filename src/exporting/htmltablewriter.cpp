@@ -25,6 +25,13 @@ QString cellHtml(const QString& text) {
     return QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped);
 }
 
+// Spreadsheets that open the page would run a text such as "=1+1"; a cell holding one carries the
+// text format of Calc (sdnum) and of Excel (mso-number-format), so both show it as it is.
+QLatin1StringView textFormat(const QString& text) {
+    return mayRunAsFormula(text) ? QLatin1StringView(" sdnum=\"1033;0;@\" style=\"mso-number-format:'\\@'\"")
+                                 : QLatin1StringView();
+}
+
 } // namespace
 
 void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOptions& options,
@@ -42,8 +49,9 @@ void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOp
     const int columns = rows.columnCount();
     QString line = QStringLiteral("<tr bgcolor=\"%1\">").arg(kHeaderColor);
     for (int c = 0; c < columns; ++c)
-        line += QStringLiteral("<th><font color=\"%1\"><b>%2</b></font></th>")
-                    .arg(kHeaderTextColor, rows.columnTitle(c).toHtmlEscaped());
+        line +=
+            QStringLiteral("<th%1><font color=\"%2\"><b>%3</b></font></th>")
+                .arg(textFormat(rows.columnTitle(c)), kHeaderTextColor, rows.columnTitle(c).toHtmlEscaped());
     out.append(line + QStringLiteral("</tr>\r\n"));
 
     RowWalker walker(rows, progress);
@@ -53,8 +61,14 @@ void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOp
         line.truncate(0); // keeps the capacity
         line += walker.index() % 2 == 0 ? QLatin1String("<tr bgcolor=\"#FFFFFF\">") : QLatin1String("<tr>");
         for (int c = 0; c < columns; ++c) {
-            line += rows.rightAligned(c) ? QLatin1String("<td align=\"right\">") : QLatin1String("<td>");
-            line += cellHtml(cells[size_t(c)].text);
+            const ExportCell& cell = cells[size_t(c)];
+            line += QLatin1String("<td");
+            if (rows.rightAligned(c))
+                line += QLatin1String(" align=\"right\"");
+            if (!cell.isNumeric())
+                line += textFormat(cell.text);
+            line += QLatin1Char('>');
+            line += cellHtml(cell.text);
             line += QLatin1String("</td>");
         }
         line += QLatin1String("</tr>\r\n");

@@ -34,6 +34,35 @@ QString delimitedField(const QString& text, QChar delimiter) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+namespace {
+
+// A sign followed by digits, separators, a percent sign, blanks or currency symbols (or by nothing):
+// spreadsheets read it as a number or as plain text, never as a formula.
+bool isSignedFigure(QStringView text) {
+    for (const QChar c : text.sliced(1)) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',') && c != QLatin1Char('%') &&
+            c != QLatin1Char(' ') && c.category() != QChar::Symbol_Currency)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool mayRunAsFormula(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first == QLatin1Char('+') || first == QLatin1Char('-'))
+        return !isSignedFigure(text);
+    return first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') ||
+           first == QLatin1Char('\r');
+}
+
+QString spreadsheetText(const QString& text) {
+    return mayRunAsFormula(text) ? QLatin1Char('\'') + text : text;
+}
+
 void writeTable(ExportFormat format, const RowSource& rows, QIODevice& device,
                 const TableWriteOptions& options, const ExportProgress& progress) {
     switch (format) {

@@ -46,4 +46,11 @@ private:
 // a line break or leading or trailing spaces.
 [[nodiscard]] QString delimitedField(const QString& text, QChar delimiter);
 
+// Whether a spreadsheet could take a text for a formula: it starts with '=', '+', '-', '@', a tab or
+// a carriage return, and is no figure such as "-12.50%" or "-$1,234".
+[[nodiscard]] bool mayRunAsFormula(const QString& text);
+// A text as a spreadsheet should show it, not run it: one that may run as a formula gets a leading
+// apostrophe, as delimited files have no other way to mark a text.
+[[nodiscard]] QString spreadsheetText(const QString& text);
+
 } // namespace sv::exporting

@@ -1,4 +1,5 @@
-// Plain-text layouts: fixed columns, CSV and tab-separated.
+// Plain-text layouts: fixed columns, CSV and tab-separated. The delimited ones are read by
+// spreadsheets, so their texts never start a formula.
 #include "exporting/exportfile.h"
 #include "exporting/tablewriter.h"
 
@@ -18,7 +19,7 @@ void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimit
     for (int c = 0; c < columns; ++c) {
         if (c > 0)
             line += delimiter;
-        line += delimitedField(rows.columnTitle(c), delimiter);
+        line += delimitedField(spreadsheetText(rows.columnTitle(c)), delimiter);
     }
     out.append(line + kLineEnd);
     RowWalker walker(rows, progress);
@@ -28,7 +29,9 @@ void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimit
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += delimiter;
-            line += delimitedField(cells[size_t(c)].text, delimiter);
+            const ExportCell& cell = cells[size_t(c)];
+            // Figures are written as they are; only texts can carry a formula.
+            line += delimitedField(cell.isNumeric() ? cell.text : spreadsheetText(cell.text), delimiter);
         }
         line += kLineEnd;
         out.append(line);

@@ -1,6 +1,7 @@
 // Every document format opens in the office programs people use: LibreOffice converts each export
 // back to text, an independent reader (python3-xlrd) reads the workbook, and the values that come
 // back equal the table's.
+#include "exporting/cellformat.h"
 #include "exporting/exportfile.h"
 #include "exporting/tablewriter.h"
 #include "listrows.h"
@@ -234,6 +235,46 @@ print(json.dumps({"name": sheet.name, "rows": rows}))
                     QCOMPARE(got[qsizetype(c)], row[c].text);
             }
         }
+    }
+
+    // A report named like a formula comes back as its name, never as the formula's result. Calc
+    // shows the apostrophe that guards a delimited text; the other formats hold the text as text.
+    void formulaNamesStayTexts_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("shown");
+        const QString calc = QStringLiteral("Text - txt - csv (StarCalc)");
+        QTest::newRow("csv") << int(ExportFormat::Csv) << "formula.csv" << QString() << "'=1+1";
+        QTest::newRow("tab") << int(ExportFormat::Tab) << "formula.tab" << calc + ":9,34,76"
+                             << "'=1+1";
+        QTest::newRow("xls") << int(ExportFormat::Excel) << "formula.xls" << QString() << "=1+1";
+        QTest::newRow("html") << int(ExportFormat::Html) << "formula.html"
+                              << "HTML (StarCalc)"
+                              << "=1+1";
+    }
+    void formulaNamesStayTexts() {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, shown);
+        ListRows rows;
+        rows.name = QStringLiteral("Reports");
+        rows.titles = {QStringLiteral("Script"), QStringLiteral("Net Profit")};
+        rows.right = {false, true};
+        rows.rows.push_back({textCell(QStringLiteral("=1+1")), numberCell(-5.5, 2, QLatin1Char('.'))});
+        const QString path = m_dir.filePath(name);
+        writeFileAtomically(path, [&](QIODevice& device) { writeTable(ExportFormat(format), rows, device); });
+        const QString csv =
+            convert(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                    filter.isEmpty() ? QStringList() : QStringList{QStringLiteral("--infilter=") + filter});
+        QVERIFY(!csv.isEmpty());
+        const QList<QStringList> back = parseCsv(readUtf8(csv));
+        const qsizetype header = back.indexOf(rows.titles);
+        QVERIFY2(header >= 0 && header + 1 < back.size(), qPrintable(readUtf8(csv)));
+        QCOMPARE(back[header + 1].value(0), shown);
+        // The figure beside it is still a number for Calc.
+        QCOMPARE(back[header + 1].value(1).toDouble(), -5.5);
     }
 };
 
