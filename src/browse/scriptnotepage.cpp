@@ -1,5 +1,6 @@
 #include "browse/scriptnotepage.h"
 
+#include "common/messagebox.h"
 #include "store/blobs.h"
 #include "store/reporttable.h"
 
@@ -77,11 +78,13 @@ QString ScriptNotePage::clipboardText(const QPlainTextEdit* editor) {
 }
 
 void ScriptNotePage::loadScript(const QByteArray& scriptBlob) {
+    m_loadedScript = scriptBlob;
     m_editScript->setLines(store::decodeTextBlob(scriptBlob));
     m_scriptLoaded = true;
 }
 
 void ScriptNotePage::loadNote(const QByteArray& noteBlob) {
+    m_loadedNote = noteBlob;
     const QStringList lines = store::decodeTextBlob(noteBlob);
     // Qt breaks a very long line without blanks in quadratic time; such a note is shown unwrapped.
     constexpr qsizetype longestWrappedLine = 10000;
@@ -96,6 +99,8 @@ void ScriptNotePage::clear() {
     m_editScript->setLines({});
     m_editNote->clear();
     m_editNote->document()->setModified(false);
+    m_loadedScript.clear();
+    m_loadedNote.clear();
     // Nothing typed now could be stored in the right report.
     m_scriptLoaded = false;
     m_editScript->setReadOnly(true);
@@ -116,22 +121,52 @@ void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, cons
     if (reportId == -1 || tableName.isEmpty() || (!noteModified && !scriptModified))
         return;
     store::FieldValues values;
+    store::FieldValues loaded;
     const QByteArray note =
         noteModified ? store::encodeNoteBlob(textLines(m_editNote->toPlainText())) : QByteArray();
-    if (noteModified)
-        values.append({QStringLiteral("NoteBlob"), note});
-    if (scriptModified)
-        values.append({QStringLiteral("ScriptBlob"), store::encodeTextBlob(m_editScript->lines())});
-    store::ReportTable table(database, tableName);
-    // A row that is gone takes nothing; no other report is ever written.
-    if (!table.update(reportId, values))
-        return;
+    const QByteArray script = scriptModified ? store::encodeTextBlob(m_editScript->lines()) : QByteArray();
     if (noteModified) {
-        m_editNote->document()->setModified(false);
-        Q_EMIT noteStored(reportId, !note.isEmpty());
+        values.append({QStringLiteral("NoteBlob"), note});
+        loaded.append({QStringLiteral("NoteBlob"), m_loadedNote});
     }
+    if (scriptModified) {
+        values.append({QStringLiteral("ScriptBlob"), script});
+        loaded.append({QStringLiteral("ScriptBlob"), m_loadedScript});
+    }
+    store::ReportTable table(database, tableName);
+    const store::ReportTable::EditOutcome outcome = table.updateIfUnchanged(reportId, loaded, values);
+    // Either way the edits are dealt with: stored, or handed to the user.
+    m_editNote->document()->setModified(false);
     if (scriptModified)
         m_editScript->document()->setModified(false);
+    if (outcome == store::ReportTable::EditOutcome::Written) {
+        if (noteModified) {
+            m_loadedNote = note;
+            Q_EMIT noteStored(reportId, !note.isEmpty());
+        }
+        if (scriptModified)
+            m_loadedScript = script;
+        return;
+    }
+    // Another program got there first: its text stays, and the user's is not lost either.
+    QStringList kept;
+    if (noteModified)
+        kept << clipboardText(m_editNote);
+    if (scriptModified)
+        kept << clipboardText(m_editScript);
+    QGuiApplication::clipboard()->setText(kept.join(QStringLiteral("\r\n")));
+    const QString what = noteModified && scriptModified ? QStringLiteral("note and script")
+                         : noteModified                 ? QStringLiteral("note")
+                                                        : QStringLiteral("script");
+    showMessage(m_editNote, MessageKind::Warning,
+                outcome == store::ReportTable::EditOutcome::Gone
+                    ? QStringLiteral("The report was deleted by another program, so your %1 was not stored. "
+                                     "Your text is on the clipboard.")
+                          .arg(what)
+                    : QStringLiteral("The %1 of this report was changed by another program after it was "
+                                     "opened here, so yours was not stored over it. Your text is on the "
+                                     "clipboard; open the report again to see the stored one.")
+                          .arg(what));
 }
 
 std::span<const ReportPart> ScriptNotePage::parts() const {

@@ -45,7 +45,9 @@ public:
     void clear();
 
     // Stores pending script and note edits in the report with this Id, in one edit of its row; does
-    // nothing when nothing changed, the Id is -1 or the row is gone.
+    // nothing when nothing changed or the Id is -1. When another program changed the edited text
+    // since it was loaded here, or deleted the report, nothing is written: the user's text goes to
+    // the clipboard and a box says so.
     void SaveReportEdits(const store::DatabaseFolder& database, const QString& tableName, qint64 reportId);
 
 Q_SIGNALS:
@@ -82,6 +84,9 @@ private:
     QMenu* m_popup;
     QPointer<QPlainTextEdit> m_popupTarget;
     bool m_scriptLoaded = false;
+    // The blobs the editors were loaded from: an edit is stored only over these.
+    QByteArray m_loadedScript;
+    QByteArray m_loadedNote;
 };
 
 } // namespace sv::browse

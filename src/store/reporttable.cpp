@@ -92,6 +92,31 @@ bool ReportTable::update(qint64 id, const FieldValues& values) {
     return found;
 }
 
+ReportTable::EditOutcome ReportTable::updateIfUnchanged(qint64 id, const FieldValues& expected,
+                                                        const FieldValues& values) {
+    // The immediate transaction holds the write lock from the read on, so no other program can
+    // write between the check and the update.
+    Transaction transaction(m_connection);
+    QStringList names;
+    for (const auto& [name, value] : expected)
+        names << name;
+    const std::optional<FieldValues> stored = read(id, names);
+    if (!stored)
+        return EditOutcome::Gone;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QVariant& now = (*stored)[i].second;
+        const QVariant& then = expected[i].second;
+        const bool same = then.typeId() == QMetaType::QByteArray || now.typeId() == QMetaType::QByteArray
+                              ? now.toByteArray() == then.toByteArray()
+                              : now == then;
+        if (!same)
+            return EditOutcome::Changed;
+    }
+    const bool written = update(id, values);
+    transaction.commit();
+    return written ? EditOutcome::Written : EditOutcome::Gone;
+}
+
 int ReportTable::remove(const QList<qint64>& ids) {
     Transaction transaction(m_connection);
     Statement remove(m_connection, QStringLiteral("DELETE FROM Reports WHERE Id = ?1"));

@@ -43,6 +43,11 @@ public:
     qint64 insert(const FieldValues& values);
     // Writes the given fields of one row in one transaction; false when the row is gone.
     bool update(qint64 id, const FieldValues& values);
+    // Writes `values` only while the fields of `expected` still hold those values (a blob that is
+    // NULL counts as empty), all in one transaction: an edit made from an older read never replaces
+    // what another program stored meanwhile.
+    enum class EditOutcome { Written, Gone, Changed };
+    EditOutcome updateIfUnchanged(qint64 id, const FieldValues& expected, const FieldValues& values);
     // Deletes the rows in one transaction; returns how many were deleted.
     int remove(const QList<qint64>& ids);
 

@@ -161,11 +161,11 @@ private Q_SLOTS:
         QVERIFY(browser().treeScript()->isExpanded(path({"ChartScript"})));
         QVERIFY(!browser().treeScript()->isExpanded(path({"ChartScript", "Alpha"})));
 
-        // An empty metric shows as 0 in its format; group rows show no figures.
+        // An empty metric is undefined, not 0; group rows show no figures.
         const QModelIndex beta = path({"ChartScript", "Beta", "IBM", "1"});
-        QCOMPARE(beta.siblingAtColumn(1).data().toString(), QStringLiteral("0.000"));
-        QCOMPARE(beta.siblingAtColumn(2).data().toString(), QStringLiteral("0.00"));
-        QCOMPARE(beta.siblingAtColumn(5).data().toString(), QStringLiteral("0"));
+        QCOMPARE(beta.siblingAtColumn(1).data().toString(), QStringLiteral("N/A"));
+        QCOMPARE(beta.siblingAtColumn(2).data().toString(), QStringLiteral("N/A"));
+        QCOMPARE(beta.siblingAtColumn(5).data().toString(), QStringLiteral("N/A"));
         QCOMPARE(path({"ChartScript", "Beta"}).siblingAtColumn(1).data().toString(), QString());
         QCOMPARE(path({"ChartScript", "Alpha", "MSFT", "3"}).siblingAtColumn(1).data().toString(),
                  QStringLiteral("1000.050"));
