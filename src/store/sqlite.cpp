@@ -43,8 +43,17 @@ void Connection::check(int rc, const char* what) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db.get()));
-    if ((rc & 0xff) == SQLITE_NOTADB)
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB)
         message = QStringLiteral("the file is not a database");
+    // Say what the user can do about the usual causes, not only SQLite's words for them.
+    else if (primary == SQLITE_READONLY)
+        message = QStringLiteral("the database cannot be written (%1). Make the file and its folder writable "
+                                 "for your user, or copy the database to a folder of yours.")
+                      .arg(message);
+    else if (primary == SQLITE_FULL)
+        message = QStringLiteral("the disk is full (%1). Free some space and try again; nothing was changed.")
+                      .arg(message);
     const QString where = m_path.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_path);
     throw DatabaseError(QStringLiteral("Database error in %1%2: %3").arg(QLatin1String(what), where, message),
                         rc);

@@ -280,6 +280,26 @@ private Q_SLOTS:
         }
     }
 
+    // A database that cannot be written says so and what to do, with the file's path; nothing changes.
+    void readOnlyDatabaseSaysWhatToDo() {
+        m_db->createTable(QStringLiteral("locked"), m_dictionary);
+        ReportTable table(*m_db, QStringLiteral("locked"));
+        const qint64 id = table.insert({{QStringLiteral("Script"), QStringLiteral("kept")}});
+        // Root writes through file permissions; the connection's own read-only switch gives the same error.
+        table.connection().exec(QStringLiteral("PRAGMA query_only = 1"));
+        try {
+            table.update(id, {{QStringLiteral("Script"), QStringLiteral("changed")}});
+            QFAIL("wrote a read-only database");
+        } catch (const DatabaseError& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(QStringLiteral("cannot be written")) &&
+                         message.contains(QStringLiteral("writable")) &&
+                         message.contains(m_db->tablePath(QStringLiteral("locked"))),
+                     e.what());
+        }
+        QCOMPARE(table.readField(id, QStringLiteral("Script")).toString(), QStringLiteral("kept"));
+    }
+
     void missingTableRefused() {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ReportTable(*m_db, QStringLiteral("nothing")));
         QVERIFY(!QFile::exists(m_db->tablePath(QStringLiteral("nothing"))));
