@@ -12,6 +12,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <bit>
 
 namespace sv::browse {
 
@@ -66,11 +67,11 @@ qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots,
     return index;
 }
 
-void fillMetrics(std::vector<ReportNode>& nodes, qint32 index, std::vector<ExactFigure>& exact, qint64 id,
-                 qint32 test, const std::array<double, kMetricCount>& metrics) {
-    ReportNode& node = nodes[size_t(index)];
+void fillMetrics(ReportNode& node, std::vector<double>& exact, qint64 id, qint32 test,
+                 const std::array<double, kMetricCount>& metrics) {
     node.id = id;
     node.test = test;
+    node.exactFirst = qint32(exact.size());
     for (int m = 0; m < kMetricCount; ++m) {
         const double value = metrics[size_t(m)];
         if (kMetrics[size_t(m)].type == MetricType::Integer) {
@@ -80,7 +81,7 @@ void fillMetrics(std::vector<ReportNode>& nodes, qint32 index, std::vector<Exact
         node.metrics[size_t(m)].value = compactFigure(value);
         if (!carriedByFloat(value)) {
             node.exact |= quint32(1) << m;
-            exact.push_back({index, m, value});
+            exact.push_back(value);
         }
     }
 }
@@ -179,7 +180,7 @@ void ReportTreeModel::Builder::add(bool simulator, QByteArrayView scriptUtf8, QB
     if (test < 0)
         *--p = u'-';
     const qint32 report = addNode(m_symbol, 3, QStringView(p, end));
-    fillMetrics(m_nodes, report, m_exact, id, test, metrics);
+    fillMetrics(m_nodes[size_t(report)], m_exact, id, test, metrics);
     m_nodes[size_t(report)].hasNote = hasNote;
     ++m_reports;
 }
@@ -264,7 +265,7 @@ QModelIndex ReportTreeModel::addReport(const ReportRow& row) {
     if (symbolNode < 0)
         symbolNode = appendNode(scriptNode, 2, symbol);
     const qint32 report = appendNode(symbolNode, 3, QString::number(row.test));
-    fillMetrics(m_nodes, report, m_exact, row.id, row.test, row.metrics);
+    fillMetrics(m_nodes[size_t(report)], m_exact, row.id, row.test, row.metrics);
     m_nodes[size_t(report)].hasNote = row.hasNote;
     if (m_sortColumn >= 0)
         sort(m_sortColumn, m_sortOrder);
@@ -288,7 +289,7 @@ void ReportTreeModel::removeNode(const QModelIndex& index) {
         ReportNode& node = m_nodes[size_t(pending.back())];
         pending.pop_back();
         node.removed = true;
-        if (node.childList >= 0) {
+        if (node.level < 3) {
             std::vector<qint32>& children = m_childLists[size_t(node.childList)];
             pending.insert(pending.end(), children.begin(), children.end());
             children.clear();
@@ -308,7 +309,7 @@ QList<qint64> ReportTreeModel::reportIds(const QModelIndex& index) const {
         pending.pop_back();
         if (node.id != 0)
             ids << node.id;
-        if (node.childList >= 0) {
+        if (node.level < 3) {
             const std::vector<qint32>& children = m_childLists[size_t(node.childList)];
             pending.insert(pending.end(), children.begin(), children.end());
         }
@@ -459,8 +460,8 @@ void ReportTreeModel::sort(int column, Qt::SortOrder order) {
 const std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) const {
     if (parent < 0)
         return m_roots;
-    const qint32 list = m_nodes[size_t(parent)].childList;
-    return list < 0 ? m_noChildren : m_childLists[size_t(list)];
+    const ReportNode& node = m_nodes[size_t(parent)];
+    return node.level == 3 ? m_noChildren : m_childLists[size_t(node.childList)];
 }
 
 std::vector<qint32>& ReportTreeModel::childrenOf(qint32 parent) {
@@ -499,11 +500,10 @@ double ReportTreeModel::figure(const ReportNode& node, int metric) const {
     if (kMetrics[m].type == MetricType::Integer)
         return node.metrics[m].count == kUndefinedCount ? std::numeric_limits<double>::quiet_NaN()
                                                         : double(node.metrics[m].count);
-    if (!(node.exact & (quint32(1) << metric)))
+    const quint32 bit = quint32(1) << metric;
+    if (!(node.exact & bit))
         return decimalOf(node.metrics[m].value);
-    const ExactFigure key{qint32(&node - m_nodes.data()), metric, 0.0};
-    const auto found = std::lower_bound(m_exact.begin(), m_exact.end(), key);
-    return found != m_exact.end() && !(key < *found) ? found->value : double(node.metrics[m].value);
+    return m_exact[size_t(node.exactFirst + std::popcount(node.exact & (bit - 1)))];
 }
 
 QString ReportTreeModel::cellText(const ReportNode& node, int column) const {

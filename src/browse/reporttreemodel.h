@@ -8,7 +8,6 @@
 
 #include <array>
 #include <functional>
-#include <tuple>
 #include <vector>
 
 namespace sv::store {
@@ -30,13 +29,17 @@ struct ReportNode {
     quint8 nameLength = 0;
     quint8 level = 0;
     bool removed = false;
-    bool hasNote = false;  // report nodes: the report carries a note
-    qint32 parent = -1;    // index of the parent node, -1 on level 0
-    qint32 row = 0;        // place among its siblings
-    qint32 test = 0;       // report nodes: the test number the name shows
-    qint32 childList = -1; // groups: their list in the tree's child lists; -1 on reports
-    // Report nodes: one bit per metric whose float does not give back the stored value; that value
-    // is kept in the tree's list of exact figures.
+    bool hasNote = false; // report nodes: the report carries a note
+    qint32 parent = -1;   // index of the parent node, -1 on level 0
+    qint32 row = 0;       // place among its siblings
+    qint32 test = 0;      // report nodes: the test number the name shows
+    union {
+        qint32 childList = -1; // groups: their list in the tree's child lists
+        // Reports: where the values of the `exact` metrics start in the tree's exact figures.
+        qint32 exactFirst;
+    };
+    // Report nodes: one bit per metric whose float does not give back the stored value; those values
+    // are kept beside the tree, in metric order.
     quint32 exact = 0;
     qint64 id = 0; // report nodes: the report's Id; 0 on other levels
     // Counts, and figures as floats (see figures.h); sorting and filtering compare these.
@@ -71,16 +74,6 @@ struct ReportPath {
     [[nodiscard]] QString fullText() const;
     // "MA Crossover · MSFT · test 3": the path without the kind.
     [[nodiscard]] QString shortText() const;
-};
-
-// A stored figure that its node's float does not give back exactly.
-struct ExactFigure {
-    qint32 node;
-    qint32 metric;
-    double value;
-    friend bool operator<(const ExactFigure& a, const ExactFigure& b) {
-        return std::tie(a.node, a.metric) < std::tie(b.node, b.metric);
-    }
 };
 
 struct ReportTreeSettings {
@@ -128,7 +121,7 @@ public:
         std::vector<ReportNode> m_nodes;
         std::vector<qint32> m_roots;
         std::vector<std::vector<qint32>> m_childLists;
-        std::vector<ExactFigure> m_exact;
+        std::vector<double> m_exact;
         QByteArray m_scriptUtf8;
         QByteArray m_symbolUtf8;
         qint32 m_kind = -1;
@@ -200,8 +193,8 @@ private:
     // Only groups have children: their lists live here, so a report node carries no list of its own.
     std::vector<std::vector<qint32>> m_childLists;
     std::vector<qint32> m_noChildren;
-    // In node order: nodes are only ever appended.
-    std::vector<ExactFigure> m_exact;
+    // The stored values of figures that their floats do not give back, by report in node order.
+    std::vector<double> m_exact;
     ReportTreeSettings m_settings;
     NoteHeadline m_noteHeadline;
     int m_sortColumn = -1;
