@@ -1,13 +1,14 @@
 // sv-diff FILE1 FILE2: prints the edit script the comparison page would show for two script files,
 // one record per line as "KIND INDEX1 INDEX2 COUNT". Lines are hashed as the page hashes them (letter
-// case ignored, blanks significant). Exit status: 0 done, 1 the comparison failed, 2 bad call or
-// unreadable file.
+// case ignored, blanks significant). Exit status: 0 done, 1 the comparison failed (too many lines, not enough
+// memory, a file larger than 256 MB), 2 bad call or unreadable file.
+#include "common/toolinput.h"
 #include "compare/diff.h"
 #include "compare/diffhash.h"
 
-#include <QFile>
-
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <string>
 
 namespace {
@@ -24,31 +25,28 @@ const char* kindName(sv::compare::TDiffKind kind) {
     return "?";
 }
 
-bool readFile(const char* path, QByteArray& contents) {
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "sv-diff: cannot open %s: %s\n", path, qPrintable(file.errorString()));
-        return false;
+// 0 read, 1 larger than any script, 2 unreadable.
+int readFile(const char* path, QByteArray& contents) {
+    sv::ToolInput input = sv::readToolInput(QString::fromLocal8Bit(path));
+    if (!input.bytes) {
+        std::fprintf(stderr, "sv-diff: %s\n", qPrintable(input.error));
+        return input.tooLarge ? 1 : 2;
     }
-    contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        std::fprintf(stderr, "sv-diff: cannot read %s: %s\n", path, qPrintable(file.errorString()));
-        return false;
-    }
-    return true;
+    contents = std::move(*input.bytes);
+    return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: sv-diff FILE1 FILE2\n", stderr);
         return 2;
     }
     QByteArray text1;
     QByteArray text2;
-    if (!readFile(argv[1], text1) || !readFile(argv[2], text2))
-        return 2;
+    if (const int status = readFile(argv[1], text1); status != 0)
+        return status;
+    if (const int status = readFile(argv[2], text2); status != 0)
+        return status;
 
     const sv::compare::LineHasher hasher(/*foldCase=*/true, /*dropBlanks=*/false);
     const std::vector<quint32> hashes1 = sv::compare::HashTextLines(text1, hasher);
@@ -74,4 +72,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("sv-diff: not enough memory for this comparison\n", stderr);
+        return 1;
+    }
 }
