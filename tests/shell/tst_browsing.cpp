@@ -459,6 +459,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isComparing());
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("  Comparison  "));
         QCOMPARE(page->nameLabel(compare::Side::First)->text(), QStringLiteral("1"));
+        // Both are called "1" in the tree; the tooltips and the figures strip tell them apart.
+        QCOMPARE(page->nameLabel(compare::Side::First)->toolTip(),
+                 QStringLiteral("ChartScript \u203A Alpha \u203A MSFT \u203A test 1"));
+        QCOMPARE(page->nameLabel(compare::Side::Second)->toolTip(),
+                 QStringLiteral("ChartScript \u203A Beta \u203A IBM \u203A test 1"));
+        QCOMPARE(page->metricsStrip()->cell(2, 0)->text(), QStringLiteral("Beta \u00B7 IBM \u00B7 test 1"));
         QCOMPARE(page->firstScriptLines(), (QStringList{"{ Alpha }", "var Bar: integer;"}));
         QCOMPARE(page->secondScriptLines(), (QStringList{"{ Beta }", "var Bar: integer;"}));
         QCOMPARE(counters(), oneModified);
