@@ -199,6 +199,15 @@ void ReportCapture::capture(Run& run) {
     run.kind = HostAccess::ClassifyHostChild(child.caption);
     if (aborted(run))
         return;
+    if (run.kind == HostWindowKind::None && host.desktop().stoppedAnswering(run.hostProcess)) {
+        // A frozen host hides its windows' texts; that is no missing ChartScript.
+        const QString text =
+            QStringLiteral("Wealth-Lab Developer/Pro does not answer: it may be busy or hung. "
+                           "Wait until it responds again, then add the report.");
+        writeLog(text);
+        fail(run, text);
+        return;
+    }
     if (run.kind == HostWindowKind::None) {
         writeLog(QStringLiteral("ChartScript or Simulator does not exist or is not active"));
         fail(run, QStringLiteral("ChartScript or Simulator does not exist or is not active."));

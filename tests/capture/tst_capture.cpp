@@ -78,6 +78,7 @@ private Q_SLOTS:
     void misbehavingHost_data();
     void misbehavingHost();
     void stoppedHost();
+    void hostFreezesAfterTheSearch();
     void slowOrCrowdedDesktop_data();
     void slowOrCrowdedDesktop();
     void abortedCapture();
@@ -581,6 +582,29 @@ void TestCapture::stoppedHost() {
 
 // Window servers that answer, but too slowly or with too many windows: the search for the host
 // ends within its budget as if the host were not running.
+// A host whose main window answers but whose active window's caption never comes: the box says the
+// host does not answer, not that no ChartScript is open.
+void TestCapture::hostFreezesAfterTheSearch() {
+    ServerThread server(m_desktop.path(), [](capture::HostProcess& p) {
+        const capture::WindowHandle main =
+            p.createWindow(0, QStringLiteral("TfrmMain"), QStringLiteral("Wealth-Lab Developer 3.0"));
+        const capture::WindowHandle client = p.createWindow(main, QStringLiteral("MDIClient"));
+        const capture::WindowHandle chart = p.createWindow(client, QStringLiteral("TfrmChartScript"));
+        p.setTextSource(chart, [] {
+            QThread::msleep(8000);
+            return QStringLiteral("ChartScript - Late [MSFT]");
+        });
+    });
+    QVERIFY(server.startServer());
+    openForm();
+    const qint64 stall = addMeasuringStalls();
+    QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes[0].startsWith(QStringLiteral("Wealth-Lab Developer/Pro does not answer")),
+             qPrintable(m_boxes[0]));
+    QVERIFY(storedIds().isEmpty());
+}
+
 void TestCapture::slowOrCrowdedDesktop_data() {
     QTest::addColumn<int>("windows");
     QTest::addColumn<int>("replyMs");
