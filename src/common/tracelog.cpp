@@ -1,5 +1,8 @@
 #include "common/tracelog.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <atomic>
 
 namespace sv {
@@ -16,8 +19,25 @@ TraceLog::~TraceLog() {
 
 bool TraceLog::open(const QString& path) {
     close();
+    m_problem.clear();
     m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return true;
+    noteProblem(m_file.errorString());
+    return false;
+}
+
+void TraceLog::noteProblem(const QString& reason) {
+    if (!m_problem.isEmpty())
+        return;
+    const QFileInfo file(m_file.fileName());
+    m_problem = QStringLiteral("The trace log %1 cannot be written (%2), so this session's steps are not "
+                               "recorded. Make the folder %3 writable for your user and free some space on "
+                               "its disk.")
+                    .arg(QDir::toNativeSeparators(file.absoluteFilePath()), reason,
+                         QDir::toNativeSeparators(file.absolutePath()));
+    // Said once on the terminal as well: the log itself cannot say it.
+    qWarning("%s", qPrintable(m_problem));
 }
 
 void TraceLog::close() {
@@ -37,8 +57,9 @@ void TraceLog::write(const QString& message) {
         return;
     // A line that cannot be written (disk full, file gone) is dropped: logging never stops the program.
     const QByteArray line = formatLine(QTime::currentTime(), m_timeSeparator, message).toUtf8();
-    if (m_file.write(line) == line.size())
-        m_file.flush();
+    if (m_file.write(line) == line.size() && m_file.flush())
+        return;
+    noteProblem(m_file.errorString());
 }
 
 void installTraceLog(TraceLog* log) {

@@ -28,10 +28,17 @@ public:
 
     void write(const QString& message);
 
+    // Why lines are lost, for the user: the log could not be opened, or a line could not be
+    // written (a read-only or full folder). Empty while every line reaches the file.
+    [[nodiscard]] const QString& problem() const { return m_problem; }
+
     [[nodiscard]] static QString formatLine(QTime time, QChar timeSeparator, const QString& message);
 
 private:
+    void noteProblem(const QString& reason);
+
     QFile m_file;
+    QString m_problem;
     bool m_enabled = true;
     QChar m_timeSeparator = QLatin1Char(':');
 };

@@ -316,8 +316,9 @@ void TFormMain::create() {
     m_format = FormatSnapshot::fromLocale(QLocale::system());
     m_log.setTimeSeparator(m_format.timeSeparator.isEmpty() ? QLatin1Char(':')
                                                             : m_format.timeSeparator.front());
-    m_log.open(folder + QStringLiteral("log.txt"));
     installTraceLog(&m_log);
+    if (!m_log.open(folder + QStringLiteral("log.txt")))
+        showMessage(this, MessageKind::Warning, m_log.problem());
     m_settings = std::make_unique<options::IniFile>(folder + QStringLiteral("sb.ini"));
     if (m_settings->isOversized()) {
         // Far too large for settings: likely not ours. It is left alone and the defaults apply.

@@ -49,9 +49,27 @@ private Q_SLOTS:
         TraceLog log;
         if (!log.open(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full here");
+        QVERIFY(log.problem().isEmpty());
         for (int i = 0; i < 10000; ++i)
             log.write(QStringLiteral("disk is full"));
         QVERIFY(log.isOpen());
+        // The user learns that the log is lost and where.
+        QVERIFY2(log.problem().contains(QStringLiteral("/dev/full")), qPrintable(log.problem()));
+        QVERIFY(log.problem().contains(QStringLiteral("writable")));
+    }
+
+    void logInAFolderThatCannotBeWrittenSaysWhich() {
+        QTemporaryDir dir;
+        TraceLog log;
+        // A name below a file is no folder, for root as for anyone.
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(!log.open(dir.filePath(QStringLiteral("plain/log.txt"))));
+        QVERIFY2(log.problem().contains(dir.filePath(QStringLiteral("plain"))), qPrintable(log.problem()));
+        log.write(QStringLiteral("goes nowhere"));
+        QVERIFY(log.open(dir.filePath(QStringLiteral("log.txt"))));
+        QVERIFY(log.problem().isEmpty());
     }
 
     void timeSeparatorFromLocale() {
