@@ -1,5 +1,6 @@
 #include "exporting/exportcommands.h"
 
+#include "common/messagebox.h"
 #include "common/waitcursor.h"
 #include "exporting/clipboardtext.h"
 #include "exporting/documentfiles.h"
@@ -9,8 +10,10 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -23,7 +26,10 @@ namespace sv::exporting {
 
 ExportCommands::ExportCommands(QWidget* window) : QObject(window), m_window(window) {
     askFileName = [this](const QString& title, const QString& folder, const QString& filter) {
-        return QFileDialog::getSaveFileName(m_window, title, folder, filter);
+        // The program may add an extension to the typed name, so it asks about replacing itself,
+        // under the name it really writes.
+        return QFileDialog::getSaveFileName(m_window, title, folder, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     openFile = [](const QString& path) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
@@ -46,7 +52,17 @@ QString ExportCommands::targetFile(const QString& filter,
     ensureFolder(exportFolder());
     const QString chosen =
         askFileName(QStringLiteral("Save document"), exportFolder(), toDialogFilter(filter));
-    return chosen.isEmpty() ? QString() : fromChosen(chosen);
+    if (chosen.isEmpty())
+        return {};
+    const QString path = fromChosen(chosen);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (const QString refused = refusedTarget(path); !refused.isEmpty())
+        throw ExportError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, refused));
+    if (QFileInfo::exists(path) &&
+        !showMessage(m_window, MessageKind::Confirmation,
+                     QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown)))
+        return {};
+    return path;
 }
 
 QString ExportCommands::writeAndShow(const QString& path, const std::function<void(QIODevice&)>& write) {

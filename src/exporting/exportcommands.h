@@ -21,9 +21,12 @@ class HighlightAttributes;
 namespace sv::exporting {
 
 // Runs the export commands of the main window. In File mode a save dialog titled "Save document"
-// starts in the export folder; in View mode the file goes into the scratch folder and is opened
-// with the desktop's default application. Table exports show a progress window and keep the
-// window responsive. Errors are thrown as ExportError (nothing is left under the target name).
+// starts in the export folder; an existing file under the name the export really writes (the
+// chosen name with its extension) is replaced only when the user confirms, and a folder, device,
+// FIFO or database under that name is refused. In View mode the file goes into the scratch folder
+// and is opened with the desktop's default application. Table exports show a progress window and
+// keep the window responsive. Errors are thrown as ExportError (nothing is left under the target
+// name).
 class ExportCommands : public QObject {
     Q_OBJECT
 

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace sv::exporting {
 
 void OutputBuffer::flush() {
@@ -18,8 +20,45 @@ void OutputBuffer::flush() {
     m_buffer.clear();
 }
 
-void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write) {
+namespace {
+
+bool isDatabase(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayView("SQLite format 3\0", 16);
+}
+
+} // namespace
+
+QString refusedTarget(const QString& path, const QStringList& inputs) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat target {};
+    if (::stat(native.constData(), &target) != 0)
+        return {}; // a new name
+    if (S_ISDIR(target.st_mode))
+        return QStringLiteral("It is a folder.");
+    if (!S_ISREG(target.st_mode))
+        return QStringLiteral("It is a device, a pipe or another special file, not a regular file.");
+    for (const QString& input : inputs) {
+        struct stat other {};
+        if (::stat(QFile::encodeName(input).constData(), &other) == 0 && other.st_dev == target.st_dev &&
+            other.st_ino == target.st_ino)
+            return QStringLiteral("It is the file being exported.");
+    }
+    if (isDatabase(path))
+        return QStringLiteral("It is a database.");
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
+        if (path.endsWith(QLatin1String(journal)) && isDatabase(path.chopped(int(qstrlen(journal)))))
+            return QStringLiteral("It belongs to a database.");
+    }
+    return {};
+}
+
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
+                         const QStringList& inputs) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // Renaming over a database, a device or a FIFO would replace it with the export.
+    if (const QString refused = refusedTarget(path, inputs); !refused.isEmpty())
+        throw ExportError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, refused));
     QSaveFile file(path);
     // A folder that forbids renaming in place cannot take a temporary file either.
     file.setDirectWriteFallback(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <stdexcept>
@@ -54,9 +55,16 @@ private:
     QByteArray m_buffer;
 };
 
+// Why an export must not replace what is at `path`, or an empty text when it may: a folder, a
+// device, a FIFO or anything else that is not a regular file; a database (any SQLite file, so the
+// open one too, and its journals); or the same file as one of `inputs` (links followed).
+[[nodiscard]] QString refusedTarget(const QString& path, const QStringList& inputs = {});
+
 // Writes a file under its final name only when the whole content was written: the content goes
 // to a temporary file beside it, which is renamed at the end. On any error (or ExportCancelled)
-// nothing is left under `path` and an existing file there stays as it was.
-void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
+// nothing is left under `path` and an existing file there stays as it was. A target that
+// refusedTarget() refuses throws ExportError before anything is written.
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write,
+                         const QStringList& inputs = {});
 
 } // namespace sv::exporting

@@ -1,4 +1,6 @@
-// sv-export DB_FILE TABLE FORMAT OUT [REPORT_ID]: a table of a database written as an export file.
+// sv-export DB_FILE TABLE FORMAT OUT [REPORT_ID]: a table of a database written as an export file,
+// or to standard output when OUT is "-". OUT must be a new name or a regular file that is no
+// database. Exit status: 0 done, 1 the export failed or was refused, 2 bad call.
 #include "common/programfolder.h"
 #include "exporting/exportfile.h"
 #include "exporting/storedtables.h"
@@ -7,6 +9,7 @@
 #include "options/options.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -22,7 +25,8 @@ int fail(const QString& message, int status) {
 const char* const kUsage =
     "usage: sv-export DB_FILE TABLE FORMAT OUT [REPORT_ID]\n"
     "  TABLE   reports, performance, trades or equity (the last three need REPORT_ID)\n"
-    "  FORMAT  html, xls, doc, txt, csv, tab or rtf\n";
+    "  FORMAT  html, xls, doc, txt, csv, tab or rtf\n"
+    "  OUT     the file to write (a new name or a regular file), or - for standard output\n";
 
 } // namespace
 
@@ -60,7 +64,18 @@ int main(int argc, char* argv[]) {
         numbers.tradesPercent = options.frtTreeTradesPct;
         numbers.equityFloat = options.frtTreeEquityFloat;
         const StoredTable table(args[0], kind, reportId, numbers);
-        writeFileAtomically(args[3], [&](QIODevice& device) { writeTable(format, table.rows(), device); });
+        if (args[3] == QLatin1String("-")) {
+            QFile out;
+            if (!out.open(stdout, QIODevice::WriteOnly))
+                return fail(QStringLiteral("cannot write to standard output"), 1);
+            writeTable(format, table.rows(), out);
+            if (!out.flush())
+                return fail(QStringLiteral("cannot write to standard output: ") + out.errorString(), 1);
+        } else {
+            // Never onto the database being read, another database, a device, a FIFO or a folder.
+            writeFileAtomically(args[3], [&](QIODevice& device) { writeTable(format, table.rows(), device); },
+                                {args[0]});
+        }
     } catch (const std::exception& error) {
         return fail(QString::fromStdString(error.what()), 1);
     }
