@@ -1,0 +1,149 @@
+#include "browse/rankingview.h"
+
+#include "browse/reportbrowser.h"
+#include "common/commandguard.h"
+#include "common/waitcursor.h"
+#include "store/databasecontroller.h"
+#include "store/databasefolder.h"
+#include "store/reporttable.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace sv::browse {
+
+RankingView::RankingView(QWidget* parent) : ReportTableView(parent) {
+    setObjectName(QStringLiteral("TreeRanking"));
+    setAccessibleName(QStringLiteral("Ranking of reports"));
+    setAccessibleDescription(
+        QStringLiteral("Every report of the database; Enter opens one, Alt+S sorts by the current column"));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            Q_EMIT reportOpened(index.data(RankingModel::kIdRole).toLongLong());
+    });
+}
+
+QList<qint64> RankingView::selectedIds() const {
+    QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const QModelIndex& index : rows)
+        ids << index.data(RankingModel::kIdRole).toLongLong();
+    return ids;
+}
+
+void RankingView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_S && event->modifiers() == Qt::AltModifier && currentIndex().isValid()) {
+        sortByHeaderClick(header()->logicalIndex(header()->visualIndex(currentIndex().column())));
+        scrollTo(currentIndex());
+        return;
+    }
+    ReportTableView::keyPressEvent(event);
+}
+
+RankingDock::RankingDock(store::DatabaseFolder& database, store::DatabaseController& databases,
+                         ReportBrowser& browser, QWidget* parent)
+    : QDockWidget(QStringLiteral("Ranking"), parent), m_database(database), m_databases(databases),
+      m_browser(browser), m_model(this) {
+    setObjectName(QStringLiteral("DockRanking"));
+    setAccessibleName(QStringLiteral("Ranking"));
+    m_view = new RankingView(this);
+    m_view->setModel(&m_model);
+    m_view->setPlaceholderText(QStringLiteral("No reports"));
+    for (int column = RankingModel::FirstMetric; column < RankingModel::kColumnCount; ++column)
+        m_view->header()->resizeSection(column, 80);
+    setWidget(m_view);
+    setFocusProxy(m_view);
+    toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+
+    ReportTreeModel& tree = browser.treeModel();
+    m_model.applySettings(tree.settings());
+    // The tree announces new figure settings with its header.
+    connect(&tree, &QAbstractItemModel::headerDataChanged, this,
+            [this] { m_model.applySettings(m_browser.treeModel().settings()); });
+    connect(&tree, &QAbstractItemModel::modelReset, this, [this] {
+        m_stale = true;
+        refresh();
+    });
+    connect(&tree, &QAbstractItemModel::rowsInserted, this, &RankingDock::treeRowsInserted);
+    connect(&tree, &QAbstractItemModel::rowsAboutToBeRemoved, this, &RankingDock::treeRowsRemoved);
+    connect(browser.filterLine(), &ReportFilterLine::filterChanged, &m_model, &RankingModel::setFilter);
+    m_model.setFilter(browser.filterLine()->filter());
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            runCommand([this] { refresh(); });
+    });
+    connect(m_view, &RankingView::reportOpened, this,
+            [this](qint64 id) { runCommand([&] { openReport(id); }); });
+}
+
+void RankingDock::refresh() {
+    if (!m_stale || isHidden())
+        return;
+    m_stale = false;
+    const QString tableName = m_databases.currentTableName();
+    if (tableName.isEmpty() || m_browser.treeModel().reportCount() == 0) {
+        m_model.clear();
+        return;
+    }
+    const WaitCursor wait;
+    store::ReportTable table(m_database, tableName);
+    RankingModel::Builder builder;
+    builder.reserve(table.recordCount());
+    // What was read before an error is still shown.
+    try {
+        builder.addTable(table);
+    } catch (...) {
+        m_model.reset(std::move(builder));
+        throw;
+    }
+    m_model.reset(std::move(builder));
+}
+
+void RankingDock::treeRowsInserted(const QModelIndex& parent, int first, int last) {
+    if (m_stale)
+        return;
+    const ReportTreeModel& tree = m_browser.treeModel();
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex index = tree.index(r, 0, parent);
+        const ReportNode* node = tree.node(index);
+        if (!node || node->level != 3)
+            continue;
+        const ReportPath path = tree.path(index);
+        ReportRow row;
+        row.simulator = path.kind == QLatin1String("Simulator");
+        row.script = path.script;
+        row.symbolName = path.symbol;
+        row.test = node->test;
+        row.id = node->id;
+        for (int m = 0; m < store::kMetricCount; ++m)
+            row.metrics[size_t(m)] = tree.figure(*node, m);
+        qint64 created = RankingModel::kUnknownCreated;
+        // The tree holds no dates: the one new row's is read here.
+        runCommand([&] {
+            const QVariant stored = store::ReportTable(m_database, m_databases.currentTableName())
+                                        .readField(node->id, QStringLiteral("Created"));
+            created = RankingModel::createdFromIso(stored.toString().toUtf8());
+        });
+        m_model.addReport(row, created);
+    }
+}
+
+void RankingDock::treeRowsRemoved(const QModelIndex& parent, int first, int last) {
+    if (m_stale)
+        return;
+    const ReportTreeModel& tree = m_browser.treeModel();
+    QList<qint64> ids;
+    for (int r = first; r <= last; ++r)
+        ids << tree.reportIds(tree.index(r, 0, parent));
+    m_model.removeReports(ids);
+}
+
+void RankingDock::openReport(qint64 id) {
+    m_browser.selectReport(id);
+}
+
+} // namespace sv::browse

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "browse/rankingmodel.h"
+#include "browse/tables/reporttableview.h"
+
+#include <QDockWidget>
+
+namespace sv::store {
+class DatabaseFolder;
+class DatabaseController;
+} // namespace sv::store
+
+namespace sv::browse {
+
+class ReportBrowser;
+
+// The ranking's table: many rows selected at once; Enter or a double click opens the current
+// report, Alt+S sorts by the current column as a click on its header does.
+class RankingView : public ReportTableView {
+    Q_OBJECT
+
+public:
+    explicit RankingView(QWidget* parent = nullptr);
+
+    // The Ids of the selected reports, in shown order.
+    [[nodiscard]] QList<qint64> selectedIds() const;
+
+Q_SIGNALS:
+    void reportOpened(qint64 id);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Every report of the open database in one sortable list beside the reports tree. It follows the
+// tree: filled when the tree is (only while shown; a hidden ranking catches up when shown again),
+// gains and loses the reports the tree gains and loses, takes the filter line's terms and the
+// tree's figure settings, and opens a report by selecting it in the tree.
+class RankingDock : public QDockWidget {
+    Q_OBJECT
+
+public:
+    RankingDock(store::DatabaseFolder& database, store::DatabaseController& databases, ReportBrowser& browser,
+                QWidget* parent = nullptr);
+
+    [[nodiscard]] RankingModel& model() { return m_model; }
+    [[nodiscard]] RankingView* view() const { return m_view; }
+
+private:
+    // Reads the open table into the model when it is out of date and shown.
+    void refresh();
+    void treeRowsInserted(const QModelIndex& parent, int first, int last);
+    void treeRowsRemoved(const QModelIndex& parent, int first, int last);
+    void openReport(qint64 id);
+
+    store::DatabaseFolder& m_database;
+    store::DatabaseController& m_databases;
+    ReportBrowser& m_browser;
+    RankingModel m_model;
+    RankingView* m_view = nullptr;
+    bool m_stale = true;
+};
+
+} // namespace sv::browse
