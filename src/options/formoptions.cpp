@@ -517,6 +517,8 @@ void TFormOptions::fillControls() {
     }
     m_bold->setPlainText(m_target.stlBold.join(QLatin1Char('\n')));
     m_color->setPlainText(m_target.stlColor.join(QLatin1Char('\n')));
+    m_shown = m_target.model;
+    storeControls(m_shown);
 }
 
 void TFormOptions::storeControls(Options& o) const {
@@ -549,7 +551,17 @@ void TFormOptions::storeControls(Options& o) const {
 void TFormOptions::confirm() {
     {
         const WaitCursor wait;
-        storeControls(m_target.model);
+        Options edited = m_target.model;
+        storeControls(edited);
+        for (const OptionKey& key : optionKeys()) {
+            std::visit(
+                [&](auto Options::*m) {
+                    if (edited.*m == m_shown.*m)
+                        edited.*m = m_target.model.*m;
+                },
+                key.member);
+        }
+        m_target.model = edited;
         const QStringList bold = linesOf(m_bold);
         saveLines(m_target.boldFile, bold);
         m_target.stlBold = bold;

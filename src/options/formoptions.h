@@ -60,6 +60,9 @@ private:
     void storeControls(Options& options) const;
 
     OptionsTarget m_target;
+    // What the controls gave right after filling: a control still giving this was not changed, and
+    // its key keeps the value read from the file (a control may show it spelled otherwise).
+    Options m_shown;
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_pages = nullptr;
     QPlainTextEdit* m_bold = nullptr;

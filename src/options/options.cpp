@@ -293,14 +293,30 @@ Options ReadOptions(const IniFile& file) {
 }
 
 void WriteOptions(IniDocument& ini, const Options& options) {
+    // A key whose stored text already reads as the value keeps its line byte for byte: rewriting
+    // it would only change its spelling, or replace bytes that are no UTF-8 with U+FFFD.
+    const Options stored = ReadOptions(ini);
     for (const OptionKey& key : keyTable) {
         const QString section = QLatin1String(key.section);
         const QString name = QLatin1String(key.key);
+        const bool present = ini.value(section, name).has_value();
         std::visit(Overloaded{
-                       [&](ColorValue Options::*m) { ini.writeColor(section, name, options.*m); },
-                       [&](int Options::*m) { ini.writeInteger(section, name, options.*m); },
-                       [&](bool Options::*m) { ini.writeBool(section, name, options.*m); },
-                       [&](QString Options::*m) { ini.writeString(section, name, options.*m); },
+                       [&](ColorValue Options::*m) {
+                           if (!present || stored.*m != options.*m)
+                               ini.writeColor(section, name, options.*m);
+                       },
+                       [&](int Options::*m) {
+                           if (!present || stored.*m != options.*m)
+                               ini.writeInteger(section, name, options.*m);
+                       },
+                       [&](bool Options::*m) {
+                           if (!present || stored.*m != options.*m)
+                               ini.writeBool(section, name, options.*m);
+                       },
+                       [&](QString Options::*m) {
+                           if (!present || stored.*m != options.*m)
+                               ini.writeString(section, name, options.*m);
+                       },
                    },
                    key.member);
     }
