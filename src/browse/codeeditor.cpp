@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
+
 namespace sv::browse {
 
 class CodeEditor::Gutter : public QWidget {
@@ -56,13 +58,51 @@ void CodeEditor::setLines(const QStringList& lines) {
     fill(lines);
 }
 
+QStringList shownRows(const QStringList& lines, qsizetype longestWholeLine, qsizetype rowLength,
+                      std::vector<int>& rowLine) {
+    QStringList rows;
+    rowLine.clear();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.size() <= longestWholeLine) {
+            rows << line;
+            rowLine.push_back(int(i));
+            continue;
+        }
+        for (qsizetype from = 0; from < line.size(); from += rowLength) {
+            qsizetype length = qMin(rowLength, line.size() - from);
+            // A surrogate pair stays in one row.
+            if (from + length < line.size() && line[from + length - 1].isHighSurrogate())
+                --length;
+            rows << line.mid(from, length);
+            rowLine.push_back(from == 0 ? int(i) : -1);
+            from -= rowLength - length;
+        }
+    }
+    return rows;
+}
+
 void CodeEditor::fill(const QStringList& lines) {
-    setPlainText(lines.join(QLatin1Char('\n')));
+    const bool longLine =
+        m_splitsLongLines && std::any_of(lines.begin(), lines.end(),
+                                         [](const QString& line) { return line.size() > kLongestWholeLine; });
+    if (longLine) {
+        SplitText split{lines, {}};
+        const QStringList rows = shownRows(lines, kLongestWholeLine, kShownRowLength, split.rowLine);
+        m_split = std::move(split);
+        setReadOnly(true);
+        setPlainText(rows.join(QLatin1Char('\n')));
+    } else {
+        m_split.reset();
+        setPlainText(lines.join(QLatin1Char('\n')));
+    }
     document()->setModified(false);
 }
 
 QStringList CodeEditor::lines() const {
-    return m_pending ? *m_pending : textLines(toPlainText());
+    if (m_pending)
+        return *m_pending;
+    return m_split ? m_split->lines : textLines(toPlainText());
 }
 
 void CodeEditor::ensureFilled() {
@@ -127,6 +167,11 @@ void CodeEditor::paintGutter(QPaintEvent* event) {
 }
 
 QString CodeEditor::gutterText(int row) const {
+    if (m_split) {
+        const int line =
+            row >= 0 && size_t(row) < m_split->rowLine.size() ? m_split->rowLine[size_t(row)] : -1;
+        return line < 0 ? QString() : QString::number(line + 1);
+    }
     return QString::number(row + 1);
 }
 

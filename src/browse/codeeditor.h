@@ -7,6 +7,7 @@
 #include <QTextBlock>
 
 #include <optional>
+#include <vector>
 
 namespace sv::highlight {
 class HighlightAttributes;
@@ -34,6 +35,14 @@ public:
     [[nodiscard]] bool hasPendingLines() const { return m_pending.has_value(); }
     // Puts waiting lines into the editor now, for commands that work on its document.
     void ensureFilled();
+
+    // Qt lays out a whole line at once, so one line of a megabyte holds the window for seconds. With
+    // this on, a text holding a line longer than kLongestWholeLine is shown with such lines cut into
+    // rows of kShownRowLength and cannot be edited; lines() still gives the text as it was set.
+    void setSplitsLongLines(bool on) { m_splitsLongLines = on; }
+    [[nodiscard]] bool showsSplitLines() const { return m_split.has_value(); }
+    static constexpr qsizetype kLongestWholeLine = 10000;
+    static constexpr qsizetype kShownRowLength = 500;
 
     // Row backgrounds (0-based rows); rows not listed keep the editor's background.
     void setRowColors(const QHash<int, QColor>& colors);
@@ -76,7 +85,20 @@ private:
     highlight::LazyHighlight* m_highlight = nullptr;
     bool m_fillWhenShown = false;
     std::optional<QStringList> m_pending;
+    bool m_splitsLongLines = false;
+    // A text shown with its long lines cut: the lines as set, and each row's line (-1 where a row
+    // goes on with the line above).
+    struct SplitText {
+        QStringList lines;
+        std::vector<int> rowLine;
+    };
+    std::optional<SplitText> m_split;
 };
+
+// The rows a text is shown in when its lines longer than `longestWholeLine` are cut into rows of
+// `rowLength`; `rowLine` gets each row's line, -1 for a row that goes on with the line above.
+[[nodiscard]] QStringList shownRows(const QStringList& lines, qsizetype longestWholeLine, qsizetype rowLength,
+                                    std::vector<int>& rowLine);
 
 // Lines of an editor's or memo's text; an empty text has no lines.
 [[nodiscard]] QStringList textLines(const QString& text);

@@ -22,6 +22,7 @@ ScriptNotePage::ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote,
     m_editNote->setObjectName(QStringLiteral("EditNote"));
     m_popup->setObjectName(QStringLiteral("PopupScript"));
     m_popup->setParent(m_editScript, Qt::Popup);
+    m_editScript->setSplitsLongLines(true);
     m_popup->addActions({m_actions.cut, m_actions.copy, m_actions.paste, m_actions.selectAll});
     m_popup->addSeparator();
     m_popup->addAction(m_actions.clipboard);
@@ -70,9 +71,15 @@ void ScriptNotePage::showPopup(QPlainTextEdit* editor, const QPoint& pos) {
     m_popup->popup(pos);
 }
 
+QStringList ScriptNotePage::editorLines(const QPlainTextEdit* editor) {
+    if (const auto* code = qobject_cast<const CodeEditor*>(editor))
+        return code->lines();
+    return textLines(editor->toPlainText());
+}
+
 QString ScriptNotePage::clipboardText(const QPlainTextEdit* editor) {
     QString text;
-    for (const QString& line : textLines(editor->toPlainText()))
+    for (const QString& line : editorLines(editor))
         text += line + QStringLiteral("\r\n");
     return text;
 }
@@ -110,8 +117,9 @@ void ScriptNotePage::clear() {
 void ScriptNotePage::reportLoaded(const LoadedReport& report) {
     (void)report;
     m_editNote->setReadOnly(false);
-    // A script the load options left out must not be replaced by what is typed into the empty page.
-    m_editScript->setReadOnly(!m_scriptLoaded);
+    // A script the load options left out must not be replaced by what is typed into the empty page,
+    // nor one shown with its overlong lines cut by edits of the cut rows.
+    m_editScript->setReadOnly(!m_scriptLoaded || m_editScript->showsSplitLines());
 }
 
 void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, const QString& tableName,

@@ -74,6 +74,8 @@ public:
 
     // The whole text of an editor, every line followed by CR LF.
     [[nodiscard]] static QString clipboardText(const QPlainTextEdit* editor);
+    // The lines of an editor's text; a script editor's as they were set, also when it shows them cut.
+    [[nodiscard]] static QStringList editorLines(const QPlainTextEdit* editor);
 
 private:
     void showPopup(QPlainTextEdit* editor, const QPoint& pos);

@@ -141,7 +141,7 @@ void ExportBindings::exportEditor(DocumentFormat format) {
         m_commands->exportText(browse::textLines(editor->toPlainText()));
         return;
     }
-    exportScript(browse::textLines(editor->toPlainText()), format);
+    exportScript(browse::ScriptNotePage::editorLines(editor), format);
 }
 
 void ExportBindings::exportScript(const QStringList& lines, DocumentFormat format) {
