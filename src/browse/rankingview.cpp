@@ -7,6 +7,7 @@
 #include "store/databasefolder.h"
 #include "store/reporttable.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -58,6 +59,11 @@ RankingDock::RankingDock(store::DatabaseFolder& database, store::DatabaseControl
     setWidget(m_view);
     setFocusProxy(m_view);
     toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    // Shown from the keyboard, the list takes the keys at once.
+    connect(toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
+        if (shown)
+            m_view->setFocus();
+    });
 
     ReportTreeModel& tree = browser.treeModel();
     m_model.applySettings(tree.settings());

@@ -1,6 +1,7 @@
 #include "shell/formmain.h"
 
 #include "browse/profit/profitpage.h"
+#include "browse/rankingview.h"
 #include "browse/scriptnotepage.h"
 #include "browse/trades/tradespage.h"
 #include "capture/capturereport.h"
@@ -147,6 +148,12 @@ void TFormMain::createBrowser() {
     m_layout->placeReportsTree(m_browser->filterLine());
     m_layout->placeReportsTree(m_browser->treeScript());
     m_layout->placePage(m_browser->performancePage());
+    // The ranking docks below the panes, hidden until View › Ranking shows it.
+    auto* ranking = new browse::RankingDock(*m_database, *m_databases, *m_browser, this);
+    addDockWidget(Qt::BottomDockWidgetArea, ranking);
+    ranking->hide();
+    if (auto* view = qobject_cast<QMenu*>(m_layout->reportsPaneMenu()->parent()))
+        view->addAction(ranking->toggleViewAction());
     connect(m_browser, &browse::ReportBrowser::captionChanged, this, &QWidget::setWindowTitle);
     // The caption changes whenever a report is shown or forgotten.
     connect(m_browser, &browse::ReportBrowser::captionChanged, this, &TFormMain::updatePlaceholders);

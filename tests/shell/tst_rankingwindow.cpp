@@ -1,0 +1,96 @@
+#include "programfolder.h"
+#include "testapp.h"
+
+#include "browse/rankingview.h"
+#include "shell/formmain.h"
+#include "store/databasecontroller.h"
+#include "store/databasefolder.h"
+#include "store/reporttable.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+
+using namespace sv;
+using browse::RankingModel;
+
+// The ranking inside the window: shown from the View menu, filled from the open table, sorted
+// across scripts, filtered by the filter line, and opening the report the user picks.
+class TestRankingWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rankingSortsAcrossScriptsAndOpensAReport() {
+        TestProgramFolder folder;
+        QHash<QString, qint64> ids;
+        {
+            store::DatabaseFolder db(folder.path(QStringLiteral("db")));
+            db.createTable(QStringLiteral("t"),
+                           store::Dictionary::fromFile(folder.path(QStringLiteral("dictionary"))));
+            store::ReportTable table(db, QStringLiteral("t"));
+            const struct {
+                const char* script;
+                const char* symbol;
+                QVariant netProfit;
+            } rows[] = {{"Alpha", "MSFT", 500.0},
+                        {"Beta", "IBM", 1500.0},
+                        {"Alpha", "IBM", QVariant()},
+                        {"Gamma", "AAPL", -10.0},
+                        {"Beta", "MSFT", 700.0}};
+            for (const auto& row : rows)
+                ids.insert(
+                    QStringLiteral("%1/%2").arg(row.script, row.symbol),
+                    table.insert({{QStringLiteral("Script"), row.script},
+                                  {QStringLiteral("SymbolName"), row.symbol},
+                                  {QStringLiteral("Test"), 1},
+                                  {QStringLiteral("NetProfit"), row.netProfit},
+                                  {QStringLiteral("Created"), QDateTime(QDate(2025, 3, 4), QTime(10, 0))},
+                                  {QStringLiteral("PerfBlob"), QByteArray("Net Profit\t$1.00\r\n")}}));
+        }
+        shell::TFormMain form;
+        form.create();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QComboBox* chooser = form.databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("t")));
+
+        auto* dock = form.findChild<browse::RankingDock*>(QStringLiteral("DockRanking"));
+        QVERIFY(dock);
+        QVERIFY(dock->isHidden());
+        dock->toggleViewAction()->trigger();
+        QTRY_VERIFY(dock->isVisible());
+        RankingModel& model = dock->model();
+        QCOMPARE(model.rowCount(), 5);
+        QVERIFY(!dock->view()->accessibleName().isEmpty());
+
+        // A header click sorts Net Profit descending over every script; the undefined one is last.
+        Q_EMIT dock->view()->header()->sectionClicked(RankingModel::FirstMetric);
+        const QList<qint64> byProfit{ids["Beta/IBM"], ids["Beta/MSFT"], ids["Alpha/MSFT"], ids["Gamma/AAPL"],
+                                     ids["Alpha/IBM"]};
+        QList<qint64> shown;
+        for (int r = 0; r < model.rowCount(); ++r)
+            shown << model.idAt(r);
+        QCOMPARE(shown, byProfit);
+
+        form.browser()->filterLine()->setText(QStringLiteral("msft"));
+        QCOMPARE(model.rowCount(), 2);
+
+        // Enter on a row opens its report, as selecting it in the tree does.
+        const qint64 wanted = ids["Beta/MSFT"];
+        dock->view()->setFocus();
+        dock->view()->setCurrentIndex(model.index(model.rowOfId(wanted), RankingModel::Script));
+        QTest::keyClick(dock->view(), Qt::Key_Return);
+        QTRY_COMPARE(form.browser()->CurrentReportId, wanted);
+        QCOMPARE(form.browser()->treeScript()->currentIndex().siblingAtColumn(0),
+                 form.browser()->treeModel().indexOfId(wanted));
+
+        // A report deleted in the tree leaves the ranking too.
+        form.browser()->treeScript()->setFocus();
+        form.browser()->deleteFocusedNode();
+        QCOMPARE(model.rowOfId(wanted), -1);
+        QCOMPARE(model.reportCount(), 4);
+    }
+};
+
+SV_TEST_APP_MAIN(TestRankingWindow)
+#include "tst_rankingwindow.moc"
