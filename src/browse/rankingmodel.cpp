@@ -52,12 +52,13 @@ void RankingModel::Builder::reserve(qint64 reports) {
 qint32 RankingModel::Builder::nameIndex(QByteArrayView utf8, int slot) {
     if (m_lastIndex[size_t(slot)] >= 0 && m_lastName[size_t(slot)] == utf8)
         return m_lastIndex[size_t(slot)];
-    auto found = m_nameIndex.constFind(utf8.toByteArray());
+    // Looked up without a copy; only a new name is copied.
+    auto found = m_nameIndex.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
     if (found == m_nameIndex.cend()) {
         found = m_nameIndex.insert(utf8.toByteArray(), qint32(m_names.size()));
         m_names.push_back(QString::fromUtf8(utf8));
     }
-    m_lastName[size_t(slot)] = found.key();
+    m_lastName[size_t(slot)] = found.key(); // shares the stored key, no copy
     m_lastIndex[size_t(slot)] = found.value();
     return found.value();
 }
