@@ -10,7 +10,8 @@ namespace sv::browse {
 ProfitPage::ProfitPage(QWidget* parent)
     : QWidget(parent), m_chart(new ProfitChart), m_underwater(new UnderwaterChart(m_chart)),
       m_tree(new EquityTableView), m_periods(new PeriodsView), m_tables(new QStackedWidget),
-      m_periodsToggle(new QToolButton), m_splitter(new QSplitter(Qt::Vertical)) {
+      m_periodsToggle(new QToolButton), m_statistics(new StatisticsView), m_statisticsToggle(new QToolButton),
+      m_splitter(new QSplitter(Qt::Vertical)) {
     m_splitter->setHandleWidth(4);
     m_splitter->setChildrenCollapsible(false);
     // The underwater chart shares the chart's panel, so the splitter keeps its two panes.
@@ -27,17 +28,29 @@ ProfitPage::ProfitPage(QWidget* parent)
     // The bottom panel: the equity table or the monthly returns, with the toggle beside them.
     m_tables->addWidget(m_tree);
     m_tables->addWidget(m_periods);
+    m_tables->addWidget(m_statistics);
     m_periodsToggle->setObjectName(QStringLiteral("PeriodsToggle"));
     m_periodsToggle->setText(QStringLiteral("Periods"));
     m_periodsToggle->setToolTip(QStringLiteral("Monthly returns in place of the equity table"));
     m_periodsToggle->setCheckable(true);
     connect(m_periodsToggle, &QToolButton::toggled, this, &ProfitPage::showPeriods);
+    m_statisticsToggle->setObjectName(QStringLiteral("StatisticsToggle"));
+    m_statisticsToggle->setText(QStringLiteral("Statistics"));
+    m_statisticsToggle->setToolTip(QStringLiteral(
+        "Trade statistics, risk figures, the deepest drawdowns and a Monte Carlo of the trades"));
+    m_statisticsToggle->setCheckable(true);
+    connect(m_statisticsToggle, &QToolButton::toggled, this, &ProfitPage::showStatistics);
+    auto* toggles = new QVBoxLayout;
+    toggles->setSpacing(2);
+    toggles->addWidget(m_periodsToggle);
+    toggles->addWidget(m_statisticsToggle);
+    toggles->addStretch(1);
     auto* bottom = new QWidget;
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(2);
     bottomLayout->addWidget(m_tables, 1);
-    bottomLayout->addWidget(m_periodsToggle, 0, Qt::AlignTop);
+    bottomLayout->addLayout(toggles);
     m_splitter->addWidget(bottom);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
@@ -49,12 +62,37 @@ ProfitPage::ProfitPage(QWidget* parent)
 }
 
 void ProfitPage::showPeriods(bool shown) {
+    if (shown)
+        showStatistics(false);
     m_periodsToggle->setChecked(shown);
     m_tables->setCurrentWidget(shown ? static_cast<QWidget*>(m_periods) : m_tree);
 }
 
 bool ProfitPage::isShowingPeriods() const {
     return m_tables->currentWidget() == m_periods;
+}
+
+void ProfitPage::showStatistics(bool shown) {
+    if (shown == isShowingStatistics()) {
+        m_statisticsToggle->setChecked(shown);
+        return;
+    }
+    if (shown) {
+        showPeriods(false);
+        m_sizesBeforeStatistics = m_splitter->sizes();
+        const int total = m_sizesBeforeStatistics.value(0) + m_sizesBeforeStatistics.value(1);
+        m_tables->setCurrentWidget(m_statistics);
+        m_splitter->setSizes({total / 3, total - total / 3});
+    } else {
+        m_tables->setCurrentWidget(m_tree);
+        if (m_sizesBeforeStatistics.size() == 2)
+            m_splitter->setSizes(m_sizesBeforeStatistics);
+    }
+    m_statisticsToggle->setChecked(shown);
+}
+
+bool ProfitPage::isShowingStatistics() const {
+    return m_tables->currentWidget() == m_statistics;
 }
 
 void ProfitPage::applyChartSettings(const ChartSettings& settings) {
@@ -123,11 +161,18 @@ void ProfitPage::loadPart(ReportPart part, const LoadedReport& report) {
              report.fillEquityTable);
 }
 
+void ProfitPage::reportLoaded(const LoadedReport& report) {
+    m_statistics->setReport(report.tradesBlob.toByteArray(), report.equityBlob.toByteArray(),
+                            report.simulator);
+}
+
 void ProfitPage::clearPage(ClearKind kind) {
     if (kind != ClearKind::ClearReport)
         clearChart();
-    if (kind != ClearKind::ClearChart)
+    if (kind != ClearKind::ClearChart) {
         clearTable();
+        m_statistics->clear();
+    }
 }
 
 } // namespace sv::browse

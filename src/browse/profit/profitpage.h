@@ -3,6 +3,7 @@
 #include "browse/profit/equitymodel.h"
 #include "browse/profit/periodsmodel.h"
 #include "browse/profit/profitchart.h"
+#include "browse/profit/statisticsview.h"
 #include "browse/profit/underwaterchart.h"
 #include "browse/reportpage.h"
 
@@ -31,6 +32,12 @@ public:
     [[nodiscard]] QToolButton* periodsToggle() const { return m_periodsToggle; }
     void showPeriods(bool shown);
     [[nodiscard]] bool isShowingPeriods() const;
+    // The "Statistics" toggle under it: the report's statistics in the bottom panel, which then
+    // takes most of the page's height.
+    [[nodiscard]] StatisticsView* statisticsView() const { return m_statistics; }
+    [[nodiscard]] QToolButton* statisticsToggle() const { return m_statisticsToggle; }
+    void showStatistics(bool shown);
+    [[nodiscard]] bool isShowingStatistics() const;
 
     void applyChartSettings(const ChartSettings& settings);
     void applyTableSettings(const EquityViewSettings& settings);
@@ -53,6 +60,7 @@ public:
     void loadPart(ReportPart part, const LoadedReport& report) override;
     void clearPage(ClearKind kind) override;
     void setReportMode(ReportMode mode) override { setReportMode(mode == ReportMode::Simulator); }
+    void reportLoaded(const LoadedReport& report) override;
 
 private:
     ProfitChart* m_chart;
@@ -61,6 +69,9 @@ private:
     PeriodsView* m_periods;
     QStackedWidget* m_tables;
     QToolButton* m_periodsToggle;
+    StatisticsView* m_statistics;
+    QToolButton* m_statisticsToggle;
+    QList<int> m_sizesBeforeStatistics;
     QSplitter* m_splitter;
 };
 
