@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace sv::browse {
 
@@ -19,11 +20,19 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
-    // 0 <= result < bound, by the multiply-shift mapping (a bias below 2^-40 for any trade count).
-    quint64 below(quint64 bound) { return quint64((unsigned __int128)next() * bound >> 64); }
+    // 0 <= result < bound, by the multiply-shift mapping on 32 random bits, two per draw of the
+    // generator (a bias below bound / 2^32, a few millionths for any trade list).
+    quint32 below(quint32 bound) {
+        if (m_spare == 0)
+            m_bits = next(), m_spare = 2;
+        const auto bits = quint32(m_bits >> (32 * --m_spare));
+        return quint32((quint64(bits) * bound) >> 32);
+    }
 
 private:
     quint64 m_state;
+    quint64 m_bits = 0;
+    int m_spare = 0;
 };
 
 } // namespace
@@ -46,13 +55,16 @@ double monteCarloRun(std::span<const double> profits, quint64 seed, int run, std
     // Fisher-Yates from the back fixes one place per step; taking the trades in the order their
     // places are fixed is as uniform a permutation as reading the finished list.
     const auto n = qsizetype(scratch.size());
+    double* values = scratch.data();
     for (qsizetype i = n - 1; i >= 0; --i) {
-        const auto j = qsizetype(random.below(quint64(i) + 1));
-        std::swap(scratch[size_t(i)], scratch[size_t(j)]);
-        equity += scratch[size_t(i)];
+        const auto j = qsizetype(random.below(quint32(i) + 1));
+        const double taken = values[j];
+        values[j] = values[i];
+        equity += taken;
         peak = std::max(peak, equity);
         deepest = std::min(deepest, equity - peak);
-        record(n - i);
+        if (path)
+            record(n - i);
     }
     return deepest;
 }
@@ -78,18 +90,35 @@ MonteCarloResult monteCarlo(std::span<const double> profits, const MonteCarloSet
     }
     const int kept = n > 0 ? std::clamp(settings.paths, 0, runs) : 0;
     result.paths.resize(size_t(kept));
-    result.maxDrawdowns.reserve(size_t(runs));
-    std::vector<double> scratch;
-    scratch.reserve(profits.size());
-    for (int run = 0; run < runs; ++run) {
-        if (cancel && (run & 15) == 0 && cancel->load(std::memory_order_relaxed))
-            return {};
-        std::vector<float>* path = run < kept ? &result.paths[size_t(run)] : nullptr;
-        if (path)
-            path->reserve(result.pathTrades.size());
-        result.maxDrawdowns.push_back(
-            monteCarloRun(profits, settings.seed, run, scratch, result.pathTrades, path));
-    }
+    result.maxDrawdowns.assign(size_t(runs), 0.0);
+    // Runs are independent: the threads take interleaved runs, each writing only its own slots.
+    std::atomic<bool> stopped{false};
+    auto work = [&](int first, int stride) {
+        std::vector<double> scratch;
+        scratch.reserve(profits.size());
+        for (int run = first; run < runs; run += stride) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                stopped = true;
+                return;
+            }
+            std::vector<float>* path = run < kept ? &result.paths[size_t(run)] : nullptr;
+            if (path)
+                path->reserve(result.pathTrades.size());
+            result.maxDrawdowns[size_t(run)] =
+                monteCarloRun(profits, settings.seed, run, scratch, result.pathTrades, path);
+        }
+    };
+    // A second thread pays off only when there is real work.
+    const int threads =
+        qint64(runs) * n >= 100000 ? int(std::clamp(std::thread::hardware_concurrency(), 1U, 4U)) : 1;
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work, t, threads);
+    work(0, threads);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stopped)
+        return {};
     std::sort(result.maxDrawdowns.begin(), result.maxDrawdowns.end());
     result.runs = runs;
     result.seed = settings.seed;
