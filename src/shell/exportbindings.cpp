@@ -7,6 +7,7 @@
 #include "browse/trades/tradespage.h"
 #include "common/commandguard.h"
 #include "exporting/exportactions.h"
+#include "exporting/modelrows.h"
 #include "exporting/tablesources.h"
 
 #include <QMenu>
@@ -86,6 +87,8 @@ ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources,
     addTablePopup(m_sources.profit->treeEquity());
     // The page's exports write the equity table, so the monthly returns offer copying only.
     addTablePopup(m_sources.profit->periodsView(), false);
+    for (QTreeView* table : m_sources.profit->statisticsView()->tables())
+        addTablePopup(table);
 }
 
 void ExportBindings::addTablePopup(QTreeView* table, bool withExport) {
@@ -124,6 +127,11 @@ void ExportBindings::exportPage(ExportFormat format) {
         m_commands->exportTable(exporting::TradesRows(*m_sources.trades->tradesModel()), format);
         break;
     case browse::Page::Profit:
+        if (const browse::FigureTableModel* statistics = m_sources.profit->statisticsView()->currentModel();
+            statistics && m_sources.profit->isShowingStatistics()) {
+            m_commands->exportTable(exporting::ItemModelRows(*statistics, statistics->title()), format);
+            break;
+        }
         m_commands->exportTable(exporting::EquityRows(*m_sources.profit->treeEquity()->equityModel()),
                                 format);
         break;
