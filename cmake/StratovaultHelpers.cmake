@@ -1,7 +1,14 @@
-# Warnings are errors in our own code.
+# Warnings are errors in our own code. Built hardened as Debian builds its packages: checked
+# memory and string calls (they need the optimiser, and the sanitizers check more), a stack
+# guard, relocations resolved at start and then read-only.
 function(sv_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -fstack-protector-strong)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
+    if(NOT SV_SANITIZE)
+        set(optimised $<NOT:$<CONFIG:Debug>>)
+        target_compile_options(${target} PRIVATE $<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
+    endif()
+    target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
 endfunction()
 
 # sv_add_library(name SOURCES ... LIBS ...): a static library of one src/ folder.

@@ -3,13 +3,13 @@
 #   deps.sh run    building and running the program (./run, the Debian package's own build)
 #   deps.sh test   all of that, plus what only the tests need (./test): a virtual X server, the MinGW
 #                  cross compilers for the Wine bridge, Wine, LibreOffice and xlrd to open the
-#                  exports, Google Benchmark and clang-format
+#                  exports, Google Benchmark, clang-format, and the checkers of the Debian package
 set -euo pipefail
 use=${1:-test}
 
 run_packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libcanberra-dev libgl-dev
     libsqlite3-dev zlib1g-dev libxcb1-dev libxcb-keysyms1-dev libxcb-res0-dev
     fonts-dejavu-core
 )
@@ -20,6 +20,7 @@ test_packages=(
     clang-format
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     libreoffice-calc-nogui libreoffice-writer-nogui python3-xlrd
+    lintian desktop-file-utils appstream
 )
 # Wine loads much of what its windows, fonts and clipboard use only when it is there (its
 # recommendations), so it is installed with them. wine32 installs on any machine; whether its

@@ -2,6 +2,7 @@
 // backtest engine and stored the way a capture stores them.
 #include "demodatabase.h"
 
+#include "common/programfolder.h"
 #include "store/databasefolder.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     }
     try {
         const sv::store::DatabaseFolder folder(file.absolutePath());
-        const QString dictionary = QCoreApplication::applicationDirPath() + QStringLiteral("/dictionary");
+        const QString dictionary = sv::resourceFile(QStringLiteral("dictionary"));
         sv::standin::writeDemoDatabase(folder, file.fileName().chopped(extension.size()), dictionary, count);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sv-fixture: %s\n", error.what());

@@ -22,54 +22,58 @@ bool isWritableFolder(const QString& folder) {
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
-} // namespace
-
-const QStringList& resourceFileNames() {
-    static const QStringList names{
-        QStringLiteral("dictionary"), QStringLiteral("stlbold"), QStringLiteral("stlcolor"),
-        QStringLiteral("signal.wav"), QStringLiteral("Stratovault Help.html"),
-        // the help page's pictures
-        QStringLiteral("main-window-default.png"), QStringLiteral("main-window-profit.png"),
-        QStringLiteral("main-window-filter-periods.png"), QStringLiteral("main-window-script.png"),
-        QStringLiteral("main-window-comparison.png")};
-    return names;
+// The dictionary is the one resource every start reads, so it marks the folder holding them.
+bool holdsResources(const QString& folder) {
+    return QFile::exists(folder + QStringLiteral("dictionary"));
 }
 
-QString chooseProgramFolder(const QString& executableFolder, const QString& dataFolder) {
-    if (isWritableFolder(executableFolder))
-        return withSlash(executableFolder);
-    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder))
-        return {};
-    const QString from = withSlash(executableFolder);
-    const QString to = withSlash(dataFolder);
-    for (const QString& name : resourceFileNames()) {
-        // A copy the user (or the options dialog) changed is theirs: only missing files are copied.
-        if (QFile::exists(to + name) || !QFile::exists(from + name))
-            continue;
-        QFile::copy(from + name, to + name);
-        QFile::setPermissions(to + name, QFile::permissions(to + name) | QFile::WriteOwner);
-    }
-    return to;
+QString resourceFolderOf(const QString& executableFolder) {
+    const QString beside = withSlash(executableFolder);
+    return holdsResources(beside) ? beside : withSlash(beside + QStringLiteral("../../share/stratovault"));
+}
+
+ProgramFolders runningFolders() {
+    QString executableFolder = QCoreApplication::applicationDirPath();
+    if (executableFolder.isEmpty())
+        executableFolder = QDir::currentPath();
+    const QString home = qEnvironmentVariable("STRATOVAULT_HOME");
+    if (!home.isEmpty())
+        return {withSlash(home), resourceFolderOf(executableFolder)};
+    // Decided once per run: the answer must not move while the program works.
+    static const ProgramFolders chosen = chooseProgramFolders(
+        executableFolder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                              QStringLiteral("/Stratovault"));
+    return chosen;
+}
+
+} // namespace
+
+ProgramFolders chooseProgramFolders(const QString& executableFolder, const QString& dataFolder) {
+    const QString beside = withSlash(executableFolder);
+    if (holdsResources(beside) && isWritableFolder(beside))
+        return {beside, beside};
+    ProgramFolders folders;
+    folders.resources = resourceFolderOf(beside);
+    // A folder that cannot be made fails the writes into it, which the program reports as it does
+    // for any file it cannot write.
+    QDir().mkpath(dataFolder);
+    folders.program = withSlash(dataFolder);
+    return folders;
 }
 
 QString programFolder() {
-    const QString home = qEnvironmentVariable("STRATOVAULT_HOME");
-    if (!home.isEmpty())
-        return withSlash(home);
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (executableFolder.isEmpty())
-        return withSlash(QDir::currentPath());
-    // Decided once per run: the answer must not move while the program works.
-    static const QString chosen = [&] {
-        const QString folder = chooseProgramFolder(
-            executableFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        return folder.isEmpty() ? withSlash(executableFolder) : folder;
-    }();
-    return chosen;
+    return runningFolders().program;
 }
 
 QString programFile(const QString& name) {
     return programFolder() + name;
+}
+
+QString resourceFile(const QString& name) {
+    const ProgramFolders folders = runningFolders();
+    if (QFile::exists(folders.program + name))
+        return folders.program + name;
+    return folders.resources + name;
 }
 
 } // namespace sv

@@ -6,6 +6,8 @@ namespace sv::shell {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Stratovault"));
+    // Ties the window to the desktop entry and the AppStream component of the same name.
+    setDesktopFileName(QStringLiteral("io.github.stratovault.Stratovault"));
     installErrorSink([this](std::exception_ptr error) { handle(error); });
 }
 

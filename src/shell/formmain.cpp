@@ -303,7 +303,7 @@ void TFormMain::createCapture() {
 }
 
 QStringList TFormMain::readCaptionList(const QString& fileName) {
-    QFile file(programFile(fileName));
+    QFile file(resourceFile(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
         writeLog(QStringLiteral("Cannot read ") + fileName);
         return {};
@@ -348,7 +348,7 @@ void TFormMain::create() {
 
     writeLog(QStringLiteral("Open database"));
     m_database = std::make_unique<store::DatabaseFolder>(folder + QStringLiteral("db"));
-    m_databases = new store::DatabaseController(*m_database, folder + QStringLiteral("dictionary"),
+    m_databases = new store::DatabaseController(*m_database, resourceFile(QStringLiteral("dictionary")),
                                                 m_layout->comboTable(), this);
     connect(m_databases, &store::DatabaseController::statusMessage, this, &TFormMain::ShowStatus);
     auto wire = [this](Command command, auto slot) {
@@ -538,7 +538,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormMain::openHelp() {
-    const QString help = programFile(QStringLiteral("Stratovault Help.html"));
+    const QString help = resourceFile(QStringLiteral("Stratovault Help.html"));
     if (!QFile::exists(help)) {
         QMessageBox::information(this, QStringLiteral("Stratovault"),
                                  QStringLiteral("Stratovault Help not found."));

@@ -1,18 +1,31 @@
 #include "common/commandguard.h"
 #include "common/formatsnapshot.h"
+#include "common/programfolder.h"
 #include "common/programversion.h"
 #include "common/tracelog.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 using namespace sv;
 
 class TestCommon : public QObject {
     Q_OBJECT
+
+    static QStringList entries(const QString& base) {
+        QStringList found;
+        for (QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();)
+            found << it.next().mid(base.size());
+        return found;
+    }
 
 private Q_SLOTS:
     void logLineForm_data() {
@@ -105,6 +118,57 @@ private Q_SLOTS:
     void versionText() {
         QFETCH(QList<int>, parts);
         QTEST(formatProgramVersion(parts[0], parts[1], parts[2], parts[3]), "text");
+    }
+
+    // Folder layouts under a scratch root: where the executable sits, whether the resources are
+    // beside it, whether that folder is writable; and where the program writes and reads.
+    void programFolders_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<bool>("resourcesBeside");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("resources");
+        QTest::newRow("build folder") << "build/bin" << true << true << "build/bin/"
+                                      << "build/bin/";
+        QTest::newRow("read-only portable copy") << "opt/sv" << true << false << "data/"
+                                                 << "opt/sv/";
+        // Writable or not (root writes anywhere), an installed program writes only to the data folder.
+        QTest::newRow("installed") << "usr/lib/stratovault" << false << false << "data/"
+                                   << "usr/share/stratovault/";
+        QTest::newRow("installed, writable") << "usr/lib/stratovault" << false << true << "data/"
+                                             << "usr/share/stratovault/";
+    }
+    void programFolders() {
+        QFETCH(QString, executable);
+        QFETCH(bool, resourcesBeside);
+        QFETCH(bool, writable);
+        QFETCH(QString, program);
+        QFETCH(QString, resources);
+        if (!writable && ::geteuid() == 0 && resourcesBeside)
+            QSKIP("root writes into any folder");
+        QTemporaryDir root;
+        const QString base = root.path() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(base + executable));
+        QVERIFY(QDir().mkpath(base + "usr/share/stratovault"));
+        const QString shipped =
+            base + (resourcesBeside ? executable : QStringLiteral("usr/share/stratovault"));
+        QFile dictionary(shipped + "/dictionary");
+        QVERIFY(dictionary.open(QIODevice::WriteOnly));
+        dictionary.close();
+        if (!writable)
+            QVERIFY(QFile::setPermissions(base + executable, QFile::ReadOwner | QFile::ExeOwner));
+
+        const QStringList before = entries(base);
+        const ProgramFolders folders = chooseProgramFolders(base + executable, base + "data");
+        QFile::setPermissions(base + executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(folders.program, base + program);
+        QCOMPARE(folders.resources, base + resources);
+        QVERIFY(QFileInfo(folders.program).isDir());
+        // The data folder is the only thing made.
+        QStringList added = entries(base);
+        for (const QString& entry : before)
+            added.removeOne(entry);
+        QCOMPARE(added, program == QStringLiteral("data/") ? QStringList{"data"} : QStringList{});
     }
 
     void commandErrorsGoToTheSink() {
