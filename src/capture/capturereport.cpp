@@ -3,6 +3,7 @@
 #include "capture/desktop/clipboardsource.h"
 #include "capture/hostconventions.h"
 
+#include "capture/signalsound.h"
 #include "common/formatsnapshot.h"
 #include "common/messagebox.h"
 #include "common/programfolder.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QSoundEffect>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -79,6 +79,17 @@ private:
     HostDesktop& m_desktop;
     int m_saved;
 };
+
+// Why the host stopped answering during a capture, for the user; empty while it answers. A host
+// behind a bridge that died is named through the bridge.
+QString silenceReason(const HostDesktop& desktop, ProcessId host) {
+    if (!desktop.stoppedAnswering(host))
+        return {};
+    if (QString reason = desktop.unreachableReason(); !reason.isEmpty())
+        return reason;
+    return QStringLiteral("Wealth-Lab Developer/Pro does not answer: it may be busy or hung. "
+                          "Wait until it responds again, then add the report.");
+}
 
 // True when the text's first line begins with the given cells.
 bool hasHeader(QStringView text, std::initializer_list<QLatin1StringView> cells) {
@@ -199,11 +210,9 @@ void ReportCapture::capture(Run& run) {
     run.kind = HostAccess::ClassifyHostChild(child.caption);
     if (aborted(run))
         return;
-    if (run.kind == HostWindowKind::None && host.desktop().stoppedAnswering(run.hostProcess)) {
+    if (const QString text = silenceReason(host.desktop(), run.hostProcess);
+        run.kind == HostWindowKind::None && !text.isEmpty()) {
         // A frozen host hides its windows' texts; that is no missing ChartScript.
-        const QString text =
-            QStringLiteral("Wealth-Lab Developer/Pro does not answer: it may be busy or hung. "
-                           "Wait until it responds again, then add the report.");
         writeLog(text);
         fail(run, text);
         return;
@@ -384,6 +393,13 @@ void ReportCapture::capture(Run& run) {
         }
     }
 
+    // Names read from a host that stopped answering are empty: such a report is not stored.
+    if (const QString text = silenceReason(host.desktop(), run.hostProcess); !text.isEmpty()) {
+        writeLog(text);
+        restoreResultsTab(run);
+        fail(run, text);
+        return;
+    }
     const CapturedReport report = draft.write(*run.table);
     // The user may have opened another database meanwhile; the tree then shows that one.
     const bool sameTable = m_context.currentTableName && m_context.currentTableName() == run.tableName;
@@ -477,27 +493,31 @@ std::optional<QString> ReportCapture::copy(Run& run, Part part, const std::funct
         return text;
     if (aborted(run))
         return std::nullopt;
-    QString logged;
-    QString shown;
-    switch (part) {
-    case Part::Performance:
-        logged = shown = QStringLiteral("Performance - Timeout while Performance data transfer.");
-        break;
-    case Part::Script:
-        logged = shown = QStringLiteral("Script - Timeout while Script transfer.");
-        break;
-    case Part::Trades:
-        logged = QStringLiteral("Trades - Timeout while Trades data transfer");
-        shown = logged + QLatin1Char('.');
-        break;
-    case Part::Equity:
-        logged = QStringLiteral("Equity - Timeout while Equity data transfer");
-        shown = logged + QLatin1Char('.');
-        break;
-    case Part::PriceData:
-        logged = QStringLiteral("Price Data - Timeout while Price Data transfer");
-        shown = logged + QLatin1Char('.');
-        break;
+    // A host behind a bridge that died is named through the bridge; otherwise its copy took too long.
+    const HostDesktop& desktop = m_context.host.desktop();
+    QString logged = desktop.stoppedAnswering(run.hostProcess) ? desktop.unreachableReason() : QString();
+    QString shown = logged;
+    if (logged.isEmpty()) {
+        switch (part) {
+        case Part::Performance:
+            logged = shown = QStringLiteral("Performance - Timeout while Performance data transfer.");
+            break;
+        case Part::Script:
+            logged = shown = QStringLiteral("Script - Timeout while Script transfer.");
+            break;
+        case Part::Trades:
+            logged = QStringLiteral("Trades - Timeout while Trades data transfer");
+            shown = logged + QLatin1Char('.');
+            break;
+        case Part::Equity:
+            logged = QStringLiteral("Equity - Timeout while Equity data transfer");
+            shown = logged + QLatin1Char('.');
+            break;
+        case Part::PriceData:
+            logged = QStringLiteral("Price Data - Timeout while Price Data transfer");
+            shown = logged + QLatin1Char('.');
+            break;
+        }
     }
     writeLog(logged);
     run.cursor.reset();
@@ -543,10 +563,8 @@ void ReportCapture::showError(const QString& text) {
 }
 
 void ReportCapture::playSignal() {
-    if (!m_sound) {
-        m_sound = new QSoundEffect(this);
-        m_sound->setSource(QUrl::fromLocalFile(programFile(QStringLiteral("signal.wav"))));
-    }
+    if (!m_sound)
+        m_sound = new SignalSound(resourceFile(QStringLiteral("signal.wav")), this);
     // Without a sound device nothing plays; that is no error.
     m_sound->play();
 }

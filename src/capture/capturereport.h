@@ -13,7 +13,6 @@ class QEventLoop;
 #include <memory>
 
 class QAction;
-class QSoundEffect;
 class QSystemTrayIcon;
 
 namespace sv {
@@ -28,6 +27,8 @@ class DatabaseFolder;
 }
 
 namespace sv::capture {
+
+class SignalSound;
 
 // The four save options; an action that is not given counts as checked.
 struct SaveOptionActions {
@@ -115,7 +116,7 @@ private:
         QEventLoop* loop = nullptr;
     };
     std::shared_ptr<Round> m_round = std::make_shared<Round>();
-    QSoundEffect* m_sound = nullptr;
+    SignalSound* m_sound = nullptr;
 };
 
 } // namespace sv::capture
