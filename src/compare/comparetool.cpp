@@ -4,10 +4,13 @@
 // escapes token texts), then the three counter captions joined by TABs. Lines are read as sv-diff
 // reads them. Exit status: 0 done, 1 the comparison failed (too many lines, not enough memory,
 // a file larger than 256 MB), 2 bad call or unreadable file.
+#include "common/commandline.h"
 #include "common/toolinput.h"
 #include "compare/alignment.h"
 #include "compare/diffhash.h"
 #include "highlight/tokendump.h"
+
+#include <QFile>
 
 #include <cstdio>
 #include <new>
@@ -78,15 +81,21 @@ bool writeRows(const sv::compare::Alignment& alignment) {
 }
 
 int run(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: sv-compare FIRST SECOND\n", stderr);
-        return 2;
-    }
+    const sv::CommandSyntax syntax{
+        QStringLiteral("FIRST SECOND"),
+        QStringLiteral(
+            "Prints the rows of the comparison page for two script files, one aligned row a line, then\n"
+            "the three counter captions. Exit status: 0 done, 1 the comparison failed, 2 bad call or\n"
+            "unreadable file."),
+        2, 2};
+    QStringList files;
+    if (const std::optional<int> status = sv::answerCommandLine(syntax, argc, argv, files))
+        return *status;
     QByteArray text1;
     QByteArray text2;
-    if (const int status = readFile(argv[1], text1); status != 0)
+    if (const int status = readFile(QFile::encodeName(files[0]).constData(), text1); status != 0)
         return status;
-    if (const int status = readFile(argv[2], text2); status != 0)
+    if (const int status = readFile(QFile::encodeName(files[1]).constData(), text2); status != 0)
         return status;
 
     // The lines hold the texts from here on; the file bytes go before the comparison grows.

@@ -2,9 +2,12 @@
 // one record per line as "KIND INDEX1 INDEX2 COUNT". Lines are hashed as the page hashes them (letter
 // case ignored, blanks significant). Exit status: 0 done, 1 the comparison failed (too many lines, not enough
 // memory, a file larger than 256 MB), 2 bad call or unreadable file.
+#include "common/commandline.h"
 #include "common/toolinput.h"
 #include "compare/diff.h"
 #include "compare/diffhash.h"
+
+#include <QFile>
 
 #include <cstdio>
 #include <new>
@@ -37,15 +40,21 @@ int readFile(const char* path, QByteArray& contents) {
 }
 
 int run(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: sv-diff FILE1 FILE2\n", stderr);
-        return 2;
-    }
+    const sv::CommandSyntax syntax{
+        QStringLiteral("FILE1 FILE2"),
+        QStringLiteral(
+            "Prints the edit script that turns the lines of FILE1 into those of FILE2, one change a line\n"
+            "as \"KIND INDEX1 INDEX2 COUNT\". Exit status: 0 done, 1 the comparison failed, 2 bad call\n"
+            "or unreadable file."),
+        2, 2};
+    QStringList files;
+    if (const std::optional<int> status = sv::answerCommandLine(syntax, argc, argv, files))
+        return *status;
     QByteArray text1;
     QByteArray text2;
-    if (const int status = readFile(argv[1], text1); status != 0)
+    if (const int status = readFile(QFile::encodeName(files[0]).constData(), text1); status != 0)
         return status;
-    if (const int status = readFile(argv[2], text2); status != 0)
+    if (const int status = readFile(QFile::encodeName(files[1]).constData(), text2); status != 0)
         return status;
 
     const sv::compare::LineHasher hasher(/*foldCase=*/true, /*dropBlanks=*/false);

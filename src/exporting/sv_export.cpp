@@ -1,6 +1,7 @@
 // sv-export DB_FILE TABLE FORMAT OUT [REPORT_ID]: a table of a database written as an export file,
 // or to standard output when OUT is "-". OUT must be a new name or a regular file that is no
 // database. Exit status: 0 done, 1 the export failed or was refused, 2 bad call.
+#include "common/commandline.h"
 #include "common/programfolder.h"
 #include "exporting/exportfile.h"
 #include "exporting/storedtables.h"
@@ -22,22 +23,23 @@ int fail(const QString& message, int status) {
     return status;
 }
 
-const char* const kUsage =
-    "usage: sv-export DB_FILE TABLE FORMAT OUT [REPORT_ID]\n"
-    "  TABLE   reports, performance, trades or equity (the last three need REPORT_ID)\n"
-    "  FORMAT  html, xls, doc, txt, csv, tab or rtf\n"
-    "  OUT     the file to write (a new name or a regular file), or - for standard output\n";
+const sv::CommandSyntax kSyntax{
+    QStringLiteral("DB_FILE TABLE FORMAT OUT [REPORT_ID]"),
+    QStringLiteral("Writes a table of a database as an export file.\n"
+                   "  TABLE   reports, performance, trades or equity (the last three need REPORT_ID)\n"
+                   "  FORMAT  html, xls, doc, txt, csv, tab or rtf\n"
+                   "  OUT     the file to write (a new name or a regular file), or - for standard output\n"
+                   "Exit status: 0 done, 1 the export failed or was refused, 2 bad call."),
+    4, 5};
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     using namespace sv::exporting;
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() < 4 || args.size() > 5) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    QStringList args;
+    if (const std::optional<int> status = sv::answerCommandLine(kSyntax, argc, argv, args))
+        return *status;
     TableKind kind;
     if (!tableKindFromName(args[1], kind))
         return fail(QStringLiteral("unknown table \"%1\"").arg(args[1]), 2);

@@ -185,6 +185,7 @@ private Q_SLOTS:
         second.start(QStringLiteral(SV_BIN_DIR "/stratovault"), {});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardError().contains("already running"));
         QTRY_VERIFY(!form.isMinimized());
         // No window was created: the second process wrote no log.
         QVERIFY(!QFile::exists(secondHome.filePath(QStringLiteral("log.txt"))));
