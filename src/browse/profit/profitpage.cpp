@@ -1,5 +1,6 @@
 #include "browse/profit/profitpage.h"
 
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -28,7 +29,14 @@ ProfitPage::ProfitPage(QWidget* parent)
     // The bottom panel: the equity table or the monthly returns, with the toggle beside them.
     m_tables->addWidget(m_tree);
     m_tables->addWidget(m_periods);
-    m_tables->addWidget(m_statistics);
+    // The statistics scroll: their tables must not raise the panel's minimum height, which the equity
+    // table's saved height relies on.
+    m_statisticsArea = new QScrollArea;
+    m_statisticsArea->setObjectName(QStringLiteral("StatisticsArea"));
+    m_statisticsArea->setFrameShape(QFrame::NoFrame);
+    m_statisticsArea->setWidgetResizable(true);
+    m_statisticsArea->setWidget(m_statistics);
+    m_tables->addWidget(m_statisticsArea);
     m_periodsToggle->setObjectName(QStringLiteral("PeriodsToggle"));
     m_periodsToggle->setText(QStringLiteral("Periods"));
     m_periodsToggle->setToolTip(QStringLiteral("Monthly returns in place of the equity table"));
@@ -81,7 +89,7 @@ void ProfitPage::showStatistics(bool shown) {
         showPeriods(false);
         m_sizesBeforeStatistics = m_splitter->sizes();
         const int total = m_sizesBeforeStatistics.value(0) + m_sizesBeforeStatistics.value(1);
-        m_tables->setCurrentWidget(m_statistics);
+        m_tables->setCurrentWidget(m_statisticsArea);
         m_splitter->setSizes({total / 3, total - total / 3});
     } else {
         m_tables->setCurrentWidget(m_tree);
@@ -92,7 +100,7 @@ void ProfitPage::showStatistics(bool shown) {
 }
 
 bool ProfitPage::isShowingStatistics() const {
-    return m_tables->currentWidget() == m_statistics;
+    return m_tables->currentWidget() == m_statisticsArea;
 }
 
 void ProfitPage::applyChartSettings(const ChartSettings& settings) {

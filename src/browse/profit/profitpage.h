@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QSplitter;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -70,6 +71,7 @@ private:
     QStackedWidget* m_tables;
     QToolButton* m_periodsToggle;
     StatisticsView* m_statistics;
+    QScrollArea* m_statisticsArea = nullptr;
     QToolButton* m_statisticsToggle;
     QList<int> m_sizesBeforeStatistics;
     QSplitter* m_splitter;
