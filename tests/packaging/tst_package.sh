@@ -37,6 +37,11 @@ for f in usr/bin/stratovault usr/lib/stratovault/stratovault usr/lib/stratovault
          usr/share/man/man1/stratovault.1.gz; do
     [ -e "$root/$f" ] || fail "missing $f"
 done
+# The tools on the PATH run from there, each with its manual page.
+for tool in stratovault-export stratovault-compare stratovault-diff stratovault-tokens; do
+    "$root/usr/bin/$tool" --version | grep -q "^$tool [0-9]" || fail "$tool --version does not answer"
+    [ -e "$root/usr/share/man/man1/$tool.1.gz" ] || fail "no manual page for $tool"
+done
 out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate: $out"
 appstreamcli validate --no-net "$metainfo" >"$work/appstream" 2>&1 || fail "appstreamcli: $(cat "$work/appstream")"
 grep -E '^[EW]:' "$work/appstream" && fail "appstreamcli warns"
