@@ -21,7 +21,9 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <csignal>
 #include <map>
+#include <utility>
 
 using namespace sv;
 
@@ -59,11 +61,16 @@ private Q_SLOTS:
     void cleanupTestCase();
     void sameReportAsTheLinuxStandIn_data();
     void sameReportAsTheLinuxStandIn();
+    void bridgeKilledAtEachStep_data();
+    void bridgeKilledAtEachStep();
 
 private:
-    // Runs Add once into table `table` and gives the stored row's values.
-    QList<QVariant> captureInto(const QString& table);
+    // Runs Add once into table `table` and gives the stored row's values; with `longestStall`, also
+    // the longest time the event loop was held during the Add.
+    QList<QVariant> captureInto(const QString& table, qint64* longestStall = nullptr);
     void waitForHost();
+    // Starts the Win32 stand-in on a scenario and the bridge beside it; gives both.
+    std::pair<QProcess*, QProcess*> startHostAndBridge(const QString& scenarioName, const QString& hostArch);
 
     QTemporaryDir m_desktop;
     QStringList m_boxes;
@@ -94,7 +101,17 @@ void TestWineCapture::waitForHost() {
     QTRY_VERIFY_WITH_TIMEOUT(access.FindHostWindow() != 0, kHostStartMs);
 }
 
-QList<QVariant> TestWineCapture::captureInto(const QString& table) {
+std::pair<QProcess*, QProcess*> TestWineCapture::startHostAndBridge(const QString& scenarioName,
+                                                                    const QString& hostArch) {
+    QProcess* host = m_wine->start(win32Binary(hostArch, QStringLiteral("sv-standin-win32")),
+                                   {QDir::toNativeSeparators(scenario(scenarioName))});
+    // The bridge is the 64-bit one a 64-bit prefix runs, whatever the host's architecture.
+    QProcess* bridge = m_wine->start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")),
+                                     {QStringLiteral("--folder"), m_desktop.path()});
+    return {host, bridge};
+}
+
+QList<QVariant> TestWineCapture::captureInto(const QString& table, qint64* longestStall) {
     store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
     db.createTable(table, store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
     {
@@ -104,6 +121,16 @@ QList<QVariant> TestWineCapture::captureInto(const QString& table) {
         chooser->setCurrentIndex(chooser->findText(table));
         if (form.CurrentTableName() != table)
             return {};
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (longestStall)
+                *longestStall = std::max(*longestStall, sinceTick.restart());
+        });
+        sinceTick.start();
+        ticker.start();
         form.actions()[options::Command::ASave_Execute]->trigger();
     }
     store::ReportTable reports(db, table);
@@ -161,10 +188,7 @@ void TestWineCapture::sameReportAsTheLinuxStandIn() {
     {
         const QString tables = scenarioName + QLatin1Char('_') + hostArch;
         // The bridge is the 64-bit one a 64-bit prefix runs, whatever the host's architecture.
-        QProcess* host = m_wine->start(win32Binary(hostArch, QStringLiteral("sv-standin-win32")),
-                                       {QDir::toNativeSeparators(scenario(scenarioName))});
-        m_wine->start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")),
-                      {QStringLiteral("--folder"), m_desktop.path()});
+        QProcess* host = startHostAndBridge(scenarioName, hostArch).first;
         const auto stopPrograms = qScopeGuard([&] { m_wine->stopPrograms(); });
         waitForHost();
         wine = captureInto(QStringLiteral("wine_") + tables);
@@ -188,6 +212,61 @@ void TestWineCapture::sameReportAsTheLinuxStandIn() {
     }
     // Which kind was captured is part of the row; the scenario must have made that kind.
     QCOMPARE(linux[fields.indexOf(QStringLiteral("Un1"))].isNull(), kind == QLatin1String("ChartScript"));
+}
+
+void TestWineCapture::bridgeKilledAtEachStep_data() {
+    QTest::addColumn<QString>("scenarioName");
+    QTest::addColumn<QString>("stepLine");
+    QTest::newRow("window search") << "chart"
+                                   << "Start save report";
+    QTest::newRow("names") << "simulator"
+                           << "Receive simulator test parameters";
+    QTest::newRow("performance") << "chart"
+                                 << "Receive performance";
+    QTest::newRow("script") << "chart"
+                            << "Receive script";
+    QTest::newRow("trades") << "chart"
+                            << "Receive Trades";
+    QTest::newRow("equity") << "chart"
+                            << "Receive equity";
+    QTest::newRow("price data") << "chart"
+                                << "Receive close";
+}
+
+// The bridge dies as soon as the capture's log reaches a step: the capture ends with one message that
+// names the bridge, stores nothing and never holds the window.
+void TestWineCapture::bridgeKilledAtEachStep() {
+    QFETCH(QString, scenarioName);
+    QFETCH(QString, stepLine);
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
+    m_boxes.clear();
+    QProcess* bridge = startHostAndBridge(scenarioName, QStringLiteral("x86_64")).second;
+    const auto stopPrograms = qScopeGuard([&] { m_wine->stopPrograms(); });
+    waitForHost();
+
+    // Looked at whenever the capture lets the event loop turn, which it does at least every 10 ms
+    // while it waits on the bridge.
+    QStringList atKill;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QStringList log = m_folder->logMessages();
+        if (!log.contains(stepLine))
+            return;
+        watch.stop();
+        atKill = log;
+        ::kill(pid_t(bridge->processId()), SIGKILL);
+    });
+    watch.start(0);
+    qint64 stall = 0;
+    const QString table = QStringLiteral("killed_") + QString(QTest::currentDataTag()).replace(' ', '_');
+    QVERIFY(captureInto(table, &stall).isEmpty());
+    QVERIFY2(!atKill.isEmpty(), "the capture never reached the step");
+    // Killed within the step, not after it.
+    QCOMPARE(atKill.last(), stepLine);
+    QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
+    QCOMPARE(m_boxes,
+             QStringList{QStringLiteral(
+                 "The Wine bridge does not answer, so Wealth-Lab Developer/Pro cannot be reached.")});
 }
 
 int main(int argc, char* argv[]) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -153,9 +156,26 @@ public:
         for (auto& p : m_programs)
             p->waitForFinished(5000);
         m_programs.clear();
+        killOrphans();
     }
 
 private:
+    // Wine 8's server can fail an assertion when a program with open sockets is killed; the prefix's
+    // services then outlive it and keep the test's output pipes open. They are found by the prefix,
+    // which is this session's alone.
+    void killOrphans() {
+        const QByteArray mine = "WINEPREFIX=" + QFile::encodeName(prefix());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 id = pid.toLongLong(&isPid);
+            QFile variables(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (!isPid || id == QCoreApplication::applicationPid() || !variables.open(QIODevice::ReadOnly))
+                continue;
+            if (variables.readAll().split('\0').contains(mine))
+                ::kill(pid_t(id), SIGKILL);
+        }
+    }
+
     bool run(const QStringList& command, int timeoutMs) {
         QProcess p;
         p.setProcessEnvironment(m_environment);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <chrono>
@@ -209,8 +210,12 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
     } else {
         fd = connectLocal(serverSocketPath(m_folder, id), id);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        // A ticket whose port refuses is a bridge that died without taking its tickets along.
+        if (ticket)
+            m_stopped.insert(id);
         return nullptr;
+    }
     Connection& c = m_connections[id];
     c.fd = fd;
 
@@ -238,7 +243,9 @@ RemoteDesktop::Connection* RemoteDesktop::connection(ProcessId id, qint64 deadli
 }
 
 void RemoteDesktop::noteMissedAnswer(ProcessId id, qint64 deadline) {
-    if (nowMs() >= deadline)
+    // A bridge takes a program's ticket away before it closes the program's connections: a connection
+    // that breaks while the ticket is still there is a bridge that died.
+    if (nowMs() >= deadline || (isBridgeServer(id) && QFileInfo::exists(loopbackTicketPath(m_folder, id))))
         m_stopped.insert(id);
 }
 

@@ -89,7 +89,8 @@ private:
     // The ids named by the sockets in the folder, in name order; empty for an unsafe folder.
     QList<ProcessId> socketIds();
     void drop(ProcessId id);
-    // A call to `id` failed; when its deadline had passed, the program stopped answering.
+    // A call to `id` failed; when its deadline had passed, or a bridge server broke off while its ticket
+    // is still there, the program stopped answering.
     void noteMissedAnswer(ProcessId id, qint64 deadline);
     [[nodiscard]] bool folderIsSafe();
     std::optional<QList<WindowHandle>> handleList(ProcessId id, wire::Op op, const QByteArray& body);
