@@ -253,9 +253,9 @@ QString HostAccess::ReadBarRange(WindowHandle tabSheet) {
 
 bool HostAccess::hasMenuWindow(ProcessId process) {
     bool found = false;
-    m_desktop.enumTopLevelWindows([&](WindowHandle window) {
-        found = m_desktop.windowProcessId(window) == process &&
-                m_desktop.className(window, kTopLevelBuffer) == kMenuWindowClass;
+    // Polled while a menu opens and closes: only the host's own windows are asked.
+    m_desktop.enumProgramTopLevelWindows(process, [&](WindowHandle window) {
+        found = m_desktop.className(window, kTopLevelBuffer) == kMenuWindowClass;
         return !found;
     });
     return found;

@@ -276,6 +276,8 @@ void BridgeServer::receive(Connection& c) {
         }
         c.in.append(buffer, std::size_t(n));
         answer(c);
+        // The client waits for this answer before it asks again: send it before looking for more.
+        transmit(c);
     }
 }
 

@@ -49,6 +49,12 @@ public:
 
     // Offers every top-level window once; the callback returns false to end the enumeration.
     virtual void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) = 0;
+    // Offers the top-level windows of program `process` alone, in the same order.
+    virtual void enumProgramTopLevelWindows(ProcessId process,
+                                            const std::function<bool(WindowHandle)>& callback) {
+        enumTopLevelWindows(
+            [&](WindowHandle window) { return windowProcessId(window) != process || callback(window); });
+    }
     // Offers every descendant of `parent` once: each child in z-order (topmost first), followed by
     // its own descendants. The callback returns false to end the enumeration.
     virtual void enumDescendantWindows(WindowHandle parent,

@@ -377,6 +377,14 @@ void RemoteDesktop::enumTopLevelWindows(const std::function<bool(WindowHandle)>&
     }
 }
 
+void RemoteDesktop::enumProgramTopLevelWindows(ProcessId process,
+                                               const std::function<bool(WindowHandle)>& callback) {
+    const auto handles = handleList(process, Op::TopLevel, {});
+    for (const WindowHandle h : handles.value_or(QList<WindowHandle>{}))
+        if (!callback(h))
+            return;
+}
+
 void RemoteDesktop::enumDescendantWindows(WindowHandle parent,
                                           const std::function<bool(WindowHandle)>& callback) {
     if (parent == 0)

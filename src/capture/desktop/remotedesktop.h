@@ -29,6 +29,9 @@ public:
     [[nodiscard]] QList<ProcessId> servers();
 
     void enumTopLevelWindows(const std::function<bool(WindowHandle)>& callback) override;
+    // Asks the program's own server alone.
+    void enumProgramTopLevelWindows(ProcessId process,
+                                    const std::function<bool(WindowHandle)>& callback) override;
     void enumDescendantWindows(WindowHandle parent,
                                const std::function<bool(WindowHandle)>& callback) override;
     [[nodiscard]] QString className(WindowHandle window, int bufferSize) override;
