@@ -59,25 +59,22 @@ struct CellPlace {
 }
 
 // The cell's value, 0 when it is empty; a text that is no value stops the reading.
-double number(const HostNumberRule& rule, QStringView cell, CellPlace at) {
-    const CellValue v = rule.readFloat(cell);
+double valueOf(const CellValue& v, QStringView cell, CellPlace at, const char* what) {
     if (v.invalid())
-        throwUnreadable(at, cell, "number");
+        throwUnreadable(at, cell, what);
     return v.value;
+}
+
+double number(const HostNumberRule& rule, QStringView cell, CellPlace at) {
+    return valueOf(rule.readFloat(cell), cell, at, "number");
 }
 
 qint32 integer(const HostNumberRule& rule, QStringView cell, CellPlace at) {
-    const CellValue v = rule.readInteger(cell);
-    if (v.invalid())
-        throwUnreadable(at, cell, "whole number");
-    return qint32(v.value);
+    return qint32(valueOf(rule.readInteger(cell), cell, at, "whole number"));
 }
 
 double dateTime(const HostDateRule& rule, QStringView cell, CellPlace at) {
-    const CellValue v = rule.readDateTime(cell);
-    if (v.invalid())
-        throwUnreadable(at, cell, "date");
-    return v.value;
+    return valueOf(rule.readDateTime(cell), cell, at, "date");
 }
 
 double timeOfDay(const HostDateRule& rule, QStringView cell, CellPlace at) {
