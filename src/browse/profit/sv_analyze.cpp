@@ -49,7 +49,9 @@ int run(const QStringList& arguments) {
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        std::printf("sv-analyze %s\n", qPrintable(sv::programVersion()));
+        // Under the name it was called by: the package puts it on the PATH as stratovault-analyze.
+        std::printf("%s %s\n", qPrintable(QFileInfo(arguments.value(0)).fileName()),
+                    qPrintable(sv::programVersion()));
         return 0;
     }
     const QStringList positional = parser.positionalArguments();
