@@ -3,6 +3,7 @@
 // and writes the row but waits for no copy. The difference is what the clipboard round trips and
 // the parsing cost. Run by hand under a display: build/<dir>/bench/bench_hostcapture [captures];
 // with SV_BENCH_LOG set it also prints the end of the program's log.
+#include "benchprogramhome.h"
 #include "capture/desktop/remotedesktop.h"
 #include "capture/hostaccess.h"
 #include "options/commands.h"
@@ -19,12 +20,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 
 using namespace sv;
 using options::Command;
@@ -58,27 +57,13 @@ void setParts(shell::TFormMain& form, bool on) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_hostcapture needs an X display (run it under xvfb-run)\n");
+    const BenchProgramHome folders(QStringLiteral(SV_DICTIONARY));
+    if (!folders.ready("bench_hostcapture"))
         return 1;
-    }
-    QTemporaryDir home;
-    QTemporaryDir desktop;
-    ::chmod(QFile::encodeName(desktop.path()).constData(), 0700);
-    qputenv("STRATOVAULT_DESKTOP_DIR", desktop.path().toUtf8());
-    QFile::copy(QStringLiteral(SV_DICTIONARY), home.filePath(QStringLiteral("dictionary")));
-    {
-        // No sound device is assumed; the signal would only add its own time.
-        QFile ini(home.filePath(QStringLiteral("sb.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        ini.write("[Main]\r\nblMainSignal=0\r\n");
-    }
-    qputenv("STRATOVAULT_HOME", home.path().toUtf8());
     shell::Application app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 
-    store::DatabaseFolder(home.filePath(QStringLiteral("db")))
+    store::DatabaseFolder(folders.homeFile(QStringLiteral("db")))
         .createTable(QStringLiteral("t"), store::Dictionary::fromFile(QStringLiteral(SV_DICTIONARY)));
 
     QProcess host;
@@ -89,7 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     {
-        capture::RemoteDesktop remote(desktop.path(), 1000);
+        capture::RemoteDesktop remote(folders.desktop(), 1000);
         capture::HostAccess access(remote);
         const QDeadlineTimer deadline(20000);
         while (access.FindHostWindow() == 0 && !deadline.hasExpired())
@@ -112,14 +97,14 @@ int main(int argc, char** argv) {
         std::printf("%-52s %8.1f ms\n", "empty capture (no part wanted): the floor", empty);
         std::printf("%-52s %8.1f ms\n", "default capture (all four parts)", full);
         std::printf("%-52s %8.1f ms (goal < 50 ms)\n", "  beyond the floor", full - empty);
-        const qint64 rows = store::ReportTable(store::DatabaseFolder(home.filePath(QStringLiteral("db"))),
+        const qint64 rows = store::ReportTable(store::DatabaseFolder(folders.homeFile(QStringLiteral("db"))),
                                                QStringLiteral("t"))
                                 .recordCount();
         std::printf("%-52s %8lld\n", "reports stored", static_cast<long long>(rows));
     }
     // The program's log shows where a capture's time goes, step by step.
     if (qEnvironmentVariableIsSet("SV_BENCH_LOG")) {
-        QFile log(home.filePath(QStringLiteral("log.txt")));
+        QFile log(folders.homeFile(QStringLiteral("log.txt")));
         if (log.open(QIODevice::ReadOnly)) {
             const QByteArray tail = log.readAll().right(4000);
             std::fwrite(tail.constData(), 1, size_t(tail.size()), stdout);

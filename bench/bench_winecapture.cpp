@@ -3,6 +3,7 @@
 // that the bridge's share (round trips, menu waits, polls) shows step by step. Run by hand under a
 // display with Wine installed: build/<dir>/bench/bench_winecapture [captures]
 #include "../tests/wine/winesession.h"
+#include "benchprogramhome.h"
 
 #include "capture/desktop/remotedesktop.h"
 #include "capture/hostaccess.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace sv;
@@ -122,22 +122,9 @@ Timings timeCaptures(const QString& home, const QString& table, int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_winecapture needs an X display (run it under xvfb-run)\n");
+    const BenchProgramHome folders(QStringLiteral(SV_DICTIONARY));
+    if (!folders.ready("bench_winecapture"))
         return 1;
-    }
-    QTemporaryDir home;
-    QTemporaryDir desktop;
-    ::chmod(QFile::encodeName(desktop.path()).constData(), 0700);
-    qputenv("STRATOVAULT_DESKTOP_DIR", desktop.path().toUtf8());
-    QFile::copy(QStringLiteral(SV_DICTIONARY), home.filePath(QStringLiteral("dictionary")));
-    {
-        QFile ini(home.filePath(QStringLiteral("sb.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        ini.write("[Main]\r\nblMainSignal=0\r\n");
-    }
-    qputenv("STRATOVAULT_HOME", home.path().toUtf8());
     shell::Application app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     if (const QString why = WineMachine::get().whyCannotRun(QStringLiteral("x86_64")); !why.isEmpty()) {
@@ -152,12 +139,12 @@ int main(int argc, char** argv) {
         QProcess host;
         host.setProcessChannelMode(QProcess::ForwardedChannels);
         host.start(bin + QStringLiteral("/sv-standin"), {scenario});
-        if (!host.waitForStarted(10000) || !waitForHost(desktop.path())) {
+        if (!host.waitForStarted(10000) || !waitForHost(folders.desktop())) {
             std::fprintf(stderr, "sv-standin did not start\n");
             return 1;
         }
         std::fprintf(stderr, "capturing from the Linux stand-in\n");
-        linux = timeCaptures(home.path(), QStringLiteral("linux"), count);
+        linux = timeCaptures(folders.home(), QStringLiteral("linux"), count);
         host.terminate();
         host.waitForFinished(5000);
     }
@@ -173,13 +160,13 @@ int main(int argc, char** argv) {
         session.start(bin + QStringLiteral("/win32-x86_64/sv-standin-win32.exe"),
                       {QDir::toNativeSeparators(scenario)});
         session.start(bin + QStringLiteral("/win32-x86_64/sv-hostbridge.exe"),
-                      {QStringLiteral("--folder"), desktop.path()});
-        if (!waitForHost(desktop.path())) {
+                      {QStringLiteral("--folder"), folders.desktop()});
+        if (!waitForHost(folders.desktop())) {
             std::fprintf(stderr, "the Win32 stand-in was not reached through the bridge\n");
             return 1;
         }
         std::fprintf(stderr, "capturing through the bridge\n");
-        wine = timeCaptures(home.path(), QStringLiteral("wine"), count);
+        wine = timeCaptures(folders.home(), QStringLiteral("wine"), count);
     }
 
     std::printf("ChartScript scenario, all four parts, medians of %d captures\n", count);

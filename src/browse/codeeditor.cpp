@@ -69,14 +69,13 @@ QStringList shownRows(const QStringList& lines, qsizetype longestWholeLine, qsiz
             rowLine.push_back(int(i));
             continue;
         }
-        for (qsizetype from = 0; from < line.size(); from += rowLength) {
-            qsizetype length = qMin(rowLength, line.size() - from);
+        for (qsizetype from = 0, length = 0; from < line.size(); from += length) {
+            length = qMin(rowLength, line.size() - from);
             // A surrogate pair stays in one row.
-            if (from + length < line.size() && line[from + length - 1].isHighSurrogate())
+            if (length > 1 && from + length < line.size() && line[from + length - 1].isHighSurrogate())
                 --length;
             rows << line.mid(from, length);
             rowLine.push_back(from == 0 ? int(i) : -1);
-            from -= rowLength - length;
         }
     }
     return rows;
