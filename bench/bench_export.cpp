@@ -1,16 +1,24 @@
-// Times the table exports: N reports (100,000 by default) written in every format, and 20,000
-// trades. Run by hand: build/<dir>/bench/bench_export [N]
+// Times the table exports against the sqlite3 shell: a database of N reports (100,000 by default)
+// exported in every format as sv-export does it, beside `sqlite3 -csv`, `-tabs` and `-html` writing
+// the same report rows; then the RTF/HTML size ratio and the formats of 20,000 trades.
+// Run by hand: build/<dir>/bench/bench_export [N]
 #include "benchtiming.h"
-#include "browse/reporttreemodel.h"
 #include "browse/trades/tradesmodel.h"
 #include "exporting/exportfile.h"
+#include "exporting/storedtables.h"
 #include "exporting/tablesources.h"
 #include "exporting/tablewriter.h"
 #include "store/blobs.h"
+#include "store/databasefolder.h"
+#include "store/metrics.h"
+#include "store/reporttable.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,26 +28,57 @@ using namespace sv::exporting;
 namespace {
 
 // N reports over 40 scripts and 25 symbols, both kinds, with figures of every sign.
-void fillTree(sv::browse::ReportTreeModel& model, int n) {
+QString makeDatabase(const QString& folder, int n) {
+    const sv::store::DatabaseFolder db(folder);
+    QFile dictionaryFile(QStringLiteral(SV_DICTIONARY));
+    if (!dictionaryFile.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", SV_DICTIONARY);
+    const QString name = QStringLiteral("bench");
+    db.createTable(name, sv::store::Dictionary::fromSql(QString::fromUtf8(dictionaryFile.readAll())));
+    sv::store::ReportTable table(db, name);
+    sv::store::Transaction transaction(table.connection());
     QRandomGenerator random(7);
-    sv::browse::ReportTreeModel::Builder builder;
-    std::array<double, sv::store::kMetricCount> metrics{};
-    const int perGroup = qMax(1, n / (2 * 40 * 25));
-    int made = 0;
-    for (int kind = 0; kind < 2 && made < n; ++kind)
-        for (int script = 0; made < n && script < 40; ++script)
-            for (int symbol = 0; made < n && symbol < 25; ++symbol)
-                for (int test = 1;
-                     made < n && (test <= perGroup || (kind == 1 && script == 39 && symbol == 24));
-                     ++test, ++made) {
-                    for (auto& m : metrics)
-                        m = random.bounded(2'000'000) / 100.0 - 10'000;
-                    metrics[4] = random.bounded(500);
-                    const QByteArray scriptName = "Script number " + QByteArray::number(script);
-                    const QByteArray symbolName = "SYM" + QByteArray::number(symbol);
-                    builder.add(kind == 1, scriptName, symbolName, test, made + 1, metrics, test % 7 == 0);
-                }
-    model.reset(std::move(builder));
+    for (int i = 0; i < n; ++i) {
+        sv::store::FieldValues values{
+            {QStringLiteral("Un1"), i % 2 == 0 ? QVariant(1) : QVariant()},
+            {QStringLiteral("Script"), QStringLiteral("Script number %1").arg(i % 40)},
+            {QStringLiteral("SymbolName"), QStringLiteral("SYM%1").arg(i % 25)},
+            {QStringLiteral("Test"), i / 1000 + 1}};
+        for (const sv::store::Metric& m : sv::store::kMetrics)
+            values.append({sv::store::metricText(m.field), random.bounded(2'000'000) / 100.0 - 10'000});
+        table.insert(values);
+    }
+    transaction.commit();
+    return db.tablePath(name);
+}
+
+// The report columns sv-export writes, in the tree's order.
+QString reportQuery() {
+    QStringList fields{QStringLiteral("Script"), QStringLiteral("SymbolName"), QStringLiteral("Test")};
+    for (const sv::store::Metric& m : sv::store::kMetrics)
+        fields << sv::store::metricText(m.field);
+    return QStringLiteral("SELECT %1 FROM Reports ORDER BY Un1, Script, SymbolName, Id;")
+        .arg(fields.join(QLatin1Char(',')));
+}
+
+double sqliteMs(const QString& sqlite, const QString& database, const char* mode, const QString& out) {
+    return bestMs(3, [&] {
+        QProcess process;
+        process.setStandardOutputFile(out);
+        process.start(sqlite, {QLatin1String(mode), database, reportQuery()});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0)
+            qFatal("sqlite3 failed: %s", process.readAllStandardError().constData());
+    });
+}
+
+// The command-line name of a format: the extensions repeat (TXT for fixed text and tabs).
+const char* formatName(ExportFormat format) {
+    static const char* const kNames[] = {"html", "xls", "doc", "txt", "csv", "tab", "rtf"};
+    return kNames[int(format)];
+}
+
+double fileMb(const QString& path) {
+    return double(QFileInfo(path).size()) / 1e6;
 }
 
 QByteArray tradesBlob(int n) {
@@ -62,34 +101,59 @@ QByteArray tradesBlob(int n) {
     return sv::store::encodeTrades(trades);
 }
 
-void timeFormats(const RowSource& rows, const QString& folder, const char* what) {
-    for (const ExportFormat format : kExportFormats) {
-        const QString path = folder + QStringLiteral("/bench.") + tableExtension(format);
-        const double ms = bestMs(3, [&] {
-            writeFileAtomically(path, [&](QIODevice& device) { writeTable(format, rows, device); });
-        });
-        std::printf("%-10s %-6s %9.0f ms %10.1f MB\n", what, qPrintable(tableExtension(format)), ms,
-                    double(QFileInfo(path).size()) / 1e6);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100'000;
     QTemporaryDir dir;
+    const QString database = makeDatabase(dir.path() + QStringLiteral("/db"), n);
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
 
-    sv::browse::ReportTreeModel tree;
-    fillTree(tree, n);
-    const ReportTreeRows reportRows(tree);
-    std::printf("%d reports, %lld rows with the group rows\n", n,
-                static_cast<long long>(reportRows.rowCount()));
-    timeFormats(reportRows, dir.path(), "reports");
+    // The sqlite3 shell's output a format is held against (a workbook or document against CSV).
+    struct Shell {
+        const char* mode;
+        double ms = 0;
+    };
+    Shell csv{"-csv"}, tabs{"-tabs"}, html{"-html"};
+    if (!sqlite.isEmpty())
+        for (Shell* shell : {&csv, &tabs, &html})
+            shell->ms = sqliteMs(sqlite, database, shell->mode, dir.path() + QStringLiteral("/shell.out"));
+    else
+        std::printf("no sqlite3 on the PATH: no ratios\n");
+    auto shellOf = [&](ExportFormat format) -> const Shell& {
+        return format == ExportFormat::Html ? html : format == ExportFormat::Tab ? tabs : csv;
+    };
+
+    const double readMs = bestMs(3, [&] { const StoredTable table(database, TableKind::Reports, 0, {}); });
+    std::printf("%d reports from a database, as sv-export writes them (reading them: %.0f ms)\n", n, readMs);
+    std::printf("%-6s %9s %9s %-6s %7s %10s\n", "format", "export", "sqlite3", "mode", "ratio", "size");
+    double htmlMb = 0, rtfMb = 0;
+    for (const ExportFormat format : kExportFormats) {
+        const QString path = dir.path() + QStringLiteral("/reports.") + QLatin1String(formatName(format));
+        const double ms = bestMs(3, [&] {
+            const StoredTable table(database, TableKind::Reports, 0, {});
+            writeFileAtomically(path, [&](QIODevice& device) { writeTable(format, table.rows(), device); });
+        });
+        const Shell& shell = shellOf(format);
+        std::printf("%-6s %6.0f ms %6.0f ms %-6s %6.2fx %7.1f MB\n", formatName(format), ms, shell.ms,
+                    shell.mode, shell.ms > 0 ? ms / shell.ms : 0.0, fileMb(path));
+        if (format == ExportFormat::Html)
+            htmlMb = fileMb(path);
+        if (format == ExportFormat::Rtf)
+            rtfMb = fileMb(path);
+    }
+    std::printf("RTF/HTML size: %.2fx\n", htmlMb > 0 ? rtfMb / htmlMb : 0.0);
 
     sv::browse::TradesModel trades;
     trades.setTrades(tradesBlob(20'000));
     const TradesRows tradeRows(trades);
-    timeFormats(tradeRows, dir.path(), "trades");
+    for (const ExportFormat format : kExportFormats) {
+        const QString path = dir.path() + QStringLiteral("/trades.") + QLatin1String(formatName(format));
+        const double ms = bestMs(3, [&] {
+            writeFileAtomically(path, [&](QIODevice& device) { writeTable(format, tradeRows, device); });
+        });
+        std::printf("trades %-6s %6.0f ms %7.1f MB\n", formatName(format), ms, fileMb(path));
+    }
     return 0;
 }
