@@ -1,4 +1,5 @@
 #include "compare/diff.h"
+#include "compare/referencediff.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -112,6 +113,70 @@ QString describe(const Hashes& a, const Hashes& b) {
     return text;
 }
 
+// Shapes of list pairs on which the engine must give the reference's records.
+enum class Shape {
+    Random,         // both lists drawn from a small alphabet
+    EditedCopy,     // the second list is the first with scattered edits
+    MostlyUnpaired, // most lines occur in one list only, the rest from a small alphabet
+    AllUnpaired,    // no line of one list occurs in the other
+    AllEqual,       // one line repeated, the lists of different lengths
+    OneSideEmpty,
+    RepeatedBlocks, // the same few blocks of lines in different orders
+};
+
+std::pair<Hashes, Hashes> makePair(Shape shape, QRandomGenerator& random, int maxLen, int alphabet) {
+    const auto length = [&] { return std::size_t(random.bounded(maxLen + 1)); };
+    // Values from 1000 up never repeat: a line no other line equals.
+    quint32 unpaired = 1000;
+    const auto drawn = [&](std::size_t n, int unpairedPercent) {
+        Hashes h(n);
+        for (quint32& v : h)
+            v = random.bounded(100) < unpairedPercent ? unpaired++ : quint32(random.bounded(alphabet));
+        return h;
+    };
+    switch (shape) {
+    case Shape::Random:
+        return {drawn(length(), 0), drawn(length(), 0)};
+    case Shape::EditedCopy: {
+        Hashes first = drawn(length(), 30);
+        Hashes second;
+        for (const quint32 v : first) {
+            const int roll = random.bounded(100);
+            if (roll < 4)
+                continue;
+            if (roll < 8)
+                second.push_back(unpaired++);
+            second.push_back(roll < 12 ? quint32(random.bounded(alphabet)) : v);
+        }
+        return {first, second};
+    }
+    case Shape::MostlyUnpaired:
+        return {drawn(length(), 75), drawn(length(), 75)};
+    case Shape::AllUnpaired:
+        return {drawn(length(), 100), drawn(length(), 100)};
+    case Shape::AllEqual:
+        return {Hashes(length(), 7), Hashes(length(), 7)};
+    case Shape::OneSideEmpty:
+        return random.bounded(2) == 0 ? std::pair{Hashes(), drawn(length(), 50)}
+                                      : std::pair{drawn(length(), 50), Hashes()};
+    case Shape::RepeatedBlocks: {
+        std::vector<Hashes> blocks;
+        for (int b = 0; b < 4; ++b)
+            blocks.push_back(drawn(std::size_t(1 + random.bounded(6)), 20));
+        const auto list = [&] {
+            Hashes h;
+            for (std::size_t n = length() / 4; n > 0; --n) {
+                const Hashes& block = blocks[std::size_t(random.bounded(4))];
+                h.insert(h.end(), block.begin(), block.end());
+            }
+            return h;
+        };
+        return {list(), list()};
+    }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestDiff : public QObject {
@@ -123,6 +188,8 @@ private Q_SLOTS:
     void shortestScript_data();
     void shortestScript();
     void longListsWithScatteredEdits();
+    void sameRecordsAsReference_data();
+    void sameRecordsAsReference();
     void resultReplacedByNextComparison();
     void failedComparisonLeavesNoRecords_data();
     void failedComparisonLeavesNoRecords();
@@ -253,6 +320,47 @@ void TestDiff::longListsWithScatteredEdits() {
     QVERIFY(diff.CompareLists(first, second));
     QVERIFY(diff.ChangeCount() > 100);
     QCOMPARE(checkScript(first, second, resultOf(diff)), QString());
+}
+
+void TestDiff::sameRecordsAsReference_data() {
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<int>("maxLen");
+    QTest::addColumn<int>("alphabet");
+    QTest::newRow("random_one_letter") << Shape::Random << 300 << 40 << 1;
+    QTest::newRow("random_two_letters") << Shape::Random << 3000 << 40 << 2;
+    QTest::newRow("random_four_letters") << Shape::Random << 3000 << 60 << 4;
+    QTest::newRow("random_long_three_letters") << Shape::Random << 40 << 700 << 3;
+    QTest::newRow("edited_copy") << Shape::EditedCopy << 300 << 400 << 5;
+    QTest::newRow("edited_copy_long") << Shape::EditedCopy << 6 << 6000 << 8;
+    QTest::newRow("mostly_unpaired") << Shape::MostlyUnpaired << 2000 << 80 << 3;
+    QTest::newRow("mostly_unpaired_long") << Shape::MostlyUnpaired << 10 << 3000 << 6;
+    QTest::newRow("all_unpaired") << Shape::AllUnpaired << 500 << 60 << 1;
+    QTest::newRow("all_unpaired_long") << Shape::AllUnpaired << 4 << 2000 << 1;
+    QTest::newRow("all_equal") << Shape::AllEqual << 300 << 50 << 1;
+    QTest::newRow("one_side_empty") << Shape::OneSideEmpty << 100 << 50 << 3;
+    QTest::newRow("repeated_blocks") << Shape::RepeatedBlocks << 1000 << 120 << 3;
+}
+
+void TestDiff::sameRecordsAsReference() {
+    QFETCH(Shape, shape);
+    QFETCH(int, pairs);
+    QFETCH(int, maxLen);
+    QFETCH(int, alphabet);
+
+    QRandomGenerator random(quint32(31 * int(shape) + maxLen + alphabet));
+    TDiff diff;
+    for (int p = 0; p < pairs; ++p) {
+        const auto [first, second] = makePair(shape, random, maxLen, alphabet);
+        const std::optional<std::vector<TDiffChange>> expected =
+            sv::compare::reference::compareLists(first, second);
+        QVERIFY(expected.has_value());
+        QVERIFY(diff.CompareLists(first, second));
+        if (diff.changes() != *expected) {
+            QCOMPARE(resultOf(diff), Changes(expected->begin(), expected->end()));
+            QFAIL("records differ");
+        }
+    }
 }
 
 void TestDiff::resultReplacedByNextComparison() {
