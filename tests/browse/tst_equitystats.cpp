@@ -1,3 +1,4 @@
+#include "browse/profit/axisticks.h"
 #include "browse/profit/drawdown.h"
 #include "browse/profit/periodreturns.h"
 #include "store/blobs.h"
@@ -150,6 +151,97 @@ private Q_SLOTS:
             ole.push_back(date.isValid() ? oleDay(date) : 0.0);
         const std::vector<float> values(equity.begin(), equity.end());
         QTEST(returnsText(monthlyReturns(ole, values)), "expected");
+    }
+
+    // A profit curve on top of a starting capital: each month's percent is of the account value at the
+    // month's start, beside its profit in money.
+    void monthlyPercentOfStartingEquity_data() {
+        QTest::addColumn<double>("capital");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("money");
+        // Jan 0 -> 1000, Feb -> 500, Apr -> 2000: bases 10,000, 11,000 and 10,500.
+        QTest::newRow("capital 10,000") << 10000.0 << "2020: 10.00 -4.55 . 14.29 . . . . . . . . | 20.00"
+                                        << "2020: 1000.00 -500.00 . 1500.00 . . . . . . . . | 2000.00";
+        QTest::newRow("no capital") << 0.0
+                                    << "money 2020: 1000.00 -500.00 . 1500.00 . . . . . . . . | 2000.00"
+                                    << "2020: 1000.00 -500.00 . 1500.00 . . . . . . . . | 2000.00";
+    }
+    void monthlyPercentOfStartingEquity() {
+        QFETCH(double, capital);
+        const std::vector<double> ole{oleDay(QDate(2020, 1, 1)), oleDay(QDate(2020, 1, 31)),
+                                      oleDay(QDate(2020, 2, 15)), oleDay(QDate(2020, 4, 2))};
+        const std::vector<float> profit{0, 1000, 500, 2000};
+        const PeriodReturns returns = monthlyReturns(ole, profit, capital);
+        QTEST(returnsText(returns), "percent");
+        QStringList cells;
+        for (const auto& month : returns.years.front().profits)
+            cells << percentText(month);
+        QTEST(QStringLiteral("2020: %1 | %2")
+                  .arg(cells.join(u' '), percentText(returns.years.front().totalProfit)),
+              "money");
+    }
+
+    void moneyTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("dollars") << "$100,000.00" << true << 100000.0 << "$";
+        QTest::newRow("grouping only") << "$100,000" << true << 100000.0 << "$";
+        QTest::newRow("comma decimals") << "1.234,50 EUR" << true << 1234.5 << "EUR";
+        QTest::newRow("loss") << "-$6,228.00" << true << -6228.0 << "$";
+        QTest::newRow("bracketed loss") << "($5.5)" << true << -5.5 << "$";
+        QTest::newRow("no digits") << "N/A" << false << 0.0 << "";
+        QTest::newRow("two numbers") << "$1 to $2" << false << 0.0 << "";
+    }
+    void moneyTexts() {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        const std::optional<MoneyText> money = parseMoneyText(text);
+        QCOMPARE(money.has_value(), readable);
+        if (!money)
+            return;
+        QTEST(money->amount, "amount");
+        QTEST(money->symbol, "symbol");
+    }
+
+    // Value axes tick at 1, 2 or 5 times a power of ten, within the range, never more intervals than
+    // asked for, labelled with grouped thousands.
+    void axisTicks_data() {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<int>("maxCount");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QString>("labels");
+        QTest::newRow("drawdown in money") << -8815.0 << 0.0 << 4 << 5000.0 << "-5,000 0";
+        QTest::newRow("profit both sides")
+            << -7100.0 << 2300.0 << 5 << 2000.0 << "-6,000 -4,000 -2,000 0 2,000";
+        QTest::newRow("ten per decade") << 0.0 << 100.0 << 10 << 10.0 << "0 10 20 30 40 50 60 70 80 90 100";
+        QTest::newRow("just over a step") << 0.0 << 101.0 << 10 << 20.0 << "0 20 40 60 80 100";
+        QTest::newRow("small percent") << -1.05 << 0.0 << 3 << 0.5 << "-1.0 -0.5 0.0";
+        QTest::newRow("thousandths") << 0.0 << 0.003 << 3 << 0.001 << "0.000 0.001 0.002 0.003";
+        QTest::newRow("millions") << 0.0 << 2.6e6 << 3 << 1e6 << "0 1,000,000 2,000,000";
+        QTest::newRow("flat line") << 5.0 << 5.0 << 4 << 0.5 << "4.0 4.5 5.0 5.5 6.0";
+        QTest::newRow("one interval") << 3.0 << 7.0 << 1 << 5.0 << "5";
+        QTest::newRow("broken range") << qQNaN() << 1.0 << 2 << 0.5 << "0.0 0.5 1.0";
+    }
+    void axisTicks() {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(int, maxCount);
+        const AxisTicks ticks = sv::browse::axisTicks(min, max, maxCount);
+        QTEST(ticks.step, "step");
+        QStringList labels;
+        for (const double v : ticks.values)
+            labels << tickLabel(v, ticks.decimals, QLocale::c());
+        QTEST(labels.join(u' '), "labels");
+        QVERIFY(int(ticks.values.size()) - 1 <= std::max(1, maxCount));
+    }
+
+    void tickLabelsFollowTheLocale() {
+        QCOMPARE(tickLabel(-4000, 0, QLocale(QLocale::German)), QStringLiteral("-4.000"));
+        QCOMPARE(tickLabel(1234.5, 1, QLocale(QLocale::English, QLocale::UnitedStates)),
+                 QStringLiteral("1,234.5"));
     }
 };
 

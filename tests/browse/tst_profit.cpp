@@ -246,15 +246,16 @@ private Q_SLOTS:
         const QAbstractItemModel* model = page.periodsView()->model();
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->columnCount(), 14);
-        QCOMPARE(model->headerData(13, Qt::Horizontal).toString(), QStringLiteral("Total"));
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Year"));
+        QCOMPARE(model->headerData(13, Qt::Horizontal).toString(), QStringLiteral("Total (% · money)"));
         auto rowTexts = [&](int row) {
             QStringList texts;
             for (int c = 0; c < model->columnCount(); ++c)
                 texts << model->index(row, c).data().toString();
             return texts.join(u'|');
         };
-        QCOMPARE(rowTexts(0), QStringLiteral("2020|0.00|20.00|||||||||||20.00"));
-        QCOMPARE(rowTexts(1), QStringLiteral("2021|||-50.00||||||||||-50.00"));
+        QCOMPARE(rowTexts(0), QStringLiteral("2020|0.00 · 0|20.00 · 20|||||||||||20.00 · 20"));
+        QCOMPARE(rowTexts(1), QStringLiteral("2021|||-50.00 · -60||||||||||-50.00 · -60"));
         // Months scale by the largest month (50), totals by the largest total (50).
         QCOMPARE(model->index(1, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(240, 110, 110));
         QCOMPARE(model->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), returnShade(20, 50));
@@ -263,7 +264,7 @@ private Q_SLOTS:
         // Without the table the charted bars give the same returns; cleared, nothing is left.
         page.clearTable();
         page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, false);
-        QCOMPARE(rowTexts(1), QStringLiteral("2021|||-50.00||||||||||-50.00"));
+        QCOMPARE(rowTexts(1), QStringLiteral("2021|||-50.00 · -60||||||||||-50.00 · -60"));
         page.clearTable();
         QCOMPARE(model->rowCount(), 0);
         page.periodsToggle()->click();
@@ -285,14 +286,19 @@ private Q_SLOTS:
     void tableTextsByMode_data() {
         QTest::addColumn<bool>("simulator");
         QTest::addColumn<QStringList>("texts");
+        // Without a position sizing a ChartScript report's buy and hold stays at 0 and is not listed.
+        QTest::addColumn<bool>("buyAndHoldListed");
         QTest::newRow("ChartScript") << false << QStringList{"3 Jan 2020", "102.00", "-8.00", "1002.00",
-                                                             "0.00",       "",       ""};
-        QTest::newRow("Simulator") << true << QStringList{"3 Jan 2020", "",     "6.00", "50.00",
-                                                          "14.00",      "2.00", "-2.00"};
+                                                             "0.00",       "",       ""}
+                                     << false;
+        QTest::newRow("Simulator") << true
+                                   << QStringList{"3 Jan 2020", "", "6.00", "50.00", "14.00", "2.00", "-2.00"}
+                                   << true;
     }
     void tableTextsByMode() {
         QFETCH(bool, simulator);
         QFETCH(QStringList, texts);
+        QFETCH(bool, buyAndHoldListed);
         ProfitPage page;
         page.treeEquity()->equityModel()->setLocale(QLocale::c());
         EquityViewSettings table;
@@ -309,7 +315,7 @@ private Q_SLOTS:
         // Long and Short are in the legend for Simulator reports only.
         QCOMPARE(page.chart()->legendItemRect(ChartSeries::Long).isValid(), simulator);
         QCOMPARE(page.chart()->legendItemRect(ChartSeries::Short).isValid(), simulator);
-        QVERIFY(page.chart()->legendItemRect(ChartSeries::BuyAndHold).isValid());
+        QCOMPARE(page.chart()->legendItemRect(ChartSeries::BuyAndHold).isValid(), buyAndHoldListed);
         QVERIFY(!page.chart()->legendItemRect(ChartSeries::Edge).isValid());
     }
 

@@ -1,5 +1,6 @@
 #include "browse/profit/profitchart.h"
 
+#include "browse/profit/axisticks.h"
 #include "browse/tables/placeholder.h"
 
 #include <QClipboard>
@@ -21,21 +22,17 @@ constexpr int kRightMargin = 20;
 constexpr int kValueOffset = 5; // room above the highest and below the lowest value
 constexpr int kTick = 4;
 const QColor kGrey(128, 128, 128);
-const QColor kSilver(192, 192, 192);
+
+// Grid lines a quarter of the way from the background to the text, light or dark alike.
+[[nodiscard]] QColor gridColor(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    auto mix = [](int from, int to) { return from + (to - from) / 4; };
+    return {mix(base.red(), text.red()), mix(base.green(), text.green()), mix(base.blue(), text.blue())};
+}
 
 [[nodiscard]] size_t at(ChartSeries s) {
     return size_t(s);
-}
-
-// A step of 1, 2 or 5 times a power of ten, at least `raw`.
-[[nodiscard]] double niceStep(double raw) {
-    if (!(raw > 0) || !std::isfinite(raw))
-        return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= raw * (1 - 1e-9))
-            return m * power;
-    return 10 * power;
 }
 
 [[nodiscard]] double xPixel(double x, const QRect& plot, double xMin, double xMax) {
@@ -50,18 +47,6 @@ const QColor kSilver(192, 192, 192);
 // A damaged blob may hold NaN or infinite values; they are charted at 0.
 [[nodiscard]] float chartable(float v) {
     return std::isfinite(v) ? v : 0.0f;
-}
-
-// Values of the value-axis ticks: multiples of step from min to max.
-[[nodiscard]] std::vector<double> tickValues(double min, double max, double step) {
-    std::vector<double> ticks;
-    const double first = std::ceil(min / step) * step;
-    const double count = std::floor((max - first) / step + 1e-9);
-    for (int k = 0; k <= count && k < 1000; ++k) {
-        const double v = first + k * step;
-        ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
-    }
-    return ticks;
 }
 
 // Adds one stretch of the edge line to the path of its side.
@@ -81,6 +66,21 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true); // the cursor line follows the mouse without a button held
     m_pointPos = m_settings.equityPos;
     m_pointNeg = m_settings.equityNeg;
+}
+
+QSize ProfitChart::sizeHint() const {
+    const QSize least = minimumSizeHint();
+    return {std::max(600, least.width()), std::max(300, 2 * least.height())};
+}
+
+QSize ProfitChart::minimumSizeHint() const {
+    const int line = fontMetrics().height();
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
+    // One legend row in its frame, the date labels, the top margin and a plot four lines high (two or
+    // three value labels); the same sums as the layout's.
+    const int legend = std::max(line, indicator) + 4 + 6 + 4;
+    const int dates = 4 + line + kTick + 2;
+    return {12 * line, legend + dates + kTopMargin + 4 * line};
 }
 
 void ProfitChart::applySettings(const ChartSettings& settings) {
@@ -110,7 +110,12 @@ void ProfitChart::setPoints(EquityPoints points) {
             }
         }
         m_valueRange[size_t(s)] = r;
+        // A series at 0 throughout (the cash of a report that never held any) would only cover the
+        // date line, so it is neither drawn nor listed.
+        m_carriesData[size_t(s)] = r.min != 0 || r.max != 0;
     }
+    m_carriesData[at(ChartSeries::DateAxis)] = m_points.size() > 0;
+    m_carriesData[at(ChartSeries::Edge)] = m_carriesData[at(ChartSeries::Equity)];
     m_zoomed = false;
     m_cursor = -1;
     m_reducedWidth = -1;
@@ -225,10 +230,19 @@ const std::vector<float>* ProfitChart::seriesValues(ChartSeries series) const {
 }
 
 std::vector<ChartSeries> ProfitChart::legendSeries() const {
-    if (m_longShortInLegend)
-        return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short,
-                ChartSeries::BuyAndHold};
-    return {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::BuyAndHold};
+    std::vector<ChartSeries> listed;
+    for (const ChartSeries s : {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long, ChartSeries::Short,
+                                ChartSeries::BuyAndHold}) {
+        const bool longShort = s == ChartSeries::Long || s == ChartSeries::Short;
+        // Before the first fill every series is listed, so the legend does not jump while empty.
+        if ((!longShort || m_longShortInLegend) && (m_points.size() == 0 || carriesData(s)))
+            listed.push_back(s);
+    }
+    return listed;
+}
+
+bool ProfitChart::isSeriesDrawn(ChartSeries series) const {
+    return m_active[at(series)] && carriesData(series);
 }
 
 QColor ProfitChart::seriesColor(ChartSeries series) const {
@@ -321,7 +335,7 @@ ProfitChart::Layout ProfitChart::computeLayout(QSize size) const {
     if (hasData) {
         for (const ChartSeries s : {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::Long,
                                     ChartSeries::Short, ChartSeries::BuyAndHold}) {
-            if (!m_active[at(s)] || seriesValues(s)->empty())
+            if (!isSeriesDrawn(s))
                 continue;
             l.y.min = std::min(l.y.min, m_valueRange[at(s)].min);
             l.y.max = std::max(l.y.max, m_valueRange[at(s)].max);
@@ -341,13 +355,12 @@ ProfitChart::Layout ProfitChart::computeLayout(QSize size) const {
     const int bottom = l.legendFrame.top() - 4 - fm.height() - kTick - 2;
     const int height = std::max(1, bottom - top);
     const int maxTicks = std::max(2, (height - 2 * kValueOffset) / std::max(1, fm.height() * 2));
-    l.yStep = niceStep((l.y.max - l.y.min) / maxTicks);
-    l.yDecimals = l.yStep < 1 ? std::min(6, int(std::ceil(-std::log10(l.yStep) - 1e-9))) : 0;
+    l.yTicks = axisTicks(l.y.min, l.y.max, maxTicks);
     int labelWidth = 0;
     if (hasData) {
-        for (const double v : tickValues(l.y.min, l.y.max, l.yStep))
+        for (const double v : l.yTicks.values)
             labelWidth =
-                std::max(labelWidth, fm.horizontalAdvance(m_texts.locale().toString(v, 'f', l.yDecimals)));
+                std::max(labelWidth, fm.horizontalAdvance(tickLabel(v, l.yTicks.decimals, m_texts.locale())));
     }
     const int left = 2 + labelWidth + 2 + kTick;
     const int right = std::max(left + 1, size.width() - kRightMargin);
@@ -517,7 +530,7 @@ void ProfitChart::setPlaceholderText(const QString& text) {
 void ProfitChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!m_placeholder.isEmpty() && m_points.size() == 0) {
-        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
         drawPlaceholder(painter, *this, rect(), m_placeholder);
         return;
     }
@@ -532,6 +545,8 @@ void ProfitChart::resizeEvent(QResizeEvent* event) {
 void ProfitChart::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         invalidate();
+    else if (event->type() == QEvent::PaletteChange)
+        update();
     QWidget::changeEvent(event);
 }
 
@@ -613,7 +628,7 @@ void ProfitChart::copyToClipboard() const {
 
 void ProfitChart::paintChart(QPainter& painter) const {
     ensureLayout();
-    painter.fillRect(QRect(QPoint(0, 0), m_layout.size), Qt::white);
+    painter.fillRect(QRect(QPoint(0, 0), m_layout.size), palette().color(QPalette::Base));
     paintAxes(painter);
     paintSeries(painter);
     paintCursor(painter);
@@ -633,14 +648,14 @@ void ProfitChart::paintCursor(QPainter& painter) const {
     if (x < plot.left() || x > plot.right())
         return;
     painter.save();
-    painter.setPen(QPen(QColor(80, 80, 80), 0, Qt::DashLine));
+    painter.setPen(QPen(palette().color(QPalette::Text), 0, Qt::DashLine));
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     const QString text = cursorText();
     const QFontMetrics fm(font());
     QRect box(0, plot.top() + 2, fm.horizontalAdvance(text) + 8, fm.height() + 4);
     box.moveLeft(x + 4 + box.width() < plot.right() ? int(x) + 4 : int(x) - 4 - box.width());
-    painter.fillRect(box, QColor(255, 255, 225));
-    painter.setPen(Qt::black);
+    painter.fillRect(box, palette().color(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
     painter.drawRect(box.adjusted(0, 0, -1, -1));
     painter.drawText(box, Qt::AlignCenter, text);
     painter.restore();
@@ -654,12 +669,12 @@ void ProfitChart::paintAxes(QPainter& painter) const {
     painter.setFont(font());
 
     // Silver grid behind the series.
-    QPen grid(kSilver, 0, Qt::DotLine);
+    QPen grid(gridColor(palette()), 0, Qt::DotLine);
     painter.setPen(grid);
     std::vector<std::pair<double, QString>> yTicks;
     if (m_points.size() > 0) {
-        for (const double value : tickValues(l.y.min, l.y.max, l.yStep))
-            yTicks.emplace_back(yPixel(value), m_texts.locale().toString(value, 'f', l.yDecimals));
+        for (const double value : l.yTicks.values)
+            yTicks.emplace_back(yPixel(value), tickLabel(value, l.yTicks.decimals, m_texts.locale()));
     }
     for (const auto& [py, text] : yTicks)
         painter.drawLine(QPointF(plot.left() + 1, py), QPointF(plot.right(), py));
@@ -670,7 +685,7 @@ void ProfitChart::paintAxes(QPainter& painter) const {
         painter.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom() - 1));
 
     // Axis lines, ticks and labels.
-    painter.setPen(QPen(Qt::black, 0));
+    painter.setPen(QPen(palette().color(QPalette::Text), 0));
     painter.drawLine(plot.topLeft(), plot.bottomLeft());
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     for (const auto& [py, text] : yTicks) {
@@ -697,15 +712,15 @@ void ProfitChart::paintSeries(QPainter& painter) const {
     painter.setClipRect(plot.adjusted(1, 0, 0, 0));
     const double zero = yPixel(0);
 
-    if (m_active[at(ChartSeries::DateAxis)]) {
+    if (isSeriesDrawn(ChartSeries::DateAxis)) {
         painter.setPen(QPen(kGrey, 0));
         painter.drawLine(QPointF(xPixel(double(m_points.x.front()), plot, l.x.min, l.x.max), zero),
                          QPointF(xPixel(double(m_points.x.back()), plot, l.x.min, l.x.max), zero));
     }
 
     // Equity area and its edge: split where the line crosses 0, so each side takes its sign colour.
-    const bool area = m_active[at(ChartSeries::Equity)];
-    const bool edge = m_active[at(ChartSeries::Edge)];
+    const bool area = isSeriesDrawn(ChartSeries::Equity);
+    const bool edge = isSeriesDrawn(ChartSeries::Edge);
     if (area || edge) {
         const Reduced& reduced = reducedLine(ChartSeries::Equity);
         const QPolygonF line = toPixels(reduced.line);
@@ -768,7 +783,7 @@ void ProfitChart::paintSeries(QPainter& painter) const {
         }
     }
 
-    if (m_active[at(ChartSeries::Cash)]) {
+    if (isSeriesDrawn(ChartSeries::Cash)) {
         const Reduced& reduced = reducedLine(ChartSeries::Cash);
         const QPolygonF line = toPixels(reduced.line);
         const QColor color = areaColor(m_settings.cash);
@@ -788,7 +803,7 @@ void ProfitChart::paintSeries(QPainter& painter) const {
 
     painter.setBrush(Qt::NoBrush);
     for (const ChartSeries s : {ChartSeries::Long, ChartSeries::Short, ChartSeries::BuyAndHold}) {
-        if (!m_active[at(s)] || seriesValues(s)->empty())
+        if (!isSeriesDrawn(s))
             continue;
         painter.setPen(QPen(seriesColor(s), s == ChartSeries::BuyAndHold ? 2 : 0));
         const QPolygonF line = toPixels(reducedLine(s).line);
@@ -803,7 +818,7 @@ void ProfitChart::paintLegend(QPainter& painter) const {
     painter.save();
     painter.setFont(font());
     painter.setPen(QPen(kGrey, 0));
-    painter.setBrush(Qt::white);
+    painter.setBrush(palette().color(QPalette::Base));
     painter.drawRect(l.legendFrame.adjusted(0, 0, -1, -1));
 
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
@@ -828,7 +843,7 @@ void ProfitChart::paintLegend(QPainter& painter) const {
             painter.setPen(QPen(color, item.series == ChartSeries::BuyAndHold ? 2 : 1));
             painter.drawLine(symbol.left(), symbol.center().y(), symbol.right(), symbol.center().y());
         }
-        painter.setPen(Qt::black); // the chart is white whatever the palette
+        painter.setPen(palette().color(QPalette::Text));
         const QRect text(symbol.right() + 5, r.top(), r.right() - symbol.right() - 5, r.height());
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, seriesTitle(item.series));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/profit/axisticks.h"
 #include "browse/profit/equitydata.h"
 #include "browse/tables/tablecells.h"
 
@@ -37,7 +38,7 @@ struct ChartSettings {
     QColor shortColor{0, 128, 128};
 };
 
-// The profit chart (object name "Chart"): painted by itself, white background, silver grid, value
+// The profit chart (object name "Chart"): painted by itself in the palette's base and text colours, value
 // axis on the left with 5 pixels of room above and below the data, date labels at the bottom and a
 // legend with a check box per series under the plot. The series share their x values (bar indexes).
 // Long histories stay fast: the points are reduced to the extremes of each pixel column whenever
@@ -66,6 +67,10 @@ public:
     // Series on or off, as the legend's check boxes show them. Switching Equity also switches Edge.
     [[nodiscard]] bool isSeriesActive(ChartSeries series) const { return m_active[size_t(series)]; }
     void setSeriesActive(ChartSeries series, bool active);
+    // Whether the filled series holds anything but 0; one that does not is neither drawn nor in the legend.
+    [[nodiscard]] bool carriesData(ChartSeries series) const { return m_carriesData[size_t(series)]; }
+    // Active and carrying data.
+    [[nodiscard]] bool isSeriesDrawn(ChartSeries series) const;
 
     // "Equity", "PM_Series", "Cash", "Long", "Short", "Buy_And_Hold"; empty for the date series.
     [[nodiscard]] static QString seriesName(ChartSeries series);
@@ -84,8 +89,10 @@ public:
     [[nodiscard]] QPointF toPixel(double x, double y) const;
     [[nodiscard]] QRect legendItemRect(ChartSeries series) const;
 
-    [[nodiscard]] QSize sizeHint() const override { return {600, 300}; }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {100, 80}; }
+    [[nodiscard]] QSize sizeHint() const override;
+    // Room for the legend, the date labels and a plot of a few value labels, from the font, so the
+    // chart stays readable at any scale.
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
     // Zoom: the bar index range the time axis shows; a fill or resetZoom shows every bar again.
     // Dragging across the plot zooms to the dragged range, a double-click resets.
@@ -140,8 +147,7 @@ private:
         QRect plot;
         Range y;
         Range x;
-        double yStep = 0;
-        int yDecimals = 0;
+        AxisTicks yTicks;
         std::vector<Label> xLabels;
         std::vector<LegendItem> legend;
         QRect legendFrame;
@@ -179,6 +185,7 @@ private:
     QColor m_pointNeg;
     std::array<bool, kChartSeriesCount> m_active{true, true, true, true, true, true, true};
     std::array<Range, kChartSeriesCount> m_valueRange{};
+    std::array<bool, kChartSeriesCount> m_carriesData{};
     bool m_longShortInLegend = false;
     DateTimeTexts m_texts;
     bool m_zoomed = false;

@@ -141,7 +141,7 @@ void ProfitPage::load(const QByteArray& equityBlob, bool simulator, const QStrin
         dates = loaded.points.date;
         equity = loaded.points.profit;
     }
-    m_periods->periodsModel()->setReturns(monthlyReturns(dates, equity));
+    m_periods->periodsModel()->setReturns(monthlyReturns(dates, equity, m_startingCapital));
     m_chart->setPoints(std::move(loaded.points));
     m_underwater->setPoints(m_chart->points());
     if (fillTable)
@@ -163,10 +163,18 @@ std::span<const ReportPart> ProfitPage::parts() const {
     return shown;
 }
 
+void ProfitPage::setStartingCapital(double amount, const QString& moneySymbol) {
+    m_startingCapital = amount;
+    m_periods->periodsModel()->setMoneySymbol(moneySymbol);
+}
+
 void ProfitPage::loadPart(ReportPart part, const LoadedReport& report) {
-    if (part == ReportPart::Profit)
-        load(report.equityBlob.toByteArray(), report.simulator, report.posSizing, report.fillChart,
-             report.fillEquityTable);
+    if (part != ReportPart::Profit)
+        return;
+    const std::optional<MoneyText> capital = startingCapital(report.perfBlob.toByteArray());
+    setStartingCapital(capital ? capital->amount : 0, capital ? capital->symbol : QString());
+    load(report.equityBlob.toByteArray(), report.simulator, report.posSizing, report.fillChart,
+         report.fillEquityTable);
 }
 
 void ProfitPage::reportLoaded(const LoadedReport& report) {

@@ -52,6 +52,10 @@ public:
     void load(const QByteArray& equityBlob, bool simulator, const QString& posSizing, bool fillChart,
               bool fillTable);
 
+    // The account value a profit curve starts from, for the percent of the monthly returns, and the
+    // sign of its money; 0 and empty when the report does not say.
+    void setStartingCapital(double amount, const QString& moneySymbol);
+
     void clearChart();
     void clearTable();
 
@@ -74,6 +78,7 @@ private:
     QScrollArea* m_statisticsArea = nullptr;
     QToolButton* m_statisticsToggle;
     QList<int> m_sizesBeforeStatistics;
+    double m_startingCapital = 0;
     QSplitter* m_splitter;
 };
 

@@ -1,5 +1,6 @@
 #include "browse/profit/underwaterchart.h"
 
+#include "browse/profit/axisticks.h"
 #include "browse/profit/profitchart.h"
 
 #include <QMouseEvent>
@@ -25,6 +26,18 @@ UnderwaterChart::UnderwaterChart(const ProfitChart* timeAxis, QWidget* parent)
     : QWidget(parent), m_timeAxis(timeAxis) {
     setObjectName(QStringLiteral("Underwater"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+QSize UnderwaterChart::sizeHint() const {
+    const QSize least = minimumSizeHint();
+    return {std::max(600, least.width()), m_active ? std::max(120, 2 * least.height()) : least.height()};
+}
+
+QSize UnderwaterChart::minimumSizeHint() const {
+    // Unticked, only the legend row stays; else a plot two lines high (0 and the deepest tick) above it.
+    return {12 * fontMetrics().height(),
+            legendHeight() + (m_active ? 2 * fontMetrics().height() + 2 * kMargin : 0)};
 }
 
 void UnderwaterChart::setPoints(const EquityPoints& points) {
@@ -56,6 +69,9 @@ void UnderwaterChart::setDrawdownActive(bool active) {
     if (m_active == active)
         return;
     m_active = active;
+    // The plot's room goes to the profit chart while the area is hidden.
+    setMaximumHeight(active ? QWIDGETSIZE_MAX : legendHeight());
+    updateGeometry();
     update();
     Q_EMIT drawdownActiveChanged(active);
 }
@@ -109,19 +125,29 @@ double UnderwaterChart::xPixel(qsizetype bar) const {
 
 void UnderwaterChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const QRect plot = plotRect();
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    const QFontMetrics fm = fontMetrics();
+    if (m_active)
+        paintPlot(painter, plotRect());
+    paintLegend(painter, fm);
+}
+
+void UnderwaterChart::paintPlot(QPainter& painter, const QRect& plot) const {
+    const QPalette& colours = palette();
+    const QFontMetrics fm = fontMetrics();
     const Drawdown& d = m_drawdown;
-    // The value axis reaches a little below the deepest point, and at least 1%.
-    const double bottom = std::min(-1.0, d.maxDepth * 1.05);
+    // The value axis reaches a little below the deepest point, at least 1%, down to a round tick.
+    const int maxTicks = std::max(1, plot.height() / std::max(1, 2 * fm.height()));
+    const AxisTicks ticks = axisTicks(std::min(-1.0, d.maxDepth * 1.05), 0, maxTicks);
+    const double bottom = std::floor(std::min(-1.0, d.maxDepth * 1.05) / ticks.step - 1e-9) * ticks.step;
     auto yPixel = [&](double depth) { return plot.top() + depth / bottom * plot.height(); };
 
-    painter.setPen(QColor(192, 192, 192));
+    painter.setPen(QPen(colours.color(QPalette::Mid), 0));
     painter.drawRect(plot);
-    painter.setPen(Qt::black);
-    const QFontMetrics fm = fontMetrics();
-    for (const double depth : {0.0, bottom / 2, bottom}) {
-        const QString text = QString::number(depth, 'f', std::abs(bottom) < 10 ? 1 : 0) +
+    painter.setPen(colours.color(QPalette::Text));
+    const QLocale locale;
+    for (double depth = 0; depth >= bottom - ticks.step * 1e-6; depth -= ticks.step) {
+        const QString text = tickLabel(depth == 0 ? 0.0 : depth, ticks.decimals, locale) +
                              (d.inPercent ? QStringLiteral("%") : QString());
         const int y = int(yPixel(depth));
         painter.drawText(QRect(0, y - fm.height() / 2, plot.left() - 4, fm.height()),
@@ -130,7 +156,7 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
 
     painter.save();
     painter.setClipRect(plot);
-    if (m_active && !d.depth.empty()) {
+    if (!d.depth.empty()) {
         if (d.recoveryStart >= 0) {
             const double x0 = xPixel(d.recoveryStart);
             const double x1 = xPixel(d.recoveryEnd);
@@ -158,17 +184,19 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
     }
     if (const QString text = cursorText(); !text.isEmpty()) {
         const double x = xPixel(m_cursor);
-        painter.setPen(QPen(QColor(80, 80, 80), 0, Qt::DashLine));
+        painter.setPen(QPen(colours.color(QPalette::Text), 0, Qt::DashLine));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         QRect box(0, plot.bottom() - fm.height() - 5, fm.horizontalAdvance(text) + 8, fm.height() + 4);
         box.moveLeft(x + 4 + box.width() < plot.right() ? int(x) + 4 : int(x) - 4 - box.width());
-        painter.fillRect(box, QColor(255, 255, 225));
-        painter.setPen(Qt::black);
+        painter.fillRect(box, colours.color(QPalette::ToolTipBase));
+        painter.setPen(colours.color(QPalette::ToolTipText));
         painter.drawText(box, Qt::AlignCenter, text);
     }
     painter.restore();
+}
 
-    // Legend: the check box, then the two marked figures.
+void UnderwaterChart::paintLegend(QPainter& painter, const QFontMetrics& fm) const {
+    // The check box, then the two marked figures.
     QStyleOptionButton box;
     box.initFrom(this);
     box.rect = checkBoxRect();
@@ -181,7 +209,7 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
             return;
         painter.fillRect(QRect(x, textTop + legendHeight() / 2 - 4, 12, 8), colour);
         x += 16;
-        painter.setPen(Qt::black);
+        painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(x, textTop, fm.horizontalAdvance(text) + 2, legendHeight()), Qt::AlignVCenter,
                          text);
         x += fm.horizontalAdvance(text) + 14;

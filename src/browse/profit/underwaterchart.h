@@ -13,7 +13,8 @@ class ProfitChart;
 // The underwater chart under the profit chart (object name "Underwater"): how far the equity sits
 // below its running peak, in percent (in money for a profit curve). It takes its time axis from the profit
 // chart, so a bar sits at the same pixel column in both. The legend names the deepest drawdown and the
-// longest recovery, both marked in the plot, and has a check box that shows or hides the drawdown area.
+// longest recovery, both marked in the plot, and has a check box that shows or hides the plot: unticked,
+// the chart shrinks to its legend row and the profit chart takes the room.
 class UnderwaterChart : public QWidget {
     Q_OBJECT
 
@@ -39,8 +40,9 @@ public:
     [[nodiscard]] QString recoveryText() const;
     [[nodiscard]] QRect checkBoxRect() const;
 
-    [[nodiscard]] QSize sizeHint() const override { return {600, 120}; }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {100, 60}; }
+    // From the font, so the plot stays readable at any scale; only the legend row while unticked.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void drawdownActiveChanged(bool active);
@@ -53,6 +55,8 @@ private:
     [[nodiscard]] QRect plotRect() const;
     [[nodiscard]] double xPixel(qsizetype bar) const;
     [[nodiscard]] int legendHeight() const;
+    void paintPlot(QPainter& painter, const QRect& plot) const;
+    void paintLegend(QPainter& painter, const QFontMetrics& fm) const;
 
     QPointer<const ProfitChart> m_timeAxis;
     std::vector<qint64> m_x;
