@@ -38,7 +38,8 @@ for f in usr/bin/stratovault usr/lib/stratovault/stratovault usr/lib/stratovault
     [ -e "$root/$f" ] || fail "missing $f"
 done
 # The tools on the PATH run from there, each with its manual page.
-for tool in stratovault-export stratovault-compare stratovault-diff stratovault-tokens stratovault-analyze; do
+for tool in stratovault-export stratovault-compare stratovault-diff stratovault-tokens stratovault-analyze \
+    stratovault-params; do
     "$root/usr/bin/$tool" --version | grep -q "^$tool [0-9]" || fail "$tool --version does not answer"
     [ -e "$root/usr/share/man/man1/$tool.1.gz" ] || fail "no manual page for $tool"
 done

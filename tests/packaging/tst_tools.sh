@@ -23,13 +23,13 @@ check() { # tool expected-status stream(out|err) pattern args...
         failed=1
     fi
 }
-for tool in stratovault sv-export sv-compare sv-diff sv-tokens; do
+for tool in stratovault sv-export sv-compare sv-diff sv-tokens sv-params; do
     check "$tool" 0 out "^usage: $tool( |$)" --help
     check "$tool" 0 out "^usage: $tool( |$)" -h
     check "$tool" 0 out "^$tool [0-9]" --version
     check "$tool" 2 err "^$tool: .*no-such-option" --no-such-option
 done
-for tool in sv-export sv-compare sv-diff sv-tokens; do
+for tool in sv-export sv-compare sv-diff sv-tokens sv-params; do
     check "$tool" 2 err "^usage: $tool " # no arguments
 done
 check stratovault 2 err "usage: stratovault$" a-file
