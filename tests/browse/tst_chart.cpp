@@ -348,6 +348,136 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 3);
     }
 
+    // A series at 0 throughout is neither drawn nor listed: the buy-and-hold line would lie on the
+    // date line, the cash area would be a line too.
+    void seriesWithoutDataAreNotDrawn() {
+        ProfitChart chart;
+        chart.applySettings(solidColours());
+        chart.resize(600, 400);
+        EquityPoints points;
+        for (int i = 0; i < 50; ++i) {
+            points.x.push_back(i);
+            points.date.push_back(day(i));
+            points.profit.push_back(float(10 * i));
+            points.cash.push_back(0);
+            points.buyAndHold.push_back(i == 0 ? 0.0f : 30.0f);
+        }
+        chart.setPoints(points);
+        QVERIFY(!chart.carriesData(ChartSeries::Cash));
+        QVERIFY(!chart.isSeriesDrawn(ChartSeries::Cash));
+        QVERIFY(chart.isSeriesActive(ChartSeries::Cash)); // the user's choice stays
+        QVERIFY(!chart.legendItemRect(ChartSeries::Cash).isValid());
+        QVERIFY(chart.legendItemRect(ChartSeries::BuyAndHold).isValid());
+        QCOMPARE(pixel(chart.toImage(), chart.toPixel(25, 30)), QColor(255, 140, 0));
+
+        // Now buy and hold is 0 throughout: no orange on its line, and no legend entry.
+        std::fill(points.buyAndHold.begin(), points.buyAndHold.end(), 0.0f);
+        chart.setPoints(points);
+        QVERIFY(!chart.legendItemRect(ChartSeries::BuyAndHold).isValid());
+        QVERIFY(chart.legendItemRect(ChartSeries::Equity).isValid());
+        const QImage image = chart.toImage();
+        for (int bar = 5; bar < 50; bar += 5) {
+            const QColor onZero = pixel(image, chart.toPixel(bar, 0));
+            QVERIFY2(onZero != QColor(255, 140, 0), qPrintable(onZero.name()));
+        }
+    }
+
+    // Unticking Drawdown leaves the underwater chart its legend row and gives the plot's room to
+    // the profit chart; ticking it again gives the room back.
+    void hiddenDrawdownGivesRoom() {
+        ProfitPage page;
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.load(chartScriptReport(300), false, QStringLiteral("$10K Dollar"), true, true);
+        QCoreApplication::processEvents();
+        UnderwaterChart* underwater = page.underwater();
+        const int chartBefore = page.chart()->height();
+        const int underwaterBefore = underwater->height();
+        QVERIFY(underwaterBefore > 3 * underwater->fontMetrics().height());
+
+        QTest::mouseClick(underwater, Qt::LeftButton, {}, underwater->checkBoxRect().center());
+        QVERIFY(!underwater->isDrawdownActive());
+        QTRY_VERIFY(page.chart()->height() > chartBefore);
+        QVERIFY(underwater->height() < 2 * underwater->fontMetrics().height() + 12);
+        QCOMPARE(page.chart()->height() + underwater->height(), chartBefore + underwaterBefore);
+        // The check box is still there to bring the plot back.
+        QVERIFY(underwater->rect().contains(underwater->checkBoxRect()));
+        QTest::mouseClick(underwater, Qt::LeftButton, {}, underwater->checkBoxRect().center());
+        QVERIFY(underwater->isDrawdownActive());
+        QTRY_COMPARE(underwater->height(), underwaterBefore);
+    }
+
+    // The charts' plots stay readable on a small page at any font: never shorter than a few lines.
+    void chartsKeepReadableHeight_data() {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("built-in font") << 0;
+        QTest::newRow("twice as large") << 2 * QFontInfo(QApplication::font()).pixelSize();
+    }
+    void chartsKeepReadableHeight() {
+        QFETCH(int, pixelSize);
+        ProfitPage page;
+        if (pixelSize > 0) {
+            QFont font = page.font();
+            font.setPixelSize(pixelSize);
+            page.setFont(font);
+        }
+        page.resize(640, 300);
+        page.splitter()->setSizes({1, 299});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.load(chartScriptReport(300), false, QStringLiteral("$10K Dollar"), true, true);
+        QCoreApplication::processEvents();
+        const int line = page.chart()->fontMetrics().height();
+        QVERIFY2(page.chart()->plotRect().height() >= 4 * line,
+                 qPrintable(QStringLiteral("%1 < 4 x %2").arg(page.chart()->plotRect().height()).arg(line)));
+        QVERIFY(page.underwater()->height() >= 3 * line);
+    }
+
+    // Under a dark palette the charts and the monthly returns are dark with light text; chosen
+    // series colours stay as chosen.
+    void darkPalette() {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::AlternateBase, QColor(40, 40, 40));
+        dark.setColor(QPalette::Text, QColor(220, 220, 220));
+        dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+        dark.setColor(QPalette::ToolTipBase, QColor(60, 60, 60));
+        dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+        ProfitPage page;
+        page.setPalette(dark);
+        page.applyChartSettings(solidColours());
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.load(chartScriptReport(300), false, QStringLiteral("$10K Dollar"), true, true);
+        QCoreApplication::processEvents();
+
+        const ProfitChart* chart = page.chart();
+        const QImage image = chart->toImage();
+        QCOMPARE(image.pixelColor(2, 2), QColor(30, 30, 30));
+        QCOMPARE(pixel(image, chart->toPixel(75, 3500)), QColor(0, 170, 0)); // above the cash
+        // The value labels are drawn in the light text colour.
+        bool lightText = false;
+        for (int x = 0; x < chart->plotRect().left() - 4 && !lightText; ++x)
+            for (int y = chart->plotRect().top(); y < chart->plotRect().bottom() && !lightText; ++y)
+                lightText = image.pixelColor(x, y).lightness() > 150;
+        QVERIFY(lightText);
+
+        const QImage underwater = page.underwater()->grab().toImage();
+        QVERIFY2(underwater.pixelColor(underwater.width() - 2, 1).lightness() < 80,
+                 qPrintable(underwater.pixelColor(underwater.width() - 2, 1).name()));
+
+        page.showPeriods(true);
+        const QAbstractItemModel* periods = page.periodsView()->model();
+        QVERIFY(periods->rowCount() > 0);
+        for (int c = 1; c < periods->columnCount(); ++c) {
+            const QColor shade = periods->index(0, c).data(Qt::BackgroundRole).value<QColor>();
+            QVERIFY2(shade.lightness() < 128, qPrintable(shade.name()));
+        }
+    }
+
     void copyPutsBitmapOnClipboard() {
         ProfitChart chart;
         chart.resize(320, 200);
