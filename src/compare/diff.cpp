@@ -11,6 +11,10 @@ namespace {
 
 // One comparison: the borrowed hash arrays, both diagonal vectors and the three pending records.
 //
+// A box is split at its middle snake, which the diagonal search finds level by level. A box whose lines
+// mostly have no partner in the other list needs many levels, one edit per such line; there the same
+// split is read off tables of common-subsequence lengths over the paired lines alone (see splitByTable).
+//
 // Invariant of every box the search is asked to solve: it has no common first line and no common last
 // line (the caller trims them, and each split point is moved past the snake on either side). That is why
 // the search starts at level 1 without a snake at level 0.
@@ -23,6 +27,9 @@ public:
           m_bwdStorage(std::make_unique_for_overwrite<qint32[]>(2 * std::size_t(maxD) + 1)),
           m_fwd(m_fwdStorage.get() + maxD), m_bwd(m_bwdStorage.get() + maxD) {}
 
+    // Marks the lines that occur in the other list; the table split needs them.
+    void findPairs(qint32 len1, qint32 len2);
+
     bool solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2);
 
     // Writes what is still pending: the addition run, then the deletion run.
@@ -32,6 +39,12 @@ public:
     }
 
 private:
+    [[nodiscard]] bool tableIsCheaper(qint32 off1, qint32 off2, qint32 end1, qint32 end2) const;
+    bool splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2);
+    void letEventsThrough() const {
+        if (m_pendingEvents)
+            m_pendingEvents();
+    }
     void addLine(qint32 x, qint32 y);
     void deleteLine(qint32 x);
     void flushModification() { flush(m_mod); }
@@ -59,11 +72,163 @@ private:
     std::unique_ptr<qint32[]> m_bwdStorage;
     qint32* const m_fwd; // indexed by diagonal, -maxD .. +maxD
     qint32* const m_bwd;
+    // Per side: how many lines before each index have a partner in the other list (size len + 1).
+    std::vector<qint32> m_pairedBefore1;
+    std::vector<qint32> m_pairedBefore2;
     // Pending runs; Count == 0 means none.
     TDiffChange m_add{dkAdded, 0, 0, 0};
     TDiffChange m_del{dkDeleted, 0, 0, 0};
     TDiffChange m_mod{dkModified, 0, 0, 0};
 };
+
+void Search::findPairs(qint32 len1, qint32 len2) {
+    const auto count = [](const quint32* own, qint32 len, const quint32* other, qint32 otherLen,
+                          std::vector<qint32>& before) {
+        std::vector<quint32> values(other, other + otherLen);
+        std::sort(values.begin(), values.end());
+        before.assign(std::size_t(len) + 1, 0);
+        for (qint32 i = 0; i < len; ++i)
+            before[std::size_t(i) + 1] =
+                before[std::size_t(i)] + (std::binary_search(values.begin(), values.end(), own[i]) ? 1 : 0);
+    };
+    count(m_h1, len1, m_h2, len2, m_pairedBefore1);
+    count(m_h2, len2, m_h1, len1, m_pairedBefore2);
+}
+
+// The diagonal search takes about D^2 steps for D edits, and every line without a partner is an edit; the
+// table takes a few steps per pair of paired lines and a bit per pair to keep.
+bool Search::tableIsCheaper(qint32 off1, qint32 off2, qint32 end1, qint32 end2) const {
+    const qint64 paired1 = m_pairedBefore1[std::size_t(end1)] - m_pairedBefore1[std::size_t(off1)];
+    const qint64 paired2 = m_pairedBefore2[std::size_t(end2)] - m_pairedBefore2[std::size_t(off2)];
+    const qint64 fewestEdits =
+        (end1 - off1 - paired1) + (end2 - off2 - paired2) + std::abs(paired1 - paired2);
+    const qint64 cells = (paired1 + 1) * (paired2 + 1);
+    constexpr qint64 maxTableBits = qint64(1) << 31;
+    return cells <= maxTableBits && 4 * cells < (fewestEdits / 2) * (fewestEdits / 2);
+}
+
+// The split the diagonal search makes, found without it. With D the edits of the box and h = ceil(D/2),
+// the search meets first, on its lowest diagonal, where a shortest edit path is h edits from the start:
+// on diagonal k*, the least x - y of such points. For odd D the forward pass meets there at the last
+// point of k* that is h edits from the start; for even D the backward pass at the first one. Points
+// whose lines have no partner all share the common-subsequence length of the paired lines before them,
+// so the table holds one cell per rectangle of them.
+bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
+    const qint32 n = end1 - off1;
+    const qint32 m = end2 - off2;
+    // Box-relative positions of the paired lines, and their hashes.
+    std::vector<qint32> at1;
+    std::vector<qint32> at2;
+    std::vector<quint32> a;
+    std::vector<quint32> b;
+    const auto collect = [](const quint32* h, const std::vector<qint32>& before, qint32 off, qint32 end,
+                            std::vector<qint32>& at, std::vector<quint32>& values) {
+        at.reserve(std::size_t(before[std::size_t(end)] - before[std::size_t(off)]));
+        values.reserve(at.capacity());
+        for (qint32 x = off; x < end; ++x) {
+            if (before[std::size_t(x) + 1] != before[std::size_t(x)]) {
+                at.push_back(x - off);
+                values.push_back(h[x]);
+            }
+        }
+    };
+    collect(m_h1, m_pairedBefore1, off1, end1, at1, a);
+    collect(m_h2, m_pairedBefore2, off2, end2, at2, b);
+    const qint32 n1 = qint32(a.size());
+    const qint32 m1 = qint32(b.size());
+    const auto u1 = std::size_t(n1);
+    // Row j of the forward table, L(i, j) for the first i and j paired lines, kept as its steps:
+    // bit i-1 is set when L(i, j) = L(i-1, j) + 1.
+    const std::size_t words = std::max<std::size_t>(1, (u1 + 63) / 64);
+    std::vector<quint64> steps((std::size_t(m1) + 1) * words, 0);
+    std::vector<qint32> prev(u1 + 1, 0);
+    std::vector<qint32> cur(u1 + 1, 0);
+    for (qint32 j = 1; j <= m1; ++j) {
+        if ((j & 255) == 0)
+            letEventsThrough();
+        quint64* row = steps.data() + std::size_t(j) * words;
+        const quint32 bj = b[std::size_t(j) - 1];
+        for (std::size_t i = 1; i <= u1; ++i) {
+            cur[i] = a[i - 1] == bj ? prev[i - 1] + 1 : std::max(prev[i], cur[i - 1]);
+            if (cur[i] != cur[i - 1])
+                row[(i - 1) >> 6] |= quint64(1) << ((i - 1) & 63);
+        }
+        std::swap(prev, cur);
+    }
+    const qint32 common = prev[u1];
+    const qint32 edits = n + m - 2 * common;
+    const qint32 half = (edits + 1) / 2;
+
+    // Backward table row by row from the bottom, L'(i, j) for the paired lines from i and j on; the
+    // forward row comes back from its steps. A cell is on a shortest path when L + L' = common.
+    qint32 bestK = INT32_MAX;
+    qint32 firstX = 0;
+    qint32 lastX = 0;
+    std::fill(prev.begin(), prev.end(), 0);
+    for (qint32 j = m1; j >= 0; --j) {
+        if ((j & 255) == 0)
+            letEventsThrough();
+        if (j < m1) {
+            const quint32 bj = b[std::size_t(j)];
+            cur[u1] = 0;
+            for (std::size_t i = u1; i-- > 0;)
+                cur[i] = a[i] == bj ? prev[i + 1] + 1 : std::max(prev[i], cur[i + 1]);
+            std::swap(prev, cur);
+        }
+        const quint64* row = steps.data() + std::size_t(j) * words;
+        const qint32 yLo = j == 0 ? 0 : at2[std::size_t(j) - 1] + 1;
+        const qint32 yHi = j < m1 ? at2[std::size_t(j)] : m;
+        qint32 forward = 0;
+        for (std::size_t i = 0; i <= u1; ++i) {
+            if (i > 0)
+                forward += qint32((row[(i - 1) >> 6] >> ((i - 1) & 63)) & 1);
+            if (forward + prev[i] != common)
+                continue;
+            // The points of this rectangle `half` edits from the start lie on x + y = sum.
+            const qint32 sum = half + 2 * forward;
+            const qint32 xLo = std::max(i == 0 ? 0 : at1[i - 1] + 1, sum - yHi);
+            const qint32 xHi = std::min(i < u1 ? at1[i] : n, sum - yLo);
+            if (xLo > xHi)
+                continue;
+            const qint32 k = 2 * xLo - sum;
+            if (k < bestK) {
+                bestK = k;
+                firstX = lastX = xLo;
+            } else if (k == bestK) {
+                firstX = std::min(firstX, xLo);
+                lastX = std::max(lastX, xLo);
+            }
+        }
+    }
+    Q_ASSERT(bestK != INT32_MAX);
+    if ((edits & 1) != 0) {
+        const qint32 xe = off1 + lastX;
+        const qint32 ye = off2 + lastX - bestK;
+        qint32 x = xe;
+        qint32 y = ye;
+        while (x > off1 && y > off2 && m_h1[x - 1] == m_h2[y - 1]) {
+            --x;
+            --y;
+        }
+        if (!solve(off1, off2, x, y))
+            return false;
+        return solve(xe, ye, end1, end2);
+    }
+    if (n == 1 && m == 1) {
+        addLine(off1, off2);
+        deleteLine(off1);
+        return true;
+    }
+    qint32 x = off1 + firstX;
+    qint32 y = off2 + firstX - bestK;
+    if (!solve(off1, off2, x, y))
+        return false;
+    while (x < end1 && y < end2 && m_h1[x] == m_h2[y]) {
+        ++x;
+        ++y;
+    }
+    return solve(x, y, end1, end2);
+}
 
 // First diagonal of a pass: `from`, raised in steps of 2 until it is at least `floor`.
 inline qint32 firstDiagonal(qint32 from, qint32 floor) {
@@ -88,6 +253,8 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
     if (n > m_maxD || m > m_maxD)
         return false;
     Q_ASSERT(m_h1[off1] != m_h2[off2] && m_h1[end1 - 1] != m_h2[end2 - 1]);
+    if (tableIsCheaper(off1, off2, end1, end2))
+        return splitByTable(off1, off2, end1, end2);
 
     const quint32* const h1 = m_h1;
     const quint32* const h2 = m_h2;
@@ -105,8 +272,7 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
     const qint32 shift = off1 - off2; // y = x - shift - k
 
     for (qint32 d = 1; d <= m_maxD; ++d) {
-        if (m_pendingEvents)
-            m_pendingEvents();
+        letEventsThrough();
 
         // Forward pass: furthest x on each diagonal after d edits from (off1, off2). Near the box's far
         // edges a diagonal may get an x past the box; such a value only feeds other values past the box
@@ -291,6 +457,7 @@ bool TDiff::CompareLists(const quint32* hashes1, const quint32* hashes2, qint32 
         ok = true;
         return ok;
     }
+    search.findPairs(len1, len2);
     ok = search.solve(i - 1, i - 1, len1, len2);
     search.finish();
     return ok;
