@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -32,8 +34,9 @@ long peakResidentKilobytes() {
     return -1;
 }
 
-// The same columns read through the C API alone: the floor for filling the tree.
-qint64 plainScan(const QString& path) {
+// The tree's columns read through the C API alone, in the tree's order from ind_tree: the floor for
+// filling the tree. With `noteOfRow` each row's note length too, which visits the row itself.
+qint64 plainScan(const QString& path, bool noteOfRow) {
     QElapsedTimer timer;
     timer.start();
     sqlite3* db = nullptr;
@@ -41,15 +44,18 @@ qint64 plainScan(const QString& path) {
     QByteArray sql = "SELECT Id, Un1, Script, SymbolName, Test";
     for (const auto& m : sv::store::kMetrics)
         sql += ", " + QByteArray(m.field.data(), qsizetype(m.field.size()));
-    sql += ", length(NoteBlob) > 0 FROM Reports ORDER BY Un1, Script, SymbolName, Id";
+    if (noteOfRow)
+        sql += ", length(NoteBlob) > 0";
+    sql += " FROM Reports ORDER BY Un1, Script, SymbolName, Id";
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    const int columns = sqlite3_column_count(stmt);
     double sum = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         sum += double(sqlite3_column_int64(stmt, 0));
         sqlite3_column_text(stmt, 2);
         sqlite3_column_text(stmt, 3);
-        for (int c = 5; c < 36; ++c)
+        for (int c = 4; c < columns; ++c)
             sum += sqlite3_column_double(stmt, c);
     }
     sqlite3_finalize(stmt);
@@ -59,19 +65,44 @@ qint64 plainScan(const QString& path) {
     return timer.elapsed();
 }
 
+void dropNoteIndex(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "DROP INDEX IF EXISTS sv_noted", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void ratio(const char* what, qint64 ms, qint64 floorMs) {
+    std::printf("%-52s %8lld ms  %5.2fx the plain scan\n", what, static_cast<long long>(ms),
+                double(ms) / double(std::max<qint64>(floorMs, 1)));
+}
+
 } // namespace
 
+// bench_browse [N] [FOLDER]: with a FOLDER the fixture is kept there and reused by the next run.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
-    sv::store::DatabaseFolder db(dir.path());
+    sv::store::DatabaseFolder db(argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.path());
+    const QString name = QStringLiteral("big%1").arg(count);
     QElapsedTimer timer;
     timer.start();
-    sv::store::writeFixtureDatabase(db, QStringLiteral("big"), QStringLiteral(SV_DICTIONARY), count, 42);
-    std::printf("fixture of %d reports written in %lld ms\n", count, static_cast<long long>(timer.elapsed()));
+    if (!db.tableExists(name)) {
+        sv::store::writeFixtureDatabase(db, name, QStringLiteral(SV_DICTIONARY), count, 42);
+        std::printf("fixture of %d reports written in %lld ms\n", count,
+                    static_cast<long long>(timer.elapsed()));
+    }
+    // As a database of an older program: no index of noted reports yet.
+    dropNoteIndex(db.tablePath(name));
 
-    report("plain SQLite scan of the tree columns", plainScan(db.tablePath(QStringLiteral("big"))));
+    // The file is read once before, so that each figure finds it in the page cache alike.
+    plainScan(db.tablePath(name), false);
+    const qint64 floorMs = plainScan(db.tablePath(name), false);
+    report("plain SQLite scan of the tree columns (ind_tree)", floorMs);
+    // Each row visited costs minutes on a large database; the small one shows the point.
+    if (count <= 200000)
+        ratio("the same with each row's note length", plainScan(db.tablePath(name), true), floorMs);
 
     QComboBox chooser;
     sv::StatusBar status;
@@ -90,13 +121,21 @@ int main(int argc, char** argv) {
     sv::browse::ReportBrowser browser(db, databases, status, tabs,
                                       {&perf, &trades, &equity, &equityTable, &script});
     databases.RefreshTableList();
-    chooser.setCurrentIndex(0); // opens it: the schema check only, no tree yet
+    chooser.setCurrentIndex(chooser.findText(name)); // opens it: the schema check only, no tree yet
     const long before = peakResidentKilobytes();
     timer.restart();
-    browser.LoadReportTree(QStringLiteral("big"));
-    report("open the database into the reports tree", timer.elapsed());
+    browser.LoadReportTree(name);
+    ratio("first open into the tree (makes the note index)", timer.elapsed(), floorMs);
     std::printf("%-52s %8ld KB (before %ld KB)\n", "peak resident memory after opening",
                 peakResidentKilobytes(), before);
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        browser.LoadReportTree(name);
+        best = std::min(best, timer.elapsed());
+    }
+    ratio("open the database into the reports tree (best of 3)", best, floorMs);
+    std::printf("%-52s %8ld KB\n", "peak resident memory after reopening", peakResidentKilobytes());
 
     timer.restart();
     browser.treeModel().sort(1, Qt::DescendingOrder);

@@ -141,7 +141,15 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
     m_databases.ensureCurrentSchema(tableName);
 
     store::ReportTable table(m_database, tableName);
+    // A database of an older program gets the index of noted reports once; a read-only one is read
+    // without it (see ReportTable::notedIds).
+    if (!table.hasNoteIndex()) {
+        progress(QStringLiteral("Indexing the notes"));
+        table.ensureNoteIndex();
+    }
     const qint64 count = table.recordCount();
+    // The tree shown so far goes before the new one is built: never both in memory at once.
+    m_treeModel.clear();
     ReportTreeModel::Builder builder;
     builder.reserve(count);
     int shownPercent = -1;

@@ -67,7 +67,7 @@ qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots,
     return index;
 }
 
-void fillMetrics(ReportNode& node, std::vector<double>& exact, qint64 id, qint32 test,
+void fillMetrics(ReportNode& node, ExactFigures& exact, qint64 id, qint32 test,
                  const std::array<double, kMetricCount>& metrics) {
     node.id = id;
     node.test = test;
@@ -85,6 +85,29 @@ void fillMetrics(ReportNode& node, std::vector<double>& exact, qint64 id, qint32
         }
     }
 }
+
+// The Ids of the noted reports, asked for in tree order: one bit per Id while the Ids are dense, as
+// the engine hands them out; a search in the sorted list otherwise.
+class NotedIds {
+public:
+    explicit NotedIds(std::vector<qint64> ids) : m_ids(std::move(ids)) {
+        if (m_ids.empty() || m_ids.front() < 0 || m_ids.back() > 64 * qint64(m_ids.size()) + 65536)
+            return;
+        m_bits.assign(size_t(m_ids.back()) + 1, false);
+        for (const qint64 id : m_ids)
+            m_bits[size_t(id)] = true;
+        m_ids = {};
+    }
+    [[nodiscard]] bool contains(qint64 id) const {
+        if (m_ids.empty())
+            return id >= 0 && size_t(id) < m_bits.size() && m_bits[size_t(id)];
+        return std::binary_search(m_ids.begin(), m_ids.end(), id);
+    }
+
+private:
+    std::vector<qint64> m_ids;
+    std::vector<bool> m_bits;
+};
 
 QString kindName(bool simulator) {
     return QLatin1String(simulator ? kSimulatorName : kChartScriptName);
@@ -191,20 +214,20 @@ void ReportTreeModel::Builder::addTable(store::ReportTable& table, const std::fu
     constexpr int kFirstMetric = 5;
     for (const store::Metric& metric : kMetrics)
         fields << store::metricText(metric.field);
-    const int noteColumn = int(fields.size());
+    // The marks come from the small index of noted reports: reading each row's note would visit
+    // every row of the table, blobs and all, where the tree's columns come from ind_tree alone.
+    const NotedIds noted(table.notedIds());
     std::array<double, kMetricCount> metrics{};
-    table.scan(
-        fields, store::ReportTable::Order::Tree,
-        [&](const store::Statement& s) {
-            for (int m = 0; m < kMetricCount; ++m)
-                metrics[size_t(m)] = s.isNull(kFirstMetric + m) ? std::numeric_limits<double>::quiet_NaN()
-                                                                : s.columnDouble(kFirstMetric + m);
-            add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)), s.columnInt(0),
-                metrics, s.columnInt(noteColumn) != 0);
-            if (afterReport)
-                afterReport();
-        },
-        store::ReportTable::NoteFlag::Last);
+    table.scan(fields, store::ReportTable::Order::Tree, [&](const store::Statement& s) {
+        for (int m = 0; m < kMetricCount; ++m)
+            metrics[size_t(m)] = s.isNull(kFirstMetric + m) ? std::numeric_limits<double>::quiet_NaN()
+                                                            : s.columnDouble(kFirstMetric + m);
+        const qint64 id = s.columnInt(0);
+        add(s.columnInt(1) == 1, s.columnUtf8(2), s.columnUtf8(3), qint32(s.columnInt(4)), id, metrics,
+            noted.contains(id));
+        if (afterReport)
+            afterReport();
+    });
 }
 
 ReportTreeModel::ReportTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -226,9 +249,10 @@ void ReportTreeModel::reset(Builder&& builder) {
 
 void ReportTreeModel::clear() {
     beginResetModel();
-    m_nodes.clear();
-    m_roots.clear();
-    m_childLists.clear();
+    // The storage goes too, not only the nodes: a large tree's room is not kept for the next one.
+    m_nodes = {};
+    m_roots = {};
+    m_childLists = {};
     m_exact.clear();
     endResetModel();
 }

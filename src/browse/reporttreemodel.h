@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sv::store {
@@ -50,6 +51,31 @@ struct ReportNode {
 };
 // A tree of 100,000 reports stays near 25 MB.
 static_assert(sizeof(ReportNode) <= 256);
+
+// The stored values of figures that their floats do not give back, appended in blocks that never
+// move: a large tree grows without copying what it holds or reserving twice its size.
+class ExactFigures {
+public:
+    void push_back(double value) {
+        if ((m_size & kMask) == 0)
+            m_blocks.push_back(std::make_unique_for_overwrite<double[]>(kBlockSize));
+        m_blocks.back()[m_size & kMask] = value;
+        ++m_size;
+    }
+    [[nodiscard]] double operator[](size_t i) const { return m_blocks[i >> kBlockBits][i & kMask]; }
+    [[nodiscard]] size_t size() const { return m_size; }
+    void clear() {
+        m_blocks.clear();
+        m_size = 0;
+    }
+
+private:
+    static constexpr int kBlockBits = 16;
+    static constexpr size_t kBlockSize = size_t(1) << kBlockBits;
+    static constexpr size_t kMask = kBlockSize - 1;
+    std::vector<std::unique_ptr<double[]>> m_blocks;
+    size_t m_size = 0;
+};
 
 // The values of one report row as the tree needs them.
 struct ReportRow {
@@ -121,7 +147,7 @@ public:
         std::vector<ReportNode> m_nodes;
         std::vector<qint32> m_roots;
         std::vector<std::vector<qint32>> m_childLists;
-        std::vector<double> m_exact;
+        ExactFigures m_exact;
         QByteArray m_scriptUtf8;
         QByteArray m_symbolUtf8;
         qint32 m_kind = -1;
@@ -194,7 +220,7 @@ private:
     std::vector<std::vector<qint32>> m_childLists;
     std::vector<qint32> m_noChildren;
     // The stored values of figures that their floats do not give back, by report in node order.
-    std::vector<double> m_exact;
+    ExactFigures m_exact;
     ReportTreeSettings m_settings;
     NoteHeadline m_noteHeadline;
     int m_sortColumn = -1;

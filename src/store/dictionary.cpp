@@ -25,9 +25,11 @@ bool sameText(const QString& a, const QString& b) {
 Dictionary Dictionary::ofTable(Connection& connection) {
     Dictionary dict;
     {
-        Statement master(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ?1 "
-                                                    "AND sql IS NOT NULL ORDER BY type DESC, name"));
+        Statement master(connection,
+                         QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ?1 AND name <> ?2 "
+                                        "AND sql IS NOT NULL ORDER BY type DESC, name"));
         master.bindText(1, QLatin1String(kTableName));
+        master.bindText(2, QLatin1String(kNoteIndexName));
         QStringList parts;
         while (master.step())
             parts << master.columnText(0) + QLatin1Char(';');
@@ -45,8 +47,9 @@ Dictionary Dictionary::ofTable(Connection& connection) {
         throw DatabaseError(QStringLiteral("The database has no %1 table").arg(QLatin1String(kTableName)));
 
     Statement list(connection, QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE origin = 'c' "
-                                              "ORDER BY name"));
+                                              "AND name <> ?2 ORDER BY name"));
     list.bindText(1, QLatin1String(kTableName));
+    list.bindText(2, QLatin1String(kNoteIndexName));
     while (list.step()) {
         IndexDef index{list.columnText(0), {}};
         Statement cols(connection, QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));

@@ -26,6 +26,10 @@ struct IndexDef {
 class Dictionary {
 public:
     static constexpr const char* kTableName = "Reports";
+    // The store's own index of the reports that carry a note (see ReportTable::notedIds). Made when a
+    // table is opened, it is no part of the dictionary file's schema: reading a table's dictionary
+    // leaves it out, so its presence never asks for a restructure.
+    static constexpr const char* kNoteIndexName = "sv_noted";
 
     // Parses and checks DDL by running it in a scratch in-memory database. Throws DatabaseError.
     [[nodiscard]] static Dictionary fromSql(const QString& sql);

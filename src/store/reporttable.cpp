@@ -10,9 +10,8 @@ const QString kGroupCondition = QStringLiteral("Un1 IS ?1 AND Script = ?2 AND Sy
 
 } // namespace
 
-ReportTable::ReportTable(const DatabaseFolder& database, const QString& name)
-    : m_connection(database.existingTablePath(name), Connection::Mode::ReadWrite),
-      m_dictionary(Dictionary::ofTable(m_connection)) {}
+ReportTable::ReportTable(const DatabaseFolder& database, const QString& name, Connection::Mode mode)
+    : m_connection(database.existingTablePath(name), mode), m_dictionary(Dictionary::ofTable(m_connection)) {}
 
 const FieldDef& ReportTable::field(const QString& name) const {
     if (const FieldDef* def = m_dictionary.field(name))
@@ -187,8 +186,7 @@ void ReportTable::scan(const QStringList& fields, Order order,
     for (const QString& name : fields)
         names << quoteIdentifier(field(name).name);
     if (noteFlag == NoteFlag::Last)
-        names << QStringLiteral("(length(%1) > 0)")
-                     .arg(quoteIdentifier(field(QStringLiteral("NoteBlob")).name));
+        names << QStringLiteral("(%1)").arg(noteCondition());
     const QString orderBy =
         order == Order::Tree ? QStringLiteral("Un1, Script, SymbolName, Id") : QStringLiteral("Id");
     Transaction snapshot(m_connection, false);
@@ -197,6 +195,48 @@ void ReportTable::scan(const QStringList& fields, Order order,
         QStringLiteral("SELECT %1 FROM Reports ORDER BY %2").arg(names.join(QLatin1Char(',')), orderBy));
     while (select.step())
         row(select);
+}
+
+QString ReportTable::noteCondition() const {
+    return QStringLiteral("length(%1) > 0").arg(quoteIdentifier(field(QStringLiteral("NoteBlob")).name));
+}
+
+bool ReportTable::hasNoteIndex() {
+    Statement exists(m_connection,
+                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
+    exists.bindText(1, QLatin1String(Dictionary::kNoteIndexName));
+    return exists.step();
+}
+
+bool ReportTable::ensureNoteIndex() {
+    if (hasNoteIndex())
+        return true;
+    if (m_connection.isReadOnly())
+        return false;
+    try {
+        // A partial index: it holds only the noted reports, and SQLite keeps it as notes change.
+        m_connection.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (Id) WHERE %3")
+                              .arg(quoteIdentifier(QLatin1String(Dictionary::kNoteIndexName)),
+                                   quoteIdentifier(QLatin1String(Dictionary::kTableName)), noteCondition()));
+        return true;
+    } catch (const DatabaseError&) {
+        // Reading without the index is slower, never wrong.
+        return false;
+    }
+}
+
+std::vector<qint64> ReportTable::notedIds() {
+    const QString indexed =
+        ensureNoteIndex()
+            ? QStringLiteral(" INDEXED BY %1").arg(quoteIdentifier(QLatin1String(Dictionary::kNoteIndexName)))
+            : QString();
+    Statement select(
+        m_connection,
+        QStringLiteral("SELECT Id FROM Reports%1 WHERE %2 ORDER BY Id").arg(indexed, noteCondition()));
+    std::vector<qint64> ids;
+    while (select.step())
+        ids.push_back(select.columnInt(0));
+    return ids;
 }
 
 } // namespace sv::store

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace sv::store {
 
@@ -32,7 +33,9 @@ struct GroupKey {
 // A cursor on one report table, opened by a command and closed before the command returns.
 class ReportTable {
 public:
-    ReportTable(const DatabaseFolder& database, const QString& name);
+    // Read-write unless `mode` says otherwise; a file the user cannot write opens for reading anyway.
+    ReportTable(const DatabaseFolder& database, const QString& name,
+                Connection::Mode mode = Connection::Mode::ReadWrite);
 
     [[nodiscard]] Connection& connection() { return m_connection; }
 
@@ -67,11 +70,24 @@ public:
     void scan(const QStringList& fields, Order order, const std::function<void(const Statement&)>& row,
               NoteFlag noteFlag = NoteFlag::Without);
 
+    // Whether the table has the index of the reports that carry a note.
+    [[nodiscard]] bool hasNoteIndex();
+    // Makes that index when the table lacks it, in one pass over the rows. False when it is missing
+    // and cannot be made now (a read-only file or folder, another program's lock).
+    bool ensureNoteIndex();
+    // The Ids of the reports that carry a note (as NoteFlag::Last flags them), ascending. Read from the
+    // index of ensureNoteIndex when there is one: the rows themselves, blobs and all, are then never
+    // visited; without it every row is.
+    [[nodiscard]] std::vector<qint64> notedIds();
+
 private:
     // A field by its name in any letter case; throws DatabaseError for an unknown field.
     [[nodiscard]] const FieldDef& field(const QString& name) const;
     // The value as the field keeps it: texts cut to the field's width.
     [[nodiscard]] static QVariant fitToField(const FieldDef& field, const QVariant& value);
+    // The SQL condition of a report with a note; the index of noted reports is made with this very
+    // text, so that the engine knows a query with it can use the index.
+    [[nodiscard]] QString noteCondition() const;
     // Binds the group key to ?1, ?2 and ?3 of kGroupCondition.
     static void bindGroup(Statement& statement, const GroupKey& key);
 

@@ -71,6 +71,10 @@ void Connection::exec(const QString& sql) {
     check(rc, "exec");
 }
 
+bool Connection::isReadOnly() const {
+    return sqlite3_db_readonly(m_db.get(), "main") == 1;
+}
+
 qint64 Connection::lastInsertId() const {
     return sqlite3_last_insert_rowid(m_db.get());
 }

@@ -46,6 +46,8 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     [[nodiscard]] int changes() const;
     [[nodiscard]] sqlite3* handle() const { return m_db.get(); }
+    // The file could only be opened for reading (its permissions, or a read-only mode).
+    [[nodiscard]] bool isReadOnly() const;
 
     // Throws DatabaseError with SQLite's message unless rc is a success code.
     void check(int rc, const char* what) const;
