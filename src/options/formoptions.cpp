@@ -22,6 +22,7 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -193,8 +194,13 @@ public:
     }
     void hotKeys(std::span<const HotKeyRow> rows) {
         group("");
-        for (const HotKeyRow& r : rows)
-            row(r.label, named(new HotKeyEdit, r.key));
+        for (const HotKeyRow& r : rows) {
+            auto* edit = new HotKeyEdit;
+            row(r.label, named(edit, r.key));
+            // The label names the key field; the line inside it is what takes the focus.
+            for (QWidget* inner : edit->findChildren<QWidget*>())
+                inner->setAccessibleName(QString::fromLatin1(r.label).chopped(1));
+        }
     }
     void widget(QWidget* widget) { m_layout->addWidget(widget); }
     [[nodiscard]] QWidget* page() const { return m_page; }
@@ -282,34 +288,28 @@ TFormOptions::TFormOptions(OptionsTarget target, QWidget* parent)
     setWindowTitle(QStringLiteral("Options"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-    auto* panelTree = new QWidget(this);
-    panelTree->setFixedSize(181, 321);
-    m_tree = new QTreeWidget(panelTree);
+    // Sizes follow the layouts and the font: the largest page decides the pages' room, so no row
+    // of any page is squeezed over another.
+    m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeOptions"));
-    (new QVBoxLayout(panelTree))->addWidget(m_tree);
-    panelTree->layout()->setContentsMargins(0, 0, 0, 0);
+    m_tree->setAccessibleName(QStringLiteral("Option pages"));
+    m_tree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
-    auto* panelPages = new QWidget(this);
-    panelPages->setFixedSize(412, 321);
-    m_pages = new QStackedWidget(panelPages);
+    m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("PageList"));
-    (new QVBoxLayout(panelPages))->addWidget(m_pages);
-    panelPages->layout()->setContentsMargins(0, 0, 0, 0);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ButtonOK"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    for (QPushButton* button : {ok, cancel}) {
-        button->setFixedSize(80, 24);
+    for (QPushButton* button : {ok, cancel})
         button->setAutoDefault(false);
-    }
     connect(ok, &QPushButton::clicked, this, guarded([this] { confirm(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* panels = new QHBoxLayout;
-    panels->addWidget(panelTree);
-    panels->addWidget(panelPages);
+    panels->addWidget(m_tree);
+    panels->addWidget(m_pages, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -317,16 +317,43 @@ TFormOptions::TFormOptions(OptionsTarget target, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panels);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     buildTree();
     buildPages();
     fillControls();
+    fitToFont();
     selectPage(0);
 
     // The dialog sees Enter and Esc before any of its controls.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+}
+
+void TFormOptions::fitToFont() {
+    // The tree shows its deepest, widest caption whole, with room for the branch marks.
+    const QFontMetrics metrics(m_tree->font());
+    int widest = 0;
+    for (const QTreeWidgetItem* item : m_nodes) {
+        int depth = 1;
+        for (const QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+            ++depth;
+        widest = std::max(widest, depth * m_tree->indentation() + metrics.horizontalAdvance(item->text(0)));
+    }
+    const int padding = 2 * m_tree->frameWidth() + metrics.averageCharWidth() * 2 +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    m_tree->setFixedWidth(widest + padding);
+    // Buttons as wide as the wider caption, never narrower than the usual button.
+    const int button =
+        std::max(metrics.horizontalAdvance(QStringLiteral("Cancel")) + 4 * metrics.averageCharWidth(),
+                 10 * metrics.averageCharWidth());
+    for (const char* name : {"ButtonOK", "ButtonCancel"})
+        findChild<QPushButton*>(QLatin1String(name))->setMinimumWidth(button);
+}
+
+void TFormOptions::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_tree)
+        fitToFont();
 }
 
 void TFormOptions::buildTree() {
@@ -457,15 +484,19 @@ void TFormOptions::buildPages() {
         auto* grid = new QGridLayout(group);
         int row = 0;
         for (const HighlightRow& r : highlightRows) {
-            grid->addWidget(new QLabel(QLatin1String(r.label)), row, 0);
+            auto* label = new QLabel(QLatin1String(r.label));
+            grid->addWidget(label, row, 0);
             auto* color = new ColorBox;
             color->setObjectName(QLatin1String(r.color));
+            label->setBuddy(color);
             grid->addWidget(color, row, 1);
             int column = 2;
             for (const auto& [text, key] : {std::pair{"Bold", r.bold}, std::pair{"Italic", r.italic},
                                             std::pair{"Underline", r.underline}}) {
                 auto* box = new QCheckBox(QLatin1String(text));
                 box->setObjectName(QLatin1String(key));
+                // Read out of the grid, a lone "Bold" would not say whose.
+                box->setAccessibleName(QLatin1String(r.label) + QLatin1Char(' ') + QLatin1String(text));
                 grid->addWidget(box, row, column++);
             }
             ++row;

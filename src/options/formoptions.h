@@ -52,9 +52,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildTree();
+    // Widths that follow the font: the page tree and the buttons.
+    void fitToFont();
     void buildPages();
     void fillControls();
     void storeControls(Options& options) const;

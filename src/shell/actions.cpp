@@ -43,32 +43,34 @@ ActionList::ActionList(QObject* owner) {
 }
 
 void ActionList::buildMainMenu(QMenuBar* bar) const {
+    // Alt with a menu's underlined letter opens it. The letters differ from each other and from the
+    // tabs' built-in keys Alt+P, T, O, E and C.
     auto submenu = [&](QMenu* parent, const char* title, std::initializer_list<MenuItem> entries) {
         QMenu* menu = parent->addMenu(QString::fromLatin1(title));
         addTo(menu, entries);
         return menu;
     };
 
-    QMenu* report = bar->addMenu(QStringLiteral("Report"));
+    QMenu* report = bar->addMenu(QStringLiteral("&Report"));
     addTo(report, {Command::ASave_Execute, Command::AReport_Delete});
 
-    QMenu* database = bar->addMenu(QStringLiteral("Database"));
+    QMenu* database = bar->addMenu(QStringLiteral("&Database"));
     addTo(database, {Command::ADatabase_Load, Command::ADatabase_Add, Command::ADatabase_Delete});
 
-    QMenu* exporting = bar->addMenu(QStringLiteral("Export"));
+    QMenu* exporting = bar->addMenu(QStringLiteral("E&xport"));
     addTo(exporting, {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT, Command::AExport_TAB,
                       Command::AExport_DOC, Command::AExport_RTF, Command::AExport_HTML, Command::AExport_Bmp,
                       separator});
     submenu(exporting, "Mode", {Command::AExport_ModeFile, Command::AExport_ModeView});
 
-    QMenu* comparison = bar->addMenu(QStringLiteral("Comparison"));
+    QMenu* comparison = bar->addMenu(QStringLiteral("Co&mparison"));
     addTo(comparison,
           {Command::ACompare_Compare, separator, Command::ACompare_First, Command::ACompare_Second, separator,
            Command::ACompare_NextDiff, Command::ACompare_PrevDiff, separator});
     submenu(comparison, "Mode",
             {Command::ACompare_ModeManual, Command::ACompare_ModeAuto, Command::ACompare_ModeRotate});
 
-    QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
+    QMenu* tools = bar->addMenu(QStringLiteral("Too&ls"));
     submenu(tools, "Load Options",
             {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades, Command::ALoadOpt_Equity,
              Command::ALoadOpt_EquityTable, Command::ALoadOpt_Script});
@@ -77,7 +79,7 @@ void ActionList::buildMainMenu(QMenuBar* bar) const {
              Command::ASaveOpt_Script});
     addTo(tools, {separator, Command::AOptions_Options});
 
-    QMenu* view = bar->addMenu(QStringLiteral("View"));
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
     QMenu* pane =
         submenu(view, "Reports Pane",
                 {Command::AView_Left, Command::AView_Top, Command::AView_Right, Command::AView_Bottom});
@@ -94,7 +96,7 @@ void ActionList::buildMainMenu(QMenuBar* bar) const {
     addTo(view, {separator, Command::AView_Note, Command::AView_CompareFigures, separator,
                  Command::AView_FloatingWindow, separator, Command::AView_FullScreen});
 
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     addTo(help, {Command::AHelp_SVHelp, separator, Command::AHelp_HomePage, Command::AHelp_About});
 }
 

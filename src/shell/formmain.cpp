@@ -1,6 +1,8 @@
 #include "shell/formmain.h"
 
+#include "browse/profit/figuretable.h"
 #include "browse/profit/profitpage.h"
+#include "browse/profit/statisticsview.h"
 #include "browse/rankingview.h"
 #include "browse/scriptnotepage.h"
 #include "browse/trades/tradespage.h"
@@ -21,6 +23,8 @@
 #include "options/x11hotkeys.h"
 #include "shell/aboutbox.h"
 #include "shell/exportbindings.h"
+#include "shell/figurecolumns.h"
+#include "shell/firstrun.h"
 #include "shell/layoutpersistence.h"
 #include "shell/mainwindowlayout.h"
 #include "shell/memorysampler.h"
@@ -35,6 +39,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -326,7 +331,10 @@ void TFormMain::create() {
     installTraceLog(&m_log);
     if (!m_log.open(folder + QStringLiteral("log.txt")))
         showMessage(this, MessageKind::Warning, m_log.problem());
-    m_settings = std::make_unique<options::IniFile>(folder + QStringLiteral("sb.ini"));
+    const QString settingsPath = folder + QStringLiteral("sb.ini");
+    // No settings file at all: nothing was ever saved here, so the layout suits a newcomer.
+    const bool firstRun = !QFileInfo::exists(settingsPath);
+    m_settings = std::make_unique<options::IniFile>(settingsPath);
     if (m_settings->isOversized()) {
         // Far too large for settings: likely not ours. It is left alone and the defaults apply.
         writeLog(QStringLiteral("Settings file is too large, defaults are used"));
@@ -376,6 +384,9 @@ void TFormMain::create() {
     createHotKeys();
     m_options = options::ReadOptions(*m_settings);
     ApplyOptions();
+    // After the options, which set the columns' figure widths that the reports pane is sized by.
+    if (firstRun && screen())
+        m_layoutPersistence->applyFirstRun(screen()->availableGeometry());
 
     m_browser->CurrentReportId = -1;
     CapturingReport = false;
@@ -392,6 +403,43 @@ void TFormMain::create() {
     writeLog(QStringLiteral("Initialization of the application is completed"));
     m_browser->reportMode = browse::ReportMode::NoReport;
     UpdateScriptTabs();
+    nameViews();
+    if (firstRun)
+        openDemoDatabase();
+}
+
+void TFormMain::nameViews() {
+    // Screen readers announce a view by its name; the pages' views say what they show.
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_browser->filterLine(), "Filter reports"},
+        {m_browser->treeScript(), "Reports"},
+        {m_browser->treePerf(), "Performance"},
+        {m_treeTrades, "Trades"},
+        {m_profitPage->treeEquity(), "Profit table"},
+        {m_profitPage->periodsView(), "Returns by period"},
+        {m_profitPage->statisticsView(), "Statistics"},
+        {m_scriptNote->editScript(), "Script"},
+        {m_scriptNote->editNote(), "Note"},
+        {m_comparison->script1(), "First script"},
+        {m_comparison->script2(), "Second script"},
+    };
+    for (const auto& [widget, name] : names)
+        if (widget)
+            widget->setAccessibleName(QLatin1String(name));
+    // The statistics tables are named by their titles.
+    for (browse::ReportTableView* table : m_profitPage->statisticsView()->tables())
+        if (const auto* model = qobject_cast<const browse::FigureTableModel*>(table->model()))
+            table->setAccessibleName(model->title());
+}
+
+void TFormMain::openDemoDatabase() {
+    const QString demo = QLatin1String(kDemoDatabase);
+    if (!m_database->tableExists(demo))
+        return;
+    writeLog(QStringLiteral("Open the demo database"));
+    // Choosing it opens it, as the user's own choice would.
+    QComboBox* chooser = m_layout->comboTable();
+    chooser->setCurrentIndex(chooser->findText(demo, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
@@ -439,7 +487,9 @@ void TFormMain::clearBusyFlags() {
 void TFormMain::ApplyOptions() {
     m_log.setEnabled(m_options.blMainLog);
     if (m_browser) {
-        m_browser->treeModel().applySettings(reportTreeSettings(m_options, m_format));
+        const browse::ReportTreeSettings tree = reportTreeSettings(m_options, m_format);
+        m_browser->treeModel().applySettings(tree);
+        widenFigureColumns(*m_browser->treeScript(), tree);
         m_browser->treeScript()->applyGrid(gridSettings(m_options, options::GridView::ReportsTree));
         m_browser->perfModel().applySettings(performanceSettings(m_options));
         m_browser->treePerf()->applyGrid(gridSettings(m_options, options::GridView::Performance));

@@ -131,6 +131,10 @@ private:
     // The saved window layout: read during creation, written when the window is destroyed.
     void loadLayout();
     void saveLayout();
+    // A first start opens the demo database when one is there.
+    void openDemoDatabase();
+    // Names for assistive technology of the views made by the pages.
+    void nameViews();
     // Window behaviours that the options switch: minimize to tray, stay on top.
     void applyWindowOptions();
     void showAbout();

@@ -5,14 +5,17 @@
 #include "common/tracelog.h"
 #include "options/columnfiles.h"
 #include "options/inifile.h"
+#include "shell/firstrun.h"
 #include "shell/floatingwindow.h"
 #include "shell/mainwindowlayout.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -139,6 +142,24 @@ void LayoutPersistence::loadSettings(const options::IniFile& ini, QMenu* popup) 
     if (!m_layout.floatingWindow())
         m_layout.createFloatingWindow(popup);
     applyState(readLayoutState(ini.read(), currentDefaults()));
+}
+
+void LayoutPersistence::applyFirstRun(const QRect& available) {
+    const QRect bounds = firstRunBounds(available);
+    m_window.setWindowState(m_window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    m_window.move(bounds.topLeft());
+    m_window.resize(bounds.size());
+    const browse::ReportTableView* tree = m_views.tables[0];
+    if (!tree)
+        return;
+    // Three figures beside the names; the pages keep more than half of the window.
+    constexpr int kFigures = 3;
+    const QMargins margins =
+        m_layout.panelLeft()->contentsMargins() + m_layout.panelLeft()->layout()->contentsMargins();
+    const int extra = 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                      margins.left() + margins.right();
+    const int width = leadingColumnsWidth(*tree->header(), kFigures, extra, bounds.width() * 45 / 100);
+    m_layout.setPaneSize(QSize(std::max(width, m_layout.paneSize().width()), m_layout.paneSize().height()));
 }
 
 void LayoutPersistence::saveSettings(options::IniFile& ini) {

@@ -52,6 +52,9 @@ public:
     void loadColumns();
     // Applies the saved layout; `popup` becomes the floating window's menu.
     void loadSettings(const options::IniFile& ini, QMenu* popup);
+    // A first start: the window covers most of `available`, centred, and the reports pane shows the
+    // tree's name column and first figure columns.
+    void applyFirstRun(const QRect& available);
     // Column files that cannot be written are logged and skipped.
     void saveColumns();
     // Throws options::IniFileError when the settings file cannot be written.

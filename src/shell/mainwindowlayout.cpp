@@ -98,9 +98,12 @@ void MainWindowLayout::buildToolbars(QMainWindow& window) {
 
     QToolBar* selectDatabase =
         m_toolbars.add(QStringLiteral("Select Database"), QStringLiteral("tbSelectDatabase"), {true, 1, 186});
-    selectDatabase->addWidget(new QLabel(QStringLiteral(" Database: "), &window));
+    auto* databaseLabel = new QLabel(QStringLiteral(" Database: "), &window);
+    selectDatabase->addWidget(databaseLabel);
     m_comboTable = new QComboBox(&window);
     m_comboTable->setObjectName(QStringLiteral("ComboTable"));
+    // The label names the chooser for screen readers.
+    databaseLabel->setBuddy(m_comboTable);
     m_comboTable->setFixedWidth(m_scale.px(150));
     selectDatabase->addWidget(m_comboTable);
     wireToggle(Command::AToolbar_SelectDB, selectDatabase);
@@ -168,6 +171,7 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     m_pageTabs->setMovable(true);
     m_pageTabs->setExpanding(false);
     m_pageTabs->setUsesScrollButtons(true);
+    m_pageTabs->setAccessibleName(QStringLiteral("Report pages"));
     m_pages = new QStackedWidget(panelReports);
     m_pages->setObjectName(QStringLiteral("PageReports"));
     m_pages->setFrameShape(QFrame::StyledPanel);
@@ -200,8 +204,10 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     noteLayout->setSpacing(0);
     auto* noteTabs = new QTabBar(m_panelNote);
     noteTabs->addTab(QStringLiteral("  Note  "));
+    noteTabs->setAccessibleName(QStringLiteral("Note pages"));
     m_editNote = new QPlainTextEdit(m_panelNote);
     m_editNote->setObjectName(QStringLiteral("EditNote"));
+    m_editNote->setAccessibleName(QStringLiteral("Note"));
     noteLayout->addWidget(noteTabs);
     noteLayout->addWidget(m_editNote, 1);
 

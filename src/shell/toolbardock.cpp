@@ -23,6 +23,9 @@ QToolBar* ToolbarDock::add(const QString& title, const QString& name, ToolbarPla
     toolbar->setAllowedAreas(Qt::TopToolBarArea);
     // The window's own toolbar menu would hide toolbars behind the commands' backs.
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // The button that shows the commands a short toolbar cannot fit says whose they are.
+    if (auto* more = toolbar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More of ") + title);
     m_window.addToolBar(Qt::TopToolBarArea, toolbar);
     m_bars.push_back(toolbar);
     m_places.push_back(builtIn);
