@@ -548,6 +548,10 @@ void TestRemoteDesktop::faultyConventionsReply_data() {
     QTest::newRow("text beyond the limit") << ReplyMaker([=](quint32 s) {
         return ok(s, texts({",", ".", "$", QByteArray(wire::kMaxConventionSize + 1, 'd'), "HH:mm:ss"}));
     }) << OptionalConventions() << false;
+    // A bridge whose program leaves the message unanswered says so: that program has stopped.
+    QTest::newRow("its program does not answer")
+        << ReplyMaker([=](quint32 s) { return wire::encodeFrame(s, quint8(wire::Status::NoAnswer), {}); })
+        << OptionalConventions() << true;
     QTest::newRow("hangs up") << ReplyMaker([=](quint32) { return QByteArray(); }) << OptionalConventions()
                               << false;
 }

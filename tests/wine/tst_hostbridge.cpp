@@ -570,10 +570,8 @@ void TestHostBridge::standInConventions() {
     QProcess* bridge =
         m_wine->start(binary(arch, QStringLiteral("sv-hostbridge")), {QStringLiteral("--folder"), folder});
     const auto stop = qScopeGuard([&] {
-        for (QProcess* p : {host, bridge}) {
-            p->kill();
-            p->waitForFinished(10000);
-        }
+        for (QProcess* p : {host, bridge})
+            WineSession::end(p);
     });
 
     RemoteDesktop desktop(folder, 5000);
@@ -637,10 +635,7 @@ void TestHostBridge::freshFolder() {
     QProcess* bridge =
         m_wine->start(binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")), {}, env);
     ::umask(old);
-    const auto stop = qScopeGuard([bridge] {
-        bridge->kill();
-        bridge->waitForFinished(10000);
-    });
+    const auto stop = qScopeGuard([bridge] { WineSession::end(bridge); });
     if (runtimeFolderLater) {
         QTest::qWait(1000);
         QCOMPARE(bridge->state(), QProcess::Running); // it waits

@@ -40,6 +40,16 @@ QString scenario(const QString& name) {
     return QDir::cleanPath(QStringLiteral(SV_TESTDATA_DIR "/../../standin32/data/") + name);
 }
 
+// Writes the ChartScript scenario into `folder` with one text replaced.
+bool writeScenario(const QString& folder, const QByteArray& from, const QByteArray& to) {
+    QFile source(scenario(QStringLiteral("chart")) + QStringLiteral("/scenario.ini"));
+    QFile ini(folder + QStringLiteral("/scenario.ini"));
+    if (!source.open(QIODevice::ReadOnly) || !ini.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = source.readAll();
+    return text.contains(from) && ini.write(QByteArray(text).replace(from, to)) > 0;
+}
+
 // Every field of the report table but the ones a capture sets from the clock or the database.
 QStringList comparedFields() {
     QStringList fields;
@@ -63,14 +73,20 @@ private Q_SLOTS:
     void sameReportAsTheLinuxStandIn();
     void bridgeKilledAtEachStep_data();
     void bridgeKilledAtEachStep();
+    void busyOrHungHost_data();
+    void busyOrHungHost();
+    void twoPrefixesOnOneDisplay();
 
 private:
     // Runs Add once into table `table` and gives the stored row's values; with `longestStall`, also
     // the longest time the event loop was held during the Add.
     QList<QVariant> captureInto(const QString& table, qint64* longestStall = nullptr);
     void waitForHost();
-    // Starts the Win32 stand-in on a scenario and the bridge beside it; gives both.
-    std::pair<QProcess*, QProcess*> startHostAndBridge(const QString& scenarioName, const QString& hostArch);
+    // Runs Add against the Linux stand-in on the scenario folder.
+    QList<QVariant> captureLinux(const QString& scenarioFolder, const QString& table);
+    // Starts the Win32 stand-in on a scenario folder and the bridge beside it; gives both.
+    std::pair<QProcess*, QProcess*> startHostAndBridge(const QString& scenarioFolder,
+                                                       const QString& hostArch);
 
     QTemporaryDir m_desktop;
     QStringList m_boxes;
@@ -101,10 +117,27 @@ void TestWineCapture::waitForHost() {
     QTRY_VERIFY_WITH_TIMEOUT(access.FindHostWindow() != 0, kHostStartMs);
 }
 
-std::pair<QProcess*, QProcess*> TestWineCapture::startHostAndBridge(const QString& scenarioName,
+QList<QVariant> TestWineCapture::captureLinux(const QString& scenarioFolder, const QString& table) {
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::ForwardedChannels);
+    host.start(QStringLiteral(SV_BIN_DIR "/sv-standin"), {scenarioFolder});
+    if (!host.waitForStarted(10000))
+        return {};
+    const auto stop = qScopeGuard([&] {
+        host.kill();
+        host.waitForFinished(5000);
+    });
+    waitForHost();
+    return captureInto(table);
+}
+
+std::pair<QProcess*, QProcess*> TestWineCapture::startHostAndBridge(const QString& scenarioFolder,
                                                                     const QString& hostArch) {
     QProcess* host = m_wine->start(win32Binary(hostArch, QStringLiteral("sv-standin-win32")),
-                                   {QDir::toNativeSeparators(scenario(scenarioName))});
+                                   {QDir::toNativeSeparators(scenarioFolder)});
     // The bridge is the 64-bit one a 64-bit prefix runs, whatever the host's architecture.
     QProcess* bridge = m_wine->start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")),
                                      {QStringLiteral("--folder"), m_desktop.path()});
@@ -168,19 +201,8 @@ void TestWineCapture::sameReportAsTheLinuxStandIn() {
     m_boxes.clear();
 
     QList<QVariant>& linux = m_linuxReports[scenarioName];
-    if (linux.isEmpty()) {
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::ForwardedChannels);
-        host.start(QStringLiteral(SV_BIN_DIR "/sv-standin"), {scenario(scenarioName)});
-        QVERIFY(host.waitForStarted(10000));
-        waitForHost();
-        linux = captureInto(QStringLiteral("linux_") + scenarioName);
-        host.kill();
-        host.waitForFinished(5000);
-    }
+    if (linux.isEmpty())
+        linux = captureLinux(scenario(scenarioName), QStringLiteral("linux_") + scenarioName);
     QCOMPARE(m_boxes, QStringList());
     QVERIFY(!linux.isEmpty());
 
@@ -188,7 +210,7 @@ void TestWineCapture::sameReportAsTheLinuxStandIn() {
     {
         const QString tables = scenarioName + QLatin1Char('_') + hostArch;
         // The bridge is the 64-bit one a 64-bit prefix runs, whatever the host's architecture.
-        QProcess* host = startHostAndBridge(scenarioName, hostArch).first;
+        QProcess* host = startHostAndBridge(scenario(scenarioName), hostArch).first;
         const auto stopPrograms = qScopeGuard([&] { m_wine->stopPrograms(); });
         waitForHost();
         wine = captureInto(QStringLiteral("wine_") + tables);
@@ -240,7 +262,7 @@ void TestWineCapture::bridgeKilledAtEachStep() {
     QFETCH(QString, stepLine);
     SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
     m_boxes.clear();
-    QProcess* bridge = startHostAndBridge(scenarioName, QStringLiteral("x86_64")).second;
+    QProcess* bridge = startHostAndBridge(scenario(scenarioName), QStringLiteral("x86_64")).second;
     const auto stopPrograms = qScopeGuard([&] { m_wine->stopPrograms(); });
     waitForHost();
 
@@ -267,6 +289,72 @@ void TestWineCapture::bridgeKilledAtEachStep() {
     QCOMPARE(m_boxes,
              QStringList{QStringLiteral(
                  "The Wine bridge does not answer, so Wealth-Lab Developer/Pro cannot be reached.")});
+}
+
+void TestWineCapture::busyOrHungHost_data() {
+    QTest::addColumn<QByteArray>("hang"); // the results tab that freezes the host, and for how long
+    QTest::addColumn<bool>("stored");
+    // Longer than a bridge used to wait for a message, shorter than a capture waits for a busy host.
+    QTest::newRow("busy at the performance step") << QByteArray("1:3000") << true;
+    QTest::newRow("hung at the script step") << QByteArray("5:20000") << false;
+}
+
+// Behind the bridge a busy host is waited for as long as the Linux stand-in is, and a hung one ends
+// the capture with the same message: never a report made of the texts the host did not give.
+void TestWineCapture::busyOrHungHost() {
+    QFETCH(QByteArray, hang);
+    QFETCH(bool, stored);
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
+    QTemporaryDir folder;
+    QVERIFY(writeScenario(folder.path(), "[chart]\n", "[chart]\nHang=" + hang + '\n'));
+    const QString tables = QString(QTest::currentDataTag()).replace(' ', '_');
+
+    m_boxes.clear();
+    const QList<QVariant> linux = captureLinux(folder.path(), QStringLiteral("linux_") + tables);
+    const QStringList linuxBoxes = m_boxes;
+    QCOMPARE(!linux.isEmpty(), stored);
+
+    m_boxes.clear();
+    startHostAndBridge(folder.path(), QStringLiteral("x86_64"));
+    const auto stopPrograms = qScopeGuard([&] { m_wine->stopPrograms(); });
+    waitForHost();
+    QCOMPARE(captureInto(QStringLiteral("wine_") + tables), linux);
+    QCOMPARE(m_boxes, linuxBoxes);
+}
+
+// A second Wine prefix beside the host's, with a bridge of its own and a program of its own on the same
+// display and desktop folder: every Add in a row finds the host and stores its report.
+void TestWineCapture::twoPrefixesOnOneDisplay() {
+    SKIP_UNLESS_WINE_RUNS(QStringLiteral("x86_64"));
+    // The other program has the host's windows under a caption that is not the host's.
+    QTemporaryDir otherScenario;
+    QVERIFY(writeScenario(otherScenario.path(), "Caption=Wealth-Lab Developer 3.0 - Win32",
+                          "Caption=Chart notes - Win32"));
+    WineSession other;
+    QVERIFY(other.boot());
+    other.start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-standin-win32")),
+                {QDir::toNativeSeparators(otherScenario.path())});
+    other.start(win32Binary(QStringLiteral("x86_64"), QStringLiteral("sv-hostbridge")),
+                {QStringLiteral("--folder"), m_desktop.path()});
+    startHostAndBridge(scenario(QStringLiteral("chart")), QStringLiteral("x86_64"));
+    const auto stopPrograms = qScopeGuard([&] { m_wine->stopPrograms(); });
+    waitForHost();
+    // Both bridges publish their programs.
+    capture::RemoteDesktop desktop(m_desktop.path(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.servers().size() >= 2, kHostStartMs);
+
+    QList<QVariant> first;
+    for (int round = 0; round < 5; ++round) {
+        m_boxes.clear();
+        const QList<QVariant> report = captureInto(QStringLiteral("prefixes_%1").arg(round));
+        QVERIFY2(!report.isEmpty(), qPrintable(QStringLiteral("Add %1 stored nothing: %2")
+                                                   .arg(round + 1)
+                                                   .arg(m_boxes.join(QLatin1Char(' ')))));
+        QCOMPARE(m_boxes, QStringList());
+        if (round == 0)
+            first = report;
+        QCOMPARE(report, first);
+    }
 }
 
 int main(int argc, char* argv[]) {

@@ -150,6 +150,18 @@ public:
         return m_programs.back().get();
     }
 
+    // Ends one program as Ctrl+C would, which lets Wine's server close the program's sockets in
+    // order; a kill can make Wine 8's server fail and take every program of the prefix with it.
+    static void end(QProcess* program) {
+        if (program->state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(program->processId()), SIGINT);
+        if (!program->waitForFinished(10000)) {
+            program->kill();
+            program->waitForFinished(5000);
+        }
+    }
+
     // Stops the prefix's server and every program in it; the prefix stays for the next program.
     void stopPrograms() {
         run({WineMachine::get().wineserver(), QStringLiteral("-k")}, 30000);

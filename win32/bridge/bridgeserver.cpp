@@ -341,7 +341,10 @@ void BridgeServer::answer(Connection& c) {
         const std::optional<std::string> reply = program->second->handle(code, body, &noReply);
         if (noReply)
             continue;
-        const auto status = reply ? wire::Status::Ok : wire::Status::Malformed;
+        const bool unanswered = program->second->takeUnanswered();
+        const auto status = unanswered ? wire::Status::NoAnswer
+                            : reply    ? wire::Status::Ok
+                                       : wire::Status::Malformed;
         wire::appendFrame(c.out, serial, std::uint8_t(status), reply.value_or(std::string()));
         if (c.out.size() > kMaxUnreadReplies)
             break; // read on once the client has taken its answers

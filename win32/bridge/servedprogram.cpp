@@ -146,15 +146,23 @@ std::string ServedProgram::handleList(const std::vector<HWND>& windows) const {
     return out;
 }
 
+bool ServedProgram::sendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result) {
+    if (::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, result))
+        return true;
+    // A window that vanished meanwhile answers nothing, as any missing window; one that is still there
+    // belongs to a program that did not answer.
+    m_unanswered = m_unanswered || ::IsWindow(window);
+    return false;
+}
+
 std::optional<std::wstring> ServedProgram::readText(HWND window) {
     DWORD_PTR length = 0;
-    if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
+    if (!sendWaiting(window, WM_GETTEXTLENGTH, 0, 0, &length))
         return std::nullopt;
     length = std::min<DWORD_PTR>(length, wire::kMaxTransfer);
     std::wstring text(std::size_t(length) + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!::SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()), reinterpret_cast<LPARAM>(text.data()),
-                               SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
+    if (!sendWaiting(window, WM_GETTEXT, WPARAM(text.size()), reinterpret_cast<LPARAM>(text.data()), &copied))
         return std::nullopt;
     text.resize(std::min<std::size_t>(copied, length));
     return text;
@@ -219,8 +227,7 @@ std::int64_t ServedProgram::send(HWND window, UINT message, std::uint64_t wParam
         return std::int64_t(text->size());
     }
     DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutW(window, message, WPARAM(wParam), LPARAM(lParam), SMTO_ABORTIFHUNG,
-                               kSendTimeoutMs, &result))
+    if (!sendWaiting(window, message, WPARAM(wParam), LPARAM(lParam), &result))
         return 0;
     // A result is the receiver's LRESULT: sign-extend it as the receiver's width demands.
     return pointerSize() == 4 ? std::int64_t(std::int32_t(result)) : std::int64_t(result);

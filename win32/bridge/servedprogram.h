@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sv::bridge {
@@ -24,9 +25,13 @@ public:
 
     // The reply body, or nullopt for a malformed request. A post sets `noReply`: it is never answered.
     [[nodiscard]] std::optional<std::string> handle(std::uint8_t code, std::string_view body, bool* noReply);
+    // True once after a request whose message the program left unanswered: its reply says so
+    // instead of passing on a result the program never gave.
+    [[nodiscard]] bool takeUnanswered() { return std::exchange(m_unanswered, false); }
 
-    // Waits this long for a window's answer to a sent message; a hung program costs no more.
-    static constexpr UINT kSendTimeoutMs = 2000;
+    // Waits this long for a window's answer to a sent message, as long as a capture waits for a busy
+    // host; a hung program costs no more.
+    static constexpr UINT kSendTimeoutMs = 5000;
 
 private:
     // The window when the handle names one of this program's windows, else null.
@@ -38,6 +43,9 @@ private:
     [[nodiscard]] bool isTextItemInBlocks(std::uint64_t address);
     [[nodiscard]] std::int64_t send(HWND window, UINT message, std::uint64_t wParam, std::int64_t lParam,
                                     std::string* text);
+    // SendMessageTimeout that notes a program which left the message unanswered.
+    [[nodiscard]] bool sendWaiting(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   DWORD_PTR* result);
     [[nodiscard]] std::optional<std::wstring> readText(HWND window);
     [[nodiscard]] bool openProcess();
     [[nodiscard]] std::uint8_t pointerSize();
@@ -52,6 +60,7 @@ private:
     UniqueHandle m_process;
     std::map<std::uint64_t, std::uint32_t> m_blocks; // base -> size
     std::uint64_t m_allocated = 0;
+    bool m_unanswered = false;
 };
 
 } // namespace sv::bridge

@@ -598,9 +598,9 @@ bool HostFrame::create(HINSTANCE instance) {
         !registerWindowClass(instance, kChartScriptClass, childProcedure) ||
         !registerWindowClass(instance, kSimulatorClass, childProcedure))
         return false;
-    m_frame = CreateWindowExW(0, kFrameClass, widened(m_setup.caption).c_str(),
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1200, 820,
-                              nullptr, nullptr, instance, this);
+    // The host's caption comes last: a capture that finds the host finds it whole.
+    m_frame = CreateWindowExW(0, kFrameClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 1200, 820, nullptr, nullptr, instance, this);
     if (!m_frame)
         return false;
     m_copier = std::make_unique<HostCopier>(m_frame);
@@ -646,6 +646,7 @@ bool HostFrame::create(HINSTANCE instance) {
     // The MDI client's topmost child is the active one.
     if (size_t(m_setup.active) < windows.size())
         SendMessageW(m_mdiClient, WM_MDIACTIVATE, WPARAM(windows[size_t(m_setup.active)]), 0);
+    SetWindowTextW(m_frame, widened(m_setup.caption).c_str());
     ShowWindow(m_frame, SW_SHOW);
     UpdateWindow(m_frame);
     return true;

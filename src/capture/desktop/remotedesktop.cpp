@@ -279,11 +279,14 @@ std::optional<QByteArray> RemoteDesktop::call(ProcessId id, Op op, const QByteAr
     const std::optional<wire::Frame> frame = receiveFrame(c->fd, c->reader, deadline, idle);
     // Only the answer to this request may come: anything else is a broken server. Timed out or
     // broken, the connection goes, so that a late answer is never taken for the next one.
-    if (!frame || frame->serial != serial || frame->code > quint8(wire::Status::Malformed)) {
+    if (!frame || frame->serial != serial || frame->code > quint8(wire::Status::NoAnswer)) {
         drop(id);
         noteMissedAnswer(id, deadline);
         return std::nullopt;
     }
+    // The server is there, but its program did not answer: as silent as a server that did not.
+    if (frame->code == quint8(wire::Status::NoAnswer))
+        m_stopped.insert(id);
     if (frame->code != quint8(wire::Status::Ok))
         return std::nullopt;
     return frame->body;

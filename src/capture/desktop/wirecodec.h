@@ -58,7 +58,9 @@ enum class Op : std::uint8_t {
 };
 inline constexpr std::uint8_t kLastOp = std::uint8_t(Op::Conventions);
 
-enum class Status : std::uint8_t { Ok = 0, Malformed = 1 };
+// NoAnswer: the program left a sent message unanswered for the server's whole wait; it may be busy
+// or hung, and the request may be asked again later.
+enum class Status : std::uint8_t { Ok = 0, Malformed = 1, NoAnswer = 2 };
 
 [[nodiscard]] inline std::uint32_t loadU32(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
