@@ -9,22 +9,25 @@
 
 namespace sv::browse {
 
-namespace {
-
-// The skeleton's stand-in for a literal.
-constexpr char kLiteralMark = '\x01';
-
-struct LineSpan {
+struct ParameterExtractor::LineSpan {
     qsizetype start = 0;
     qsizetype length = 0;
 };
 
+namespace {
+
+using LineSpan = ParameterExtractor::LineSpan;
+
+// The skeleton's stand-in for a literal.
+constexpr char kLiteralMark = '\x01';
+
 // Lines of text[from, to), where `from` starts a line and `to` starts one or ends the text. A line
 // ends at LF, CR LF or a lone CR, as stored script texts are read.
-void splitLines(QByteArrayView text, qsizetype from, qsizetype to, std::vector<LineSpan>& lines) {
+void splitLines(QByteArrayView text, qsizetype from, qsizetype to, std::vector<LineSpan>& lines,
+                qsizetype maxLines = std::numeric_limits<qsizetype>::max()) {
     const char* data = text.data();
     qsizetype i = from;
-    while (i < to) {
+    for (qsizetype count = 0; i < to && count < maxLines; ++count) {
         const auto* lf = static_cast<const char*>(std::memchr(data + i, '\n', size_t(to - i)));
         const qsizetype lfAt = lf ? lf - data : to;
         const auto* cr = static_cast<const char*>(std::memchr(data + i, '\r', size_t(lfAt - i)));
@@ -254,38 +257,104 @@ void ParameterExtractor::addReport(qint64 id, qint32 test, QByteArrayView script
     compareWithBase(report, scriptUtf8);
 }
 
+void ParameterExtractor::diffLines(std::span<const quint32> a, std::span<const quint32> b,
+                                   std::vector<compare::TDiffChange>& changes) {
+    if (!m_diff->CompareLists(a, b))
+        throw std::bad_alloc();
+    changes = m_diff->changes();
+}
+
 void ParameterExtractor::compareWithBase(ReportChanges& report, QByteArrayView text) {
+    // Texts of one script mostly differ in a few lines. Shared stretches are skipped byte-wise; at
+    // each difference, if the texts run together again within a few lines, only the lines between
+    // go to the engine. Otherwise the rest goes to the engine whole, less its shared tail.
+    constexpr qsizetype kResync = 4;
+    constexpr qsizetype kReach = 64;
     const char* a = m_base.constData();
     const char* b = text.data();
     const qsizetype lengthA = m_base.size();
     const qsizetype lengthB = text.size();
-    // Shared head and tail lines are skipped byte-wise; only the lines between go to the engine.
-    const qsizetype prefix = commonPrefix(a, b, std::min(lengthA, lengthB));
-    if (prefix == lengthA && prefix == lengthB)
-        return;
-    // The last base line starting before the first difference starts a line in both texts.
-    const auto firstAtOrAfter = std::lower_bound(m_baseStarts.begin(), m_baseStarts.end(), prefix);
-    const qsizetype first = std::max<qsizetype>(firstAtOrAfter - m_baseStarts.begin() - 1, 0);
-    const qsizetype from = m_baseStarts.empty() ? 0 : m_baseStarts[size_t(first)];
-    const qsizetype suffix = commonSuffix(a, lengthA, b, lengthB, std::min(lengthA, lengthB) - prefix);
-    // The first base line starting inside the shared tail (after its first byte) starts one in both.
-    const auto tail = std::upper_bound(m_baseStarts.begin(), m_baseStarts.end(), lengthA - suffix);
-    const qsizetype last = tail - m_baseStarts.begin();
-    const qsizetype toA = size_t(last) < m_baseStarts.size() ? m_baseStarts[size_t(last)] : lengthA;
-    const qsizetype toB = toA - (lengthA - lengthB);
-
+    const qsizetype linesA = qsizetype(m_baseStarts.size());
+    // Both positions start the lines lineA and lineB of their texts.
+    qsizetype posA = 0;
+    qsizetype posB = 0;
+    qsizetype lineA = 0;
     std::vector<LineSpan> lines;
-    splitLines(text, from, toB, lines);
     std::vector<quint32> hashes;
+    std::vector<compare::TDiffChange> changes;
+    for (;;) {
+        const qsizetype same = commonPrefix(a + posA, b + posB, std::min(lengthA - posA, lengthB - posB));
+        if (posA + same == lengthA && posB + same == lengthB)
+            return;
+        if (same > 0 && lineA < linesA) {
+            // The line holding the last shared byte starts in both texts.
+            const qsizetype at =
+                std::upper_bound(m_baseStarts.begin() + lineA, m_baseStarts.end(), posA + same - 1) -
+                m_baseStarts.begin() - 1;
+            posB += m_baseStarts[size_t(at)] - posA;
+            posA = m_baseStarts[size_t(at)];
+            lineA = at;
+        }
+        lines.clear();
+        splitLines(text, posB, lengthB, lines, kReach + kResync);
+        hashes.clear();
+        for (const LineSpan& line : lines)
+            hashes.push_back(lineHash(text.sliced(line.start, line.length)));
+        // The nearest pair of lines, t on the base's side and u on the report's, after which both
+        // run together; nearest by t + u, so lines added or removed count too.
+        qsizetype togetherA = -1;
+        qsizetype togetherB = -1;
+        const qsizetype reachB = qsizetype(lines.size()) - kResync;
+        for (qsizetype d = 1; d <= 2 * kReach && togetherA < 0; ++d) {
+            for (qsizetype t = std::max<qsizetype>(0, d - reachB); t <= std::min(d, kReach); ++t) {
+                const qsizetype u = d - t;
+                if (lineA + t + kResync > linesA)
+                    break;
+                qsizetype run = 0;
+                while (run < kResync && m_baseHashes[size_t(lineA + t + run)] == hashes[size_t(u + run)])
+                    ++run;
+                if (run == kResync) {
+                    togetherA = t;
+                    togetherB = u;
+                    break;
+                }
+            }
+        }
+        if (togetherA < 0)
+            break;
+        diffLines(std::span(m_baseHashes).subspan(size_t(lineA), size_t(togetherA)),
+                  std::span(hashes).first(size_t(togetherB)), changes);
+        recordChanges(report, text, lines, changes, lineA);
+        posA = m_baseStarts[size_t(lineA + togetherA)];
+        posB = lines[size_t(togetherB)].start;
+        lineA += togetherA;
+    }
+
+    // The rest, from posA and posB on, less the tail both share.
+    const qsizetype head = commonPrefix(a + posA, b + posB, std::min(lengthA - posA, lengthB - posB));
+    const qsizetype suffix =
+        commonSuffix(a, lengthA, b, lengthB, std::min(lengthA - posA, lengthB - posB) - head);
+    // The first base line starting inside the shared tail (after its first byte) starts one in both.
+    const qsizetype last =
+        std::upper_bound(m_baseStarts.begin() + lineA, m_baseStarts.end(), lengthA - suffix) -
+        m_baseStarts.begin();
+    const qsizetype toA = last < linesA ? m_baseStarts[size_t(last)] : lengthA;
+    lines.clear();
+    splitLines(text, posB, toA - (lengthA - lengthB), lines);
+    hashes.clear();
     hashes.reserve(lines.size());
     for (const LineSpan& line : lines)
         hashes.push_back(lineHash(text.sliced(line.start, line.length)));
-    const std::span<const quint32> baseHashes(m_baseHashes.data() + first, size_t(last - first));
-    if (!m_diff->CompareLists(baseHashes, hashes))
-        throw std::bad_alloc();
+    diffLines(std::span(m_baseHashes).subspan(size_t(lineA), size_t(last - lineA)), hashes, changes);
+    recordChanges(report, text, lines, changes, lineA);
+}
 
-    for (compare::TDiffChange change : m_diff->changes()) {
-        change.Index1 += qint32(first);
+void ParameterExtractor::recordChanges(ReportChanges& report, QByteArrayView text,
+                                       const std::vector<LineSpan>& lines,
+                                       const std::vector<compare::TDiffChange>& changes,
+                                       qsizetype firstLine) {
+    for (compare::TDiffChange change : changes) {
+        change.Index1 += qint32(firstLine);
         report.changes.push_back(change);
         if (change.Kind != compare::dkModified)
             continue;

@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace sv::compare {
 class TDiff;
-}
+struct TDiffChange;
+} // namespace sv::compare
 
 namespace sv::browse {
 
@@ -93,6 +95,8 @@ public:
     // The identifier right before ":=" in front of the literal at `offset`; empty when none.
     [[nodiscard]] static QByteArray assignedName(QByteArrayView line, qsizetype offset);
 
+    struct LineSpan;
+
 private:
     struct ReportChanges;
     struct Candidate;
@@ -100,6 +104,13 @@ private:
     [[nodiscard]] QByteArrayView baseLine(int line) const;
     const LineCode& baseCode(int line);
     void compareWithBase(ReportChanges& report, QByteArrayView text);
+    // Replaced lines of the report's `lines` (changes numbered from base line `firstLine` and from
+    // the first of `lines`) give their literals.
+    void recordChanges(ReportChanges& report, QByteArrayView text, const std::vector<LineSpan>& lines,
+                       const std::vector<compare::TDiffChange>& changes, qsizetype firstLine);
+    // The engine's changes from lines `a` to lines `b` (hashes).
+    void diffLines(std::span<const quint32> a, std::span<const quint32> b,
+                   std::vector<compare::TDiffChange>& changes);
 
     QByteArray m_base;
     std::vector<qsizetype> m_baseStarts; // start of each line of the base
