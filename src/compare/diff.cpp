@@ -1,6 +1,7 @@
 #include "compare/diff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -107,6 +108,90 @@ bool Search::tableIsCheaper(qint32 off1, qint32 off2, qint32 end1, qint32 end2) 
     return cells <= maxTableBits && 4 * cells < (fewestEdits / 2) * (fewestEdits / 2);
 }
 
+// One row of the common-subsequence table of a list `a` against the first j lines of another, advanced
+// one line at a time (Hyyrö's bit-parallel update): bit i of the row is clear when L(i+1) = L(i) + 1.
+class TableRow {
+public:
+    explicit TableRow(std::vector<quint32> a) : m_words(std::max<std::size_t>(1, (a.size() + 63) / 64)) {
+        std::vector<std::pair<quint32, qint32>> sorted;
+        sorted.reserve(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sorted.emplace_back(a[i], qint32(i));
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i == 0 || sorted[i].first != sorted[i - 1].first) {
+                m_values.push_back(sorted[i].first);
+                m_first.push_back(qint32(i));
+            }
+            m_positions.push_back(sorted[i].second);
+        }
+        m_first.push_back(qint32(sorted.size()));
+        // A line that occurs often gets its mask made once; the others set their few bits each time.
+        m_dense.assign(m_values.size(), -1);
+        for (std::size_t v = 0; v < m_values.size(); ++v) {
+            if (std::size_t(m_first[v + 1] - m_first[v]) * 4 < m_words)
+                continue;
+            m_dense[v] = qint32(m_denseMasks.size() / m_words);
+            m_denseMasks.resize(m_denseMasks.size() + m_words, 0);
+            setBits(v, m_denseMasks.data() + m_denseMasks.size() - m_words);
+        }
+        m_scratch.assign(m_words, 0);
+        m_row.assign(m_words, ~quint64(0));
+    }
+
+    [[nodiscard]] std::size_t words() const { return m_words; }
+    [[nodiscard]] const quint64* row() const { return m_row.data(); }
+
+    void advance(quint32 value) {
+        const auto found = std::lower_bound(m_values.begin(), m_values.end(), value);
+        if (found == m_values.end() || *found != value)
+            return;
+        const auto v = std::size_t(found - m_values.begin());
+        const bool dense = m_dense[v] >= 0;
+        const quint64* mask =
+            dense ? m_denseMasks.data() + std::size_t(m_dense[v]) * m_words : m_scratch.data();
+        if (!dense)
+            setBits(v, m_scratch.data());
+        quint64 carry = 0;
+        for (std::size_t w = 0; w < m_words; ++w) {
+            const quint64 row = m_row[w];
+            const quint64 matched = row & mask[w];
+            const quint64 partial = row + matched;
+            const quint64 sum = partial + carry;
+            carry = quint64(partial < row) | quint64(sum < partial);
+            m_row[w] = sum | (row & ~mask[w]);
+        }
+        if (!dense) {
+            for (qint32 k = m_first[v]; k < m_first[v + 1]; ++k)
+                m_scratch[std::size_t(m_positions[std::size_t(k)]) >> 6] = 0;
+        }
+    }
+
+private:
+    void setBits(std::size_t v, quint64* mask) const {
+        for (qint32 k = m_first[v]; k < m_first[v + 1]; ++k) {
+            const auto i = std::size_t(m_positions[std::size_t(k)]);
+            mask[i >> 6] |= quint64(1) << (i & 63);
+        }
+    }
+
+    std::size_t m_words;
+    std::vector<quint32> m_values; // distinct lines, sorted
+    std::vector<qint32> m_first;   // their positions: m_positions[m_first[v] .. m_first[v+1])
+    std::vector<qint32> m_positions;
+    std::vector<qint32> m_dense; // index into m_denseMasks, -1 when the mask is built each time
+    std::vector<quint64> m_denseMasks;
+    std::vector<quint64> m_scratch;
+    std::vector<quint64> m_row;
+};
+
+quint64 reverseBits(quint64 v) {
+    v = ((v >> 1) & 0x5555555555555555ULL) | ((v & 0x5555555555555555ULL) << 1);
+    v = ((v >> 2) & 0x3333333333333333ULL) | ((v & 0x3333333333333333ULL) << 2);
+    v = ((v >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((v & 0x0F0F0F0F0F0F0F0FULL) << 4);
+    return __builtin_bswap64(v);
+}
+
 // The split the diagonal search makes, found without it. With D the edits of the box and h = ceil(D/2),
 // the search meets first, on its lowest diagonal, where a shortest edit path is h edits from the start:
 // on diagonal k*, the least x - y of such points. For odd D the forward pass meets there at the last
@@ -134,71 +219,101 @@ bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
     };
     collect(m_h1, m_pairedBefore1, off1, end1, at1, a);
     collect(m_h2, m_pairedBefore2, off2, end2, at2, b);
-    const qint32 n1 = qint32(a.size());
-    const qint32 m1 = qint32(b.size());
-    const auto u1 = std::size_t(n1);
-    // Row j of the forward table, L(i, j) for the first i and j paired lines, kept as its steps:
-    // bit i-1 is set when L(i, j) = L(i-1, j) + 1.
-    const std::size_t words = std::max<std::size_t>(1, (u1 + 63) / 64);
+    const auto n1 = qint32(a.size());
+    const auto m1 = qint32(b.size());
+
+    // Forward table rows, kept as their steps: bit i of row j set when L(i+1, j) = L(i, j) + 1, where
+    // L(i, j) is the longest common subsequence of the first i and j paired lines.
+    TableRow forwardRow(a);
+    const std::size_t words = forwardRow.words();
+    const int pad = int(words * 64 - std::size_t(n1));
+    const quint64 lastWordBits = pad == 0 ? ~quint64(0) : (quint64(1) << (64 - pad)) - 1;
     std::vector<quint64> steps((std::size_t(m1) + 1) * words, 0);
-    std::vector<qint32> prev(u1 + 1, 0);
-    std::vector<qint32> cur(u1 + 1, 0);
     for (qint32 j = 1; j <= m1; ++j) {
-        if ((j & 255) == 0)
+        if ((j & 1023) == 0)
             letEventsThrough();
-        quint64* row = steps.data() + std::size_t(j) * words;
-        const quint32 bj = b[std::size_t(j) - 1];
-        for (std::size_t i = 1; i <= u1; ++i) {
-            cur[i] = a[i - 1] == bj ? prev[i - 1] + 1 : std::max(prev[i], cur[i - 1]);
-            if (cur[i] != cur[i - 1])
-                row[(i - 1) >> 6] |= quint64(1) << ((i - 1) & 63);
-        }
-        std::swap(prev, cur);
+        forwardRow.advance(b[std::size_t(j) - 1]);
+        quint64* out = steps.data() + std::size_t(j) * words;
+        for (std::size_t w = 0; w < words; ++w)
+            out[w] = ~forwardRow.row()[w];
+        out[words - 1] &= lastWordBits;
     }
-    const qint32 common = prev[u1];
+    qint32 common = 0;
+    for (std::size_t w = 0; w < words; ++w)
+        common += qint32(std::popcount(steps[std::size_t(m1) * words + w]));
     const qint32 edits = n + m - 2 * common;
     const qint32 half = (edits + 1) / 2;
 
-    // Backward table row by row from the bottom, L'(i, j) for the paired lines from i and j on; the
-    // forward row comes back from its steps. A cell is on a shortest path when L + L' = common.
+    // Backward rows, L'(i, j) for the paired lines from i and j on, from the reversed first list; each
+    // brought back to forward order as bit i set when L'(i, j) = L'(i+1, j) + 1. A cell is on a shortest
+    // path when L + L' = common.
+    TableRow backwardRow(std::vector<quint32>(a.rbegin(), a.rend()));
+    std::vector<quint64> reversed(words + 1, 0);
+    std::vector<quint64> back(words, 0);
     qint32 bestK = INT32_MAX;
     qint32 firstX = 0;
     qint32 lastX = 0;
-    std::fill(prev.begin(), prev.end(), 0);
-    for (qint32 j = m1; j >= 0; --j) {
-        if ((j & 255) == 0)
-            letEventsThrough();
-        if (j < m1) {
-            const quint32 bj = b[std::size_t(j)];
-            cur[u1] = 0;
-            for (std::size_t i = u1; i-- > 0;)
-                cur[i] = a[i] == bj ? prev[i + 1] + 1 : std::max(prev[i], cur[i + 1]);
-            std::swap(prev, cur);
+    const auto visit = [&](qint32 i, qint32 forward, qint32 yLo, qint32 yHi) {
+        // The points of this rectangle `half` edits from the start lie on x + y = sum.
+        const qint32 sum = half + 2 * forward;
+        const qint32 xLo = std::max(i == 0 ? 0 : at1[std::size_t(i) - 1] + 1, sum - yHi);
+        const qint32 xHi = std::min(i < n1 ? at1[std::size_t(i)] : n, sum - yLo);
+        if (xLo > xHi)
+            return;
+        const qint32 k = 2 * xLo - sum;
+        if (k < bestK) {
+            bestK = k;
+            firstX = lastX = xLo;
+        } else if (k == bestK) {
+            firstX = std::min(firstX, xLo);
+            lastX = std::max(lastX, xLo);
         }
-        const quint64* row = steps.data() + std::size_t(j) * words;
-        const qint32 yLo = j == 0 ? 0 : at2[std::size_t(j) - 1] + 1;
-        const qint32 yHi = j < m1 ? at2[std::size_t(j)] : m;
-        qint32 forward = 0;
-        for (std::size_t i = 0; i <= u1; ++i) {
-            if (i > 0)
-                forward += qint32((row[(i - 1) >> 6] >> ((i - 1) & 63)) & 1);
-            if (forward + prev[i] != common)
-                continue;
-            // The points of this rectangle `half` edits from the start lie on x + y = sum.
-            const qint32 sum = half + 2 * forward;
-            const qint32 xLo = std::max(i == 0 ? 0 : at1[i - 1] + 1, sum - yHi);
-            const qint32 xHi = std::min(i < u1 ? at1[i] : n, sum - yLo);
-            if (xLo > xHi)
-                continue;
-            const qint32 k = 2 * xLo - sum;
-            if (k < bestK) {
-                bestK = k;
-                firstX = lastX = xLo;
-            } else if (k == bestK) {
-                firstX = std::min(firstX, xLo);
-                lastX = std::max(lastX, xLo);
+    };
+    for (qint32 j = m1; j >= 0; --j) {
+        if ((j & 1023) == 0)
+            letEventsThrough();
+        if (j < m1)
+            backwardRow.advance(b[std::size_t(j)]);
+        // Reversed position t is forward position n1-1-t: reverse the words, then drop the padding.
+        qint32 backTotal = 0;
+        if (n1 > 0) {
+            for (std::size_t w = 0; w < words; ++w)
+                reversed[w] = reverseBits(~backwardRow.row()[words - 1 - w]);
+            reversed[words] = 0;
+            reversed[0] &= ~quint64(0) << pad;
+            for (std::size_t w = 0; w < words; ++w) {
+                back[w] = pad == 0 ? reversed[w] : (reversed[w] >> pad) | (reversed[w + 1] << (64 - pad));
+                backTotal += qint32(std::popcount(back[w]));
             }
         }
+        const quint64* fwd = steps.data() + std::size_t(j) * words;
+        const qint32 yLo = j == 0 ? 0 : at2[std::size_t(j) - 1] + 1;
+        const qint32 yHi = j < m1 ? at2[std::size_t(j)] : m;
+        // Cell i is on a shortest path when F(i) - B(i) = common - backTotal, F and B counting the steps
+        // below i; the difference never exceeds that, so a word whose rises cannot reach it is skipped.
+        const qint32 target = common - backTotal;
+        qint32 forward = 0;
+        qint32 gap = 0; // F - B below the current word
+        for (std::size_t w = 0; w < words; ++w) {
+            const quint64 f = fwd[w];
+            const quint64 r = back[w];
+            if (gap + std::popcount(f & ~r) >= target) {
+                qint32 cellForward = forward;
+                qint32 cellGap = gap;
+                const qint32 cells = std::min<qint32>(64, n1 - qint32(w * 64));
+                for (qint32 q = 0; q < cells; ++q) {
+                    if (cellGap == target)
+                        visit(qint32(w * 64) + q, cellForward, yLo, yHi);
+                    const qint32 fq = qint32((f >> q) & 1);
+                    cellForward += fq;
+                    cellGap += fq - qint32((r >> q) & 1);
+                }
+            }
+            forward += std::popcount(f);
+            gap += std::popcount(f) - std::popcount(r);
+        }
+        if (gap == target)
+            visit(n1, forward, yLo, yHi);
     }
     Q_ASSERT(bestK != INT32_MAX);
     if ((edits & 1) != 0) {
