@@ -241,10 +241,42 @@ void RankingModel::setFilter(const ReportFilter& filter) {
     endResetModel();
 }
 
+void RankingModel::setParameters(const QString& script, const ScriptParameters& parameters) {
+    beginResetModel();
+    // A sort by a parameter keeps its name where the new set has it.
+    if (m_sortColumn >= kColumnCount) {
+        const int kept =
+            parameters.parameterIndex(m_parameters.parameters()[size_t(m_sortColumn - kColumnCount)].name);
+        m_sortColumn = kept < 0 ? -1 : kColumnCount + kept;
+    }
+    m_parameterScript = script;
+    m_parameters = parameters;
+    if (m_sortColumn >= kColumnCount)
+        sortRows();
+    selectShown();
+    endResetModel();
+}
+
+void RankingModel::clearParameters() {
+    if (m_parameterScript.isEmpty() && m_parameters.parameterCount() == 0)
+        return;
+    setParameters({}, {});
+}
+
+QString RankingModel::shownScript() const {
+    if (m_shown.empty())
+        return {};
+    const qint32 script = m_rows[size_t(m_shown.front())].script;
+    for (const qint32 r : m_shown)
+        if (m_rows[size_t(r)].script != script)
+            return {};
+    return m_names[size_t(script)];
+}
+
 void RankingModel::applySettings(const ReportTreeSettings& settings) {
     m_settings = settings;
     if (!m_shown.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 // ---- sorting ----------------------------------------------------------------------------------
@@ -264,8 +296,14 @@ double RankingModel::sortKey(const RankingRow& row, int column, const std::vecto
         return row.created == kUnknownCreated ? std::numeric_limits<double>::quiet_NaN()
                                               : double(row.created);
     default:
-        return row.metrics[size_t(column - FirstMetric)];
+        break;
     }
+    if (column >= kColumnCount) {
+        const int report = m_parameters.reportIndex(row.id);
+        return report < 0 ? std::numeric_limits<double>::quiet_NaN()
+                          : m_parameters.value(report, column - kColumnCount);
+    }
+    return row.metrics[size_t(column - FirstMetric)];
 }
 
 void RankingModel::sortRows() {
@@ -316,7 +354,7 @@ void RankingModel::sortRows() {
 }
 
 void RankingModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= kColumnCount)
+    if (column < 0 || column >= columnCount())
         return;
     m_sortColumn = column;
     m_sortOrder = order;
@@ -355,7 +393,7 @@ int RankingModel::rowCount(const QModelIndex& parent) const {
 }
 
 int RankingModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumnCount;
+    return parent.isValid() ? 0 : kColumnCount + m_parameters.parameterCount();
 }
 
 QString RankingModel::cellText(const RankingRow& row, int column) const {
@@ -375,6 +413,10 @@ QString RankingModel::cellText(const RankingRow& row, int column) const {
     default:
         break;
     }
+    if (column >= kColumnCount) {
+        const int report = m_parameters.reportIndex(row.id);
+        return report < 0 ? QString() : m_parameters.text(report, column - kColumnCount);
+    }
     const int m = column - FirstMetric;
     return figureText(row.metrics[size_t(m)], kMetrics[size_t(m)].format, m_settings);
 }
@@ -393,7 +435,7 @@ QVariant RankingModel::data(const QModelIndex& index, int role) const {
         return column < Test ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                              : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (column >= FirstMetric && isSignedMetricColumn(column - FirstMetric + 1))
+        if (column >= FirstMetric && column < kColumnCount && isSignedMetricColumn(column - FirstMetric + 1))
             return row.metrics[size_t(column - FirstMetric)] < 0 ? m_settings.fontNegative
                                                                  : m_settings.fontPositive;
         return {};
@@ -403,8 +445,21 @@ QVariant RankingModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RankingModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
+    if (section >= kColumnCount) {
+        const ScriptParameter& parameter = m_parameters.parameters()[size_t(section - kColumnCount)];
+        if (role == Qt::DisplayRole)
+            return parameter.name;
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Parameter of %1: the literal at line %2, column %3 of its script")
+                .arg(m_parameterScript)
+                .arg(parameter.line)
+                .arg(parameter.column);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     if (role == Qt::DisplayRole)
         return section < FirstMetric ? QString::fromLatin1(kColumnTitles[section])
                                      : store::metricText(kMetrics[size_t(section - FirstMetric)].title);

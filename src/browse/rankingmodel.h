@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/params/parameterextractor.h"
 #include "browse/reportfilter.h"
 #include "browse/reporttreemodel.h"
 #include "store/metrics.h"
@@ -80,6 +81,16 @@ public:
     void removeReports(const QList<qint64>& ids);
 
     void setFilter(const ReportFilter& filter);
+
+    // Columns after the figures, one per parameter of one script: filled for that script's
+    // reports and blank for a report that lacks a parameter (or is of another script).
+    void setParameters(const QString& script, const ScriptParameters& parameters);
+    void clearParameters();
+    [[nodiscard]] const QString& parameterScript() const { return m_parameterScript; }
+    [[nodiscard]] int parameterCount() const { return m_parameters.parameterCount(); }
+    [[nodiscard]] const ScriptParameters& parameters() const { return m_parameters; }
+    // The script of every shown row when they share one; empty otherwise.
+    [[nodiscard]] QString shownScript() const;
     void applySettings(const ReportTreeSettings& settings);
 
     void sort(int column, Qt::SortOrder order) override;
@@ -119,6 +130,8 @@ private:
     QHash<QString, qint32> m_nameIndex;
     std::vector<qint32> m_sorted; // every row, in sort order
     std::vector<qint32> m_shown;  // the filtered rows, in sort order
+    QString m_parameterScript;
+    ScriptParameters m_parameters;
     ReportFilter m_filter;
     ReportTreeSettings m_settings;
     QLocale m_locale = QLocale::system();

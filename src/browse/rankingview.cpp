@@ -77,6 +77,8 @@ RankingDock::RankingDock(store::DatabaseFolder& database, store::DatabaseControl
     connect(&tree, &QAbstractItemModel::rowsInserted, this, &RankingDock::treeRowsInserted);
     connect(&tree, &QAbstractItemModel::rowsAboutToBeRemoved, this, &RankingDock::treeRowsRemoved);
     connect(browser.filterLine(), &ReportFilterLine::filterChanged, &m_model, &RankingModel::setFilter);
+    connect(browser.filterLine(), &ReportFilterLine::filterChanged, this,
+            [this] { runCommand([this] { updateParameters(); }); });
     m_model.setFilter(browser.filterLine()->filter());
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible)
@@ -90,6 +92,8 @@ void RankingDock::refresh() {
     if (!m_stale || isHidden())
         return;
     m_stale = false;
+    m_parameters.clear();
+    m_model.clearParameters();
     const QString tableName = m_databases.currentTableName();
     if (tableName.isEmpty() || m_browser.treeModel().reportCount() == 0) {
         m_model.clear();
@@ -107,6 +111,26 @@ void RankingDock::refresh() {
         throw;
     }
     m_model.reset(std::move(builder));
+    updateParameters();
+}
+
+void RankingDock::updateParameters() {
+    const QString script = m_model.shownScript();
+    const QString tableName = m_databases.currentTableName();
+    if (script.isEmpty() || tableName.isEmpty()) {
+        m_model.clearParameters();
+        return;
+    }
+    if (script == m_model.parameterScript() && m_parameters.contains(script))
+        return;
+    const WaitCursor wait;
+    store::ReportTable table(m_database, tableName);
+    m_model.setParameters(script, m_parameters.parameters(table.connection(), script));
+    // Shown right after the names, where the eye looks for what tells the tests apart.
+    QHeaderView* header = m_view->header();
+    for (int p = 0; p < m_model.parameterCount(); ++p)
+        header->moveSection(header->visualIndex(RankingModel::kColumnCount + p),
+                            RankingModel::FirstMetric + p);
 }
 
 void RankingDock::treeRowsInserted(const QModelIndex& parent, int first, int last) {
@@ -135,7 +159,9 @@ void RankingDock::treeRowsInserted(const QModelIndex& parent, int first, int las
             created = RankingModel::createdFromIso(stored.toString().toUtf8());
         });
         m_model.addReport(row, created);
+        m_parameters.invalidate(row.script);
     }
+    runCommand([this] { updateParameters(); });
 }
 
 void RankingDock::treeRowsRemoved(const QModelIndex& parent, int first, int last) {
@@ -143,9 +169,20 @@ void RankingDock::treeRowsRemoved(const QModelIndex& parent, int first, int last
         return;
     const ReportTreeModel& tree = m_browser.treeModel();
     QList<qint64> ids;
-    for (int r = first; r <= last; ++r)
-        ids << tree.reportIds(tree.index(r, 0, parent));
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex index = tree.index(r, 0, parent);
+        ids << tree.reportIds(index);
+        // Any level names its script except a kind, whose scripts all go.
+        const QString script = tree.path(index).script;
+        if (script.isEmpty())
+            m_parameters.clear();
+        else
+            m_parameters.invalidate(script);
+    }
     m_model.removeReports(ids);
+    // The parameters are read again once the tree has dropped the rows.
+    QMetaObject::invokeMethod(
+        this, [this] { runCommand([this] { updateParameters(); }); }, Qt::QueuedConnection);
 }
 
 void RankingDock::openReport(qint64 id) {

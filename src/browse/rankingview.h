@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/params/parametercache.h"
 #include "browse/rankingmodel.h"
 #include "browse/tables/reporttableview.h"
 
@@ -35,7 +36,8 @@ protected:
 // Every report of the open database in one sortable list beside the reports tree. It follows the
 // tree: filled when the tree is (only while shown; a hidden ranking catches up when shown again),
 // gains and loses the reports the tree gains and loses, takes the filter line's terms and the
-// tree's figure settings, and opens a report by selecting it in the tree.
+// tree's figure settings, and opens a report by selecting it in the tree. While the shown reports
+// are all of one script, that script's parameters follow the figures as columns.
 class RankingDock : public QDockWidget {
     Q_OBJECT
 
@@ -52,12 +54,15 @@ private:
     void treeRowsInserted(const QModelIndex& parent, int first, int last);
     void treeRowsRemoved(const QModelIndex& parent, int first, int last);
     void openReport(qint64 id);
+    // Shows the parameters of the one script shown, or none.
+    void updateParameters();
 
     store::DatabaseFolder& m_database;
     store::DatabaseController& m_databases;
     ReportBrowser& m_browser;
     RankingModel m_model;
     RankingView* m_view = nullptr;
+    ParameterCache m_parameters;
     bool m_stale = true;
 };
 

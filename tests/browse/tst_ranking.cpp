@@ -203,6 +203,32 @@ private Q_SLOTS:
         QFETCH(qint64, ms);
         QCOMPARE(RankingModel::createdFromIso(text), ms);
     }
+
+    // One script's parameters as columns after the figures: its reports' values, blank for the
+    // others, sortable with the blanks last, gone again when cleared.
+    void parameterColumnsFollowTheFigures() {
+        RankingModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        fill(model);
+        browse::ParameterExtractor extractor;
+        extractor.addReport(1, 1, "Period := 30;\n");
+        extractor.addReport(5, 3, "Period := 12;\n");
+        model.setParameters(QStringLiteral("beta"), extractor.result());
+        const int column = RankingModel::kColumnCount;
+        QCOMPARE(model.columnCount(), column + 1);
+        QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Period"));
+        model.sort(column, Qt::AscendingOrder);
+        QCOMPARE(shownIds(model).mid(0, 2), (QList<qint64>{5, 1}));
+        QCOMPARE(model.index(model.rowOfId(1), column).data().toString(), QStringLiteral("30"));
+        QCOMPARE(model.index(model.rowOfId(4), column).data().toString(), QString());
+        QCOMPARE(model.shownScript(), QString());
+        model.setFilter(browse::parseReportFilter(u"beta"));
+        QCOMPARE(model.shownScript(), QStringLiteral("beta"));
+        model.clearParameters();
+        QCOMPARE(model.columnCount(), RankingModel::kColumnCount);
+        QCOMPARE(model.sortColumn(), -1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRanking)

@@ -90,6 +90,68 @@ private Q_SLOTS:
         QCOMPARE(model.rowOfId(wanted), -1);
         QCOMPARE(model.reportCount(), 4);
     }
+
+    // Filtered to one script, the ranking shows that script's parameters right after the names,
+    // and reads them again when a report of it is deleted.
+    void oneScriptShowsItsParameters() {
+        TestProgramFolder folder;
+        {
+            store::DatabaseFolder db(folder.path(QStringLiteral("db")));
+            db.createTable(QStringLiteral("t"),
+                           store::Dictionary::fromFile(folder.path(QStringLiteral("dictionary"))));
+            store::ReportTable table(db, QStringLiteral("t"));
+            const struct {
+                const char* script;
+                const char* symbol;
+                const char* text;
+            } rows[] = {{"Alpha", "MSFT", "Fast := 5;\r\nSlow := 20;\r\n"},
+                        {"Alpha", "IBM", "Fast := 7;\r\nSlow := 20;\r\n"},
+                        {"Alpha", "IBM", "Fast := 9;\r\nSlow := 25;\r\n"},
+                        {"Beta", "MSFT", "Length := 3;\r\n"}};
+            int test = 0;
+            for (const auto& row : rows)
+                table.insert({{QStringLiteral("Script"), row.script},
+                              {QStringLiteral("SymbolName"), row.symbol},
+                              {QStringLiteral("Test"), ++test},
+                              {QStringLiteral("PerfBlob"), QByteArray("Net Profit\t$1.00\r\n")},
+                              {QStringLiteral("ScriptBlob"), QByteArray(row.text)}});
+        }
+        shell::TFormMain form;
+        form.create();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QComboBox* chooser = form.databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("t")));
+        auto* dock = form.findChild<browse::RankingDock*>(QStringLiteral("DockRanking"));
+        dock->toggleViewAction()->trigger();
+        QTRY_VERIFY(dock->isVisible());
+        RankingModel& model = dock->model();
+        QCOMPARE(model.columnCount(), RankingModel::kColumnCount);
+
+        form.browser()->filterLine()->setText(QStringLiteral("alpha"));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), RankingModel::kColumnCount + 2);
+        QStringList names;
+        QStringList fast;
+        for (int p = 0; p < 2; ++p) {
+            const int column = RankingModel::kColumnCount + p;
+            names << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            QCOMPARE(dock->view()->header()->visualIndex(column), RankingModel::FirstMetric + p);
+        }
+        for (int r = 0; r < model.rowCount(); ++r)
+            fast << model.index(r, RankingModel::kColumnCount).data().toString();
+        QCOMPARE(names, (QStringList{"Fast", "Slow"}));
+        QCOMPARE(fast, (QStringList{"5", "7", "9"}));
+
+        // Without the test that set Slow apart, only Fast varies.
+        form.browser()->treeScript()->setFocus();
+        form.browser()->selectReport(model.idAt(2));
+        form.browser()->deleteFocusedNode();
+        QTRY_COMPARE(model.columnCount(), RankingModel::kColumnCount + 1);
+
+        form.browser()->filterLine()->setText(QString());
+        QCOMPARE(model.columnCount(), RankingModel::kColumnCount);
+    }
 };
 
 SV_TEST_APP_MAIN(TestRankingWindow)
