@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace sv::browse {
 
@@ -67,6 +68,31 @@ qint32 appendTo(std::vector<ReportNode>& nodes, std::vector<qint32>& roots,
     return index;
 }
 
+// A quick "no" before carriedByFloat, which formats and reads back: a float's shortest text has at
+// most 9 significant digits, so a value that is no such decimal (most computed figures) is told
+// apart with one product. Scaled to 10 or more digits before the point, a decimal of 9 is a whole
+// number whichever way log10 rounds; the product's error stays below 1e-4.
+bool surelyNotCarried(double value) {
+    static constexpr std::array<double, 22> kPowersOfTen = [] {
+        std::array<double, 22> powers{};
+        double p = 1;
+        for (double& power : powers) {
+            power = p;
+            p *= 10;
+        }
+        return powers;
+    }();
+    const double magnitude = std::abs(value);
+    // Below, a power of ten would not be exact; above, a float is a whole number whose text may
+    // spell out more digits. NaN fails too.
+    if (!(magnitude >= 1e-12 && magnitude < 1e7))
+        return false;
+    const int shift = 9 - int(std::floor(std::log10(magnitude)));
+    const double scaled =
+        shift >= 0 ? magnitude * kPowersOfTen[size_t(shift)] : magnitude / kPowersOfTen[size_t(-shift)];
+    return std::abs(scaled - std::nearbyint(scaled)) > 1e-3;
+}
+
 void fillMetrics(ReportNode& node, ExactFigures& exact, qint64 id, qint32 test,
                  const std::array<double, kMetricCount>& metrics) {
     node.id = id;
@@ -79,7 +105,7 @@ void fillMetrics(ReportNode& node, ExactFigures& exact, qint64 id, qint32 test,
             continue;
         }
         node.metrics[size_t(m)].value = compactFigure(value);
-        if (!carriedByFloat(value)) {
+        if (surelyNotCarried(value) || !carriedByFloat(value)) {
             node.exact |= quint32(1) << m;
             exact.push_back(value);
         }

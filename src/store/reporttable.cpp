@@ -214,10 +214,12 @@ bool ReportTable::ensureNoteIndex() {
     if (m_connection.isReadOnly())
         return false;
     try {
-        // A partial index: it holds only the noted reports, and SQLite keeps it as notes change.
-        m_connection.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (Id) WHERE %3")
+        // A partial index: it holds only the noted reports, and SQLite keeps it as notes change. The
+        // notes (short texts) ride along, so that the condition is read from the index alone.
+        m_connection.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (Id, %3) WHERE %4")
                               .arg(quoteIdentifier(QLatin1String(Dictionary::kNoteIndexName)),
-                                   quoteIdentifier(QLatin1String(Dictionary::kTableName)), noteCondition()));
+                                   quoteIdentifier(QLatin1String(Dictionary::kTableName)),
+                                   quoteIdentifier(field(QStringLiteral("NoteBlob")).name), noteCondition()));
         return true;
     } catch (const DatabaseError&) {
         // Reading without the index is slower, never wrong.
