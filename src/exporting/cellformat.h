@@ -22,5 +22,9 @@ inline constexpr const char* kExportDateTimeFormat = "h:mm dd/MM/yyyy";
 // is the shown one, so a spreadsheet computes with what the table displays.
 [[nodiscard]] ExportCell numberCell(double value, int decimals, QChar decimalSeparator);
 [[nodiscard]] ExportCell dateTimeCell(double oleDate);
+// A text as it was captured: a figure such as "$100,000.00", "-0.73%", "(1,234.5)" or "$-12" becomes
+// a number with a workbook format that shows it the same way (a percent as its fraction); any other
+// text stays a text.
+[[nodiscard]] ExportCell shownCell(const QString& text);
 
 } // namespace sv::exporting

@@ -42,15 +42,18 @@ QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint
     return entry;
 }
 
-void put(QIODevice& device, const QByteArray& bytes) {
-    if (device.write(bytes) != bytes.size())
+void put(QIODevice& device, QByteArrayView bytes) {
+    if (device.write(bytes.data(), bytes.size()) != bytes.size())
         throw ExportError(QStringLiteral("Write error: ") + device.errorString());
 }
 
 } // namespace
 
-void writeCompoundFile(QIODevice& device, const QString& streamName, const QByteArray& stream) {
-    const qint64 streamSize = qMax<qint64>(stream.size(), kMiniStreamCutoff);
+void writeCompoundFile(QIODevice& device, const QString& streamName, const QList<QByteArrayView>& stream) {
+    qint64 written = 0;
+    for (const QByteArrayView part : stream)
+        written += part.size();
+    const qint64 streamSize = qMax<qint64>(written, kMiniStreamCutoff);
     const qint64 streamSectors = sectorsFor(streamSize);
     const qint64 dirSectors = 1;
 
@@ -95,8 +98,9 @@ void writeCompoundFile(QIODevice& device, const QString& streamName, const QByte
     put(device, header);
 
     // The stream, padded to whole sectors.
-    put(device, stream);
-    const qint64 padding = streamSectors * kSector - stream.size();
+    for (const QByteArrayView part : stream)
+        put(device, part);
+    const qint64 padding = streamSectors * kSector - written;
     if (padding > 0)
         put(device, QByteArray(padding, '\0'));
 

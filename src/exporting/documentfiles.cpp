@@ -4,6 +4,8 @@
 #include "exporting/exportfile.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -29,12 +31,22 @@ void emptyTempFolder() {
         temp.remove(file);
 }
 
-void writeBitmap(const QImage& image, QIODevice& device) {
-    QImage opaque(image.size(), QImage::Format_RGB32);
+void writeBitmap(const QImage& image, QIODevice& device, const QString& caption) {
+    QFont font;
+    font.setPixelSize(14);
+    font.setBold(true);
+    const int band = caption.isEmpty() ? 0 : QFontMetrics(font).height() + 8;
+    QImage opaque(image.width(), image.height() + band, QImage::Format_RGB32);
     opaque.fill(Qt::white);
     {
         QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
+        if (band > 0) {
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(6, 0, image.width() - 12, band), Qt::AlignVCenter | Qt::AlignLeft,
+                             caption);
+        }
+        painter.drawImage(0, band, image);
     }
     QImageWriter writer(&device, "bmp");
     if (!writer.write(opaque))

@@ -15,7 +15,8 @@ void ensureFolder(const QString& path);
 // Deletes every file in the scratch folder; files that cannot be deleted and subfolders stay.
 void emptyTempFolder();
 
-// The chart's picture as a Windows bitmap, drawn over white where it is transparent.
-void writeBitmap(const QImage& image, QIODevice& device);
+// The chart's picture as a Windows bitmap, drawn over white where it is transparent, with
+// `caption` (when there is one) written in a band above it.
+void writeBitmap(const QImage& image, QIODevice& device, const QString& caption = {});
 
 } // namespace sv::exporting

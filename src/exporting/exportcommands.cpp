@@ -44,14 +44,14 @@ ExportCommands::ExportCommands(QWidget* window) : QObject(window), m_window(wind
 
 QString ExportCommands::targetFile(const QString& filter,
                                    const std::function<QString(const QString&)>& fromChosen,
-                                   const QString& viewExtension) {
+                                   const QString& viewExtension, const QString& proposed) {
     if (m_mode == ExportMode::View) {
         ensureFolder(tempFolder());
         return viewFileName(tempFolder(), tickCount(), viewExtension);
     }
     ensureFolder(exportFolder());
-    const QString chosen =
-        askFileName(QStringLiteral("Save document"), exportFolder(), toDialogFilter(filter));
+    const QString start = proposed.isEmpty() ? exportFolder() : QDir(exportFolder()).filePath(proposed);
+    const QString chosen = askFileName(QStringLiteral("Save document"), start, toDialogFilter(filter));
     if (chosen.isEmpty())
         return {};
     const QString path = fromChosen(chosen);
@@ -78,7 +78,8 @@ QString ExportCommands::writeAndShow(const QString& path, const std::function<vo
 QString ExportCommands::exportTable(const RowSource& rows, ExportFormat format) {
     const QString path = targetFile(
         tableFilter(format), [format](const QString& chosen) { return tableFileName(chosen, format); },
-        QLatin1Char('.') + tableExtension(format));
+        QLatin1Char('.') + tableExtension(format),
+        proposedFileName(rows.title(), QLatin1Char('.') + tableExtension(format)));
     if (path.isEmpty())
         return {};
 
@@ -135,14 +136,15 @@ QString ExportCommands::exportScript(const QStringList& lines, DocumentFormat fo
     });
 }
 
-QString ExportCommands::exportChart(const QImage& image) {
+QString ExportCommands::exportChart(const QImage& image, const QString& title) {
+    // The dialog adds the extension to the chosen name, so the proposal has none.
     const QString path = targetFile(
         documentFilter(DocumentFormat::Bitmap),
         [](const QString& chosen) { return documentFileName(chosen, DocumentFormat::Bitmap); },
-        documentExtension(DocumentFormat::Bitmap));
+        documentExtension(DocumentFormat::Bitmap), proposedFileName(title, {}));
     if (path.isEmpty())
         return {};
-    return writeAndShow(path, [&](QIODevice& device) { writeBitmap(image, device); });
+    return writeAndShow(path, [&](QIODevice& device) { writeBitmap(image, device, title); });
 }
 
 QString ExportCommands::viewText(const QTreeView& view, bool selectedOnly) {

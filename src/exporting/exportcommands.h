@@ -36,7 +36,8 @@ public:
     void setMode(ExportMode mode) { m_mode = mode; }
     [[nodiscard]] ExportMode mode() const { return m_mode; }
 
-    // The save dialog: title, start folder and Qt filter in, the chosen name out (empty: cancelled).
+    // The save dialog: title, start folder (with the proposed file name when there is one) and Qt
+    // filter in, the chosen name out (empty: cancelled).
     std::function<QString(const QString& title, const QString& folder, const QString& filter)> askFileName;
     // Opens a View-mode file; QDesktopServices by default. Throws ExportError when it cannot.
     std::function<void(const QString& path)> openFile;
@@ -44,12 +45,13 @@ public:
     std::function<qint64()> tickCount;
 
     // Each returns the file written, or an empty text when the dialog was cancelled or the user
-    // stopped the export.
+    // stopped the export. Tables propose a file name from their title; the chart carries `title`
+    // as its caption and proposes it as the file name.
     QString exportTable(const RowSource& rows, ExportFormat format);
     QString exportText(const QStringList& lines);
     QString exportScript(const QStringList& lines, DocumentFormat format,
                          const highlight::HighlightAttributes& attributes, const ScriptExportStyle& style);
-    QString exportChart(const QImage& image);
+    QString exportChart(const QImage& image, const QString& title = {});
 
     // "Copy All To Clipboard" and "Copy Selected To Clipboard" of a tree or table view.
     [[nodiscard]] static QString viewText(const QTreeView& view, bool selectedOnly);
@@ -59,7 +61,7 @@ private:
     // The target file of a table or document export; empty when the dialog was cancelled.
     [[nodiscard]] QString targetFile(const QString& filter,
                                      const std::function<QString(const QString&)>& fromChosen,
-                                     const QString& viewExtension);
+                                     const QString& viewExtension, const QString& proposed = {});
     QString writeAndShow(const QString& path, const std::function<void(QIODevice&)>& write);
 
     QPointer<QWidget> m_window;

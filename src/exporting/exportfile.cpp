@@ -17,7 +17,23 @@ void OutputBuffer::flush() {
         return;
     if (m_device.write(m_buffer) != m_buffer.size())
         throw ExportError(QStringLiteral("Write error: ") + m_device.errorString());
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps the capacity for the next chunk
+}
+
+void OutputBuffer::appendUtf8(QByteArray& out, QStringView text) {
+    // Tables are mostly ASCII: copied byte by byte, the rest encoded by Qt.
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80) {
+            out.resize(start + i);
+            out += text.sliced(i).toUtf8();
+            return;
+        }
+        to[i] = char(u);
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <stdexcept>
@@ -22,7 +23,8 @@ public:
     ExportCancelled() : std::runtime_error("Export cancelled") {}
 };
 
-// Buffered output to a device; a failed write throws ExportError.
+// Buffered output to a device; a failed write throws ExportError. Texts go in as UTF-8 straight
+// into the buffer, so writers append their pieces without building lines first.
 class OutputBuffer {
 public:
     explicit OutputBuffer(QIODevice& device) : m_device(device) {}
@@ -30,12 +32,17 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    void append(const QString& text) {
-        m_buffer += text.toUtf8();
+    void append(QStringView text) {
+        appendUtf8(m_buffer, text);
         spill();
     }
+    void append(const QString& text) { append(QStringView(text)); }
     void append(QLatin1StringView text) {
         m_buffer += QByteArrayView(text.data(), text.size());
+        spill();
+    }
+    void append(char c) {
+        m_buffer += c;
         spill();
     }
     void appendBytes(QByteArrayView bytes) {
@@ -50,6 +57,7 @@ private:
         if (m_buffer.size() >= kChunk)
             flush();
     }
+    static void appendUtf8(QByteArray& out, QStringView text);
     static constexpr qsizetype kChunk = 1 << 16;
     QIODevice& m_device;
     QByteArray m_buffer;

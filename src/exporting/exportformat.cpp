@@ -81,6 +81,18 @@ QString documentFileName(const QString& chosen, DocumentFormat format) {
     return chosen + documentExtension(format);
 }
 
+QString proposedFileName(const QString& title, const QString& extension) {
+    QString name = title;
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = QLatin1Char(' ');
+    name = name.simplified();
+    // A leading dot would hide the file.
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QString() : name + extension;
+}
+
 QString viewFileName(const QString& folder, qint64 tick, const QString& extension) {
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')))

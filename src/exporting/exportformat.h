@@ -37,6 +37,10 @@ enum class ExportMode : int { File = 0, View = 1 };
 [[nodiscard]] QString tableFileName(const QString& chosen, ExportFormat format);
 // A chosen document name with the extension appended: report.html as HTML gives report.html.html.
 [[nodiscard]] QString documentFileName(const QString& chosen, DocumentFormat format);
+// The file name a save dialog proposes for an export titled `title`: characters that file systems
+// or the other desktop refuse (/ \\ : * ? " < > | and controls) become spaces, runs of blanks one
+// space; `extension` (with its dot) follows. Empty when nothing of the title is left.
+[[nodiscard]] QString proposedFileName(const QString& title, const QString& extension);
 // A View-mode file in `folder`: "SB" and the tick count, bumped until the name is unused there,
 // and `extension` (with its dot).
 [[nodiscard]] QString viewFileName(const QString& folder, qint64 tick, const QString& extension);

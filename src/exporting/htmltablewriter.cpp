@@ -13,16 +13,49 @@ const QLatin1StringView kHeaderColor("#996633");
 const QLatin1StringView kHeaderTextColor("#FFFFFF");
 const QLatin1StringView kFonts("Arial,Helvetica");
 
+// Text with <, >, & and " escaped, the runs between them appended as they are.
+void appendEscaped(OutputBuffer& out, QStringView text) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QLatin1StringView entity;
+        switch (text[i].unicode()) {
+        case u'<':
+            entity = QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            entity = QLatin1StringView("&gt;");
+            break;
+        case u'&':
+            entity = QLatin1StringView("&amp;");
+            break;
+        case u'"':
+            entity = QLatin1StringView("&quot;");
+            break;
+        default:
+            continue;
+        }
+        out.append(text.sliced(from, i - from));
+        out.append(entity);
+        from = i + 1;
+    }
+    out.append(text.sliced(from));
+}
+
 // Escaped cell text; a web or mail address becomes a link.
-QString cellHtml(const QString& text) {
-    const QString escaped = text.toHtmlEscaped();
-    const bool link = !text.contains(QLatin1Char(' ')) &&
-                      (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+void appendCell(OutputBuffer& out, const QString& text) {
+    const bool link = (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                        text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
-                       text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive));
-    if (!link)
-        return escaped;
-    return QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped);
+                       text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) &&
+                      !text.contains(QLatin1Char(' '));
+    if (!link) {
+        appendEscaped(out, text);
+        return;
+    }
+    out.append(QLatin1StringView("<a href=\""));
+    appendEscaped(out, text);
+    out.append(QLatin1StringView("\">"));
+    appendEscaped(out, text);
+    out.append(QLatin1StringView("</a>"));
 }
 
 // Spreadsheets that open the page would run a text such as "=1+1"; a cell holding one carries the
@@ -54,25 +87,24 @@ void writeHtmlTable(const RowSource& rows, QIODevice& device, const TableWriteOp
                 .arg(textFormat(rows.columnTitle(c)), kHeaderTextColor, rows.columnTitle(c).toHtmlEscaped());
     out.append(line + QStringLiteral("</tr>\r\n"));
 
+    const std::vector<bool> right = rightAlignedColumns(rows);
     RowWalker walker(rows, progress);
     std::vector<ExportCell> cells;
     while (walker.next(cells)) {
         // The first data row is odd and white; even rows keep the table's colour.
-        line.truncate(0); // keeps the capacity
-        line += walker.index() % 2 == 0 ? QLatin1String("<tr bgcolor=\"#FFFFFF\">") : QLatin1String("<tr>");
+        out.append(walker.index() % 2 == 0 ? QLatin1StringView("<tr bgcolor=\"#FFFFFF\">")
+                                           : QLatin1StringView("<tr>"));
         for (int c = 0; c < columns; ++c) {
             const ExportCell& cell = cells[size_t(c)];
-            line += QLatin1String("<td");
-            if (rows.rightAligned(c))
-                line += QLatin1String(" align=\"right\"");
+            out.append(right[size_t(c)] ? QLatin1StringView("<td align=\"right\"")
+                                        : QLatin1StringView("<td"));
             if (!cell.isNumeric())
-                line += textFormat(cell.text);
-            line += QLatin1Char('>');
-            line += cellHtml(cell.text);
-            line += QLatin1String("</td>");
+                out.append(textFormat(cell.text));
+            out.append('>');
+            appendCell(out, cell.text);
+            out.append(QLatin1StringView("</td>"));
         }
-        line += QLatin1String("</tr>\r\n");
-        out.append(line);
+        out.append(QLatin1StringView("</tr>\r\n"));
     }
     out.append(QStringLiteral("</table>\r\n<p>Created: %1</p>\r\n</body>\r\n</html>\r\n")
                    .arg(options.created.toString(QLatin1String(kExportDateTimeFormat)).toHtmlEscaped()));

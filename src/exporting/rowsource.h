@@ -16,6 +16,9 @@ struct ExportCell {
     QString text;     // what the table shows (dates in the export's date form)
     double value = 0; // Integer, Number: the value; DateTime: days since 1899-12-30
     int decimals = 0; // Number: decimal places shown
+    // Number: a workbook's number format for a figure shown with more than its decimals (a currency
+    // sign, thousands separators, a percent sign); empty for the plain form.
+    QString format;
 
     [[nodiscard]] bool isNumeric() const { return kind != CellKind::Text; }
 };

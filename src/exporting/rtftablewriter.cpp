@@ -1,4 +1,5 @@
-// The RTF table of the RTF and Word exports.
+// The RTF table of the RTF and Word exports. The body's cell layout is defined once and every row
+// reuses it, so a row costs its texts and a few control words.
 #include "exporting/exportfile.h"
 #include "exporting/rtftext.h"
 #include "exporting/tablewriter.h"
@@ -9,12 +10,11 @@ namespace {
 
 constexpr int kCellWidth = 1400; // twips
 // Colour table indexes.
-constexpr int kBlack = 1;
 constexpr int kWhite = 2;
 constexpr int kTableColor = 3;  // RGB(207,255,255), even rows
 constexpr int kHeaderColor = 4; // RGB(153,102,51)
 
-// The row definition: bordered cells of one background, 1400 twips each.
+// A row definition: bordered cells 1400 twips wide, of one background when `background` > 0.
 QString rowDefinition(int columns, int background, bool header) {
     QString row = QStringLiteral("\\trowd\\trgaph40\\trleft0");
     if (header)
@@ -22,7 +22,9 @@ QString rowDefinition(int columns, int background, bool header) {
     for (int c = 0; c < columns; ++c) {
         row += QLatin1String("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
                              "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10");
-        row += QStringLiteral("\\clcbpat%1\\cellx%2").arg(background).arg(kCellWidth * (c + 1));
+        if (background > 0)
+            row += QStringLiteral("\\clcbpat%1").arg(background);
+        row += QStringLiteral("\\cellx%1").arg(kCellWidth * (c + 1));
     }
     return row + QLatin1String("\r\n");
 }
@@ -42,33 +44,41 @@ void writeRtfTable(const RowSource& rows, QIODevice& device, const ExportProgres
                        "\\pard\\plain\\f0\\fs16\r\n"));
 
     const int columns = rows.columnCount();
-    QString line = rowDefinition(columns, kHeaderColor, true);
+    out.append(rowDefinition(columns, kHeaderColor, true));
+    out.append(QLatin1StringView("\\pard\\intbl"));
     for (int c = 0; c < columns; ++c) {
-        line += QLatin1String("\\pard\\intbl\\ql{\\b\\cf");
-        line += QString::number(kWhite);
-        line += QLatin1Char(' ');
-        appendRtfEscaped(line, rows.columnTitle(c));
-        line += QLatin1String("}\\cell\r\n");
+        out.append(QStringLiteral("{\\b\\cf%1 ").arg(kWhite));
+        out.append(rtfEscape(rows.columnTitle(c)));
+        out.append(QLatin1StringView("}\\cell"));
     }
-    out.append(line + QLatin1String("\\row\r\n"));
+    out.append(QLatin1StringView("\\row\r\n"));
 
-    const QString oddRow = rowDefinition(columns, kWhite, false);
-    const QString evenRow = rowDefinition(columns, kTableColor, false);
+    // White bordered cells for every body row; even rows shade their paragraphs in the table's
+    // colour, which leaves the layout unchanged.
+    out.append(rowDefinition(columns, 0, false));
+    const std::vector<bool> right = rightAlignedColumns(rows);
+    const QString evenRow = QStringLiteral("\\pard\\intbl\\cbpat%1 ").arg(kTableColor);
     RowWalker walker(rows, progress);
     std::vector<ExportCell> cells;
+    QString text;
     while (walker.next(cells)) {
-        line.truncate(0); // keeps the capacity
-        line += walker.index() % 2 == 0 ? oddRow : evenRow;
+        if (walker.index() % 2 == 0)
+            out.append(QLatin1StringView("\\pard\\intbl "));
+        else
+            out.append(evenRow);
+        // Paragraph properties carry from cell to cell: the alignment is said where it changes.
+        bool rightNow = false;
         for (int c = 0; c < columns; ++c) {
-            line += rows.rightAligned(c) ? QLatin1String("\\pard\\intbl\\qr\\cf")
-                                         : QLatin1String("\\pard\\intbl\\ql\\cf");
-            line += QString::number(kBlack);
-            line += QLatin1Char(' ');
-            appendRtfEscaped(line, cells[size_t(c)].text);
-            line += QLatin1String("\\cell\r\n");
+            if (right[size_t(c)] != rightNow) {
+                rightNow = right[size_t(c)];
+                out.append(rightNow ? QLatin1StringView("\\qr ") : QLatin1StringView("\\ql "));
+            }
+            text.truncate(0); // keeps the capacity
+            appendRtfEscaped(text, cells[size_t(c)].text);
+            out.append(text);
+            out.append(QLatin1StringView("\\cell "));
         }
-        line += QLatin1String("\\row\r\n");
-        out.append(line);
+        out.append(QLatin1StringView("\\row\r\n"));
     }
     out.append(QLatin1String("\\pard\\par\r\n}\r\n"));
     out.flush();

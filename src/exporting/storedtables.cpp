@@ -67,17 +67,24 @@ StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 rep
         return;
     }
 
-    const auto values =
-        table.read(reportId, {QStringLiteral("Un1"), QStringLiteral("PosSizing"), QStringLiteral("PerfBlob"),
-                              QStringLiteral("TradesBlob"), QStringLiteral("EquityBlob")});
+    const auto values = table.read(reportId, {QStringLiteral("Un1"), QStringLiteral("PosSizing"),
+                                              QStringLiteral("PerfBlob"), QStringLiteral("TradesBlob"),
+                                              QStringLiteral("EquityBlob"), QStringLiteral("Script"),
+                                              QStringLiteral("SymbolName"), QStringLiteral("Test")});
     if (!values)
         throw ExportError(QStringLiteral("No report with Id %1 in \"%2\".").arg(reportId).arg(databaseFile));
     const bool simulator = store::isSimulatorKind(values->at(0).second);
     const QLocale locale = QLocale::c();
+    // Named as the window's caption names the report.
+    const QString report = QStringList{values->at(5).second.toString(), values->at(6).second.toString(),
+                                       values->at(7).second.toString()}
+                               .join(QLatin1Char(' '))
+                               .simplified();
     switch (kind) {
     case TableKind::Performance:
         m_models->perf.setRows(values->at(2).second.toByteArray());
-        m_rows = std::make_unique<PerfRows>(m_models->perf);
+        m_rows = std::make_unique<PerfRows>(m_models->perf,
+                                            reportTableTitle(report, QStringLiteral("Performance")));
         return;
     case TableKind::Trades: {
         browse::TradesViewSettings settings;
@@ -86,7 +93,8 @@ StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 rep
         m_models->trades.applySettings(settings);
         m_models->trades.setLocale(locale);
         m_models->trades.setTrades(values->at(3).second.toByteArray());
-        m_rows = std::make_unique<TradesRows>(m_models->trades);
+        m_rows = std::make_unique<TradesRows>(m_models->trades,
+                                              reportTableTitle(report, QStringLiteral("Trades")));
         return;
     }
     case TableKind::Equity: {
@@ -101,7 +109,8 @@ StoredTable::StoredTable(const QString& databaseFile, TableKind kind, qint64 rep
         m_models->equity.setLocale(locale);
         m_models->equity.setRows(browse::readEquity(values->at(4).second.toByteArray(), request).rows,
                                  simulator);
-        m_rows = std::make_unique<EquityRows>(m_models->equity);
+        m_rows = std::make_unique<EquityRows>(m_models->equity,
+                                              reportTableTitle(report, QStringLiteral("Equity")));
         return;
     }
     case TableKind::Reports:

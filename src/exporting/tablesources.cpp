@@ -14,6 +14,20 @@ using browse::TradeColumn;
 using store::kMetrics;
 using store::MetricFormat;
 
+QString reportName(const browse::ReportTreeModel& tree, qint64 id) {
+    QStringList names;
+    // The kind at the top level is left out: script, symbol and test name the report.
+    for (QModelIndex index = id > 0 ? tree.indexOfId(id) : QModelIndex(); index.parent().isValid();
+         index = index.parent())
+        if (const QStringView name = tree.node(index)->nameView(); !name.isEmpty())
+            names.prepend(name.toString());
+    return names.join(QLatin1Char(' '));
+}
+
+QString reportTableTitle(const QString& report, const QString& table) {
+    return report.isEmpty() ? table : report + QStringLiteral(" - ") + table;
+}
+
 // ---- reports tree -----------------------------------------------------------------------------
 
 ReportTreeRows::ReportTreeRows(const browse::ReportTreeModel& model, QString title)
@@ -78,7 +92,7 @@ qint64 PerfRows::rowCount() const {
 void PerfRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     const browse::TPerfNode& node = m_model.row(int(row));
     for (size_t c = 0; c < node.cells.size(); ++c)
-        cells[c] = textCell(node.cells[c]);
+        cells[c] = c == 0 ? textCell(node.cells[c]) : shownCell(node.cells[c]);
 }
 
 // ---- trades -----------------------------------------------------------------------------------

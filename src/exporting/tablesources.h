@@ -14,6 +14,13 @@ struct ReportNode;
 
 namespace sv::exporting {
 
+// "MA Crossover AAPL 3": the script, symbol and test of a report of the tree, as the window's
+// caption names it; empty when the tree has no report of that Id.
+[[nodiscard]] QString reportName(const browse::ReportTreeModel& tree, qint64 id);
+// The title of one report's table: "MA Crossover AAPL 3 - Trades", or the table's name alone when
+// no report is named.
+[[nodiscard]] QString reportTableTitle(const QString& report, const QString& table);
+
 // The export rows of the four tables, read from their models in the order the views show them.
 // The models must outlive the sources and stay unchanged while an export reads them.
 
@@ -35,7 +42,8 @@ private:
     std::vector<const browse::ReportNode*> m_nodes;
 };
 
-// The performance table: its five texts.
+// The performance table: its captions as texts, the figures it shows ("$1,000.00", "-0.73%") as
+// numbers keeping their look.
 class PerfRows : public RowSource {
 public:
     explicit PerfRows(const browse::PerformanceModel& model, QString title = QStringLiteral("Performance"));

@@ -21,6 +21,13 @@ bool RowWalker::next(std::vector<ExportCell>& cells) {
     return true;
 }
 
+std::vector<bool> rightAlignedColumns(const RowSource& rows) {
+    std::vector<bool> right(size_t(rows.columnCount()));
+    for (size_t c = 0; c < right.size(); ++c)
+        right[c] = rows.rightAligned(int(c));
+    return right;
+}
+
 QString delimitedField(const QString& text, QChar delimiter) {
     bool quote = !text.isEmpty() && (text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '));
     for (qsizetype i = 0; i < text.size() && !quote; ++i) {

@@ -27,6 +27,9 @@ void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimit
                          const ExportProgress& progress);
 void writeXlsTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress);
 
+// Which columns sit on the right, asked once per export instead of once per cell.
+[[nodiscard]] std::vector<bool> rightAlignedColumns(const RowSource& rows);
+
 // Walks the rows of a source in order, reporting progress every few rows.
 class RowWalker {
 public:

@@ -22,19 +22,18 @@ void writeDelimitedTable(const RowSource& rows, QIODevice& device, QChar delimit
         line += delimitedField(spreadsheetText(rows.columnTitle(c)), delimiter);
     }
     out.append(line + kLineEnd);
+    const char separator = char(delimiter.unicode()); // a comma or a tab
     RowWalker walker(rows, progress);
     std::vector<ExportCell> cells;
     while (walker.next(cells)) {
-        line.truncate(0); // keeps the capacity
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
-                line += delimiter;
+                out.append(separator);
             const ExportCell& cell = cells[size_t(c)];
             // Figures are written as they are; only texts can carry a formula.
-            line += delimitedField(cell.isNumeric() ? cell.text : spreadsheetText(cell.text), delimiter);
+            out.append(delimitedField(cell.isNumeric() ? cell.text : spreadsheetText(cell.text), delimiter));
         }
-        line += kLineEnd;
-        out.append(line);
+        out.append(kLineEnd);
     }
     out.flush();
 }

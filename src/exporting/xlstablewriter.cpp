@@ -163,8 +163,11 @@ class WorkbookBuilder {
 public:
     explicit WorkbookBuilder(const RowSource& rows) : m_rows(rows) {}
 
+    // The workbook globals; the sheets follow them in sheets().
     QByteArray build(const ExportProgress& progress) {
         const int columns = qMin(m_rows.columnCount(), 256);
+        // Most cells are numbers of 14 bytes: one allocation instead of many doublings.
+        m_sheets.reserve(qMin<qint64>(m_rows.rowCount() * columns * 14 + 4096, qint64(1) << 30));
         m_headerXf = xfFor({1, 0, false, true});
         for (int c = 0; c < columns; ++c)
             m_textXf.push_back(xfFor({0, 0, m_rows.rightAligned(c), true}));
@@ -185,8 +188,9 @@ public:
             ++sheetRow;
         }
         endSheet(sheetRow, columns);
-        return globals() + m_sheets;
+        return globals();
     }
+    [[nodiscard]] const QByteArray& sheets() const { return m_sheets; }
 
 private:
     quint16 xfFor(const CellStyle& style) {
@@ -221,6 +225,14 @@ private:
     }
 
     quint16 numberXf(const ExportCell& cell) {
+        if (!cell.format.isEmpty()) {
+            const auto found = m_formatXf.constFind(cell.format);
+            if (found != m_formatXf.cend())
+                return *found;
+            const quint16 xf = xfFor({0, formatFor(cell.format), true, true});
+            m_formatXf.insert(cell.format, xf);
+            return xf;
+        }
         const int kind = cell.kind == CellKind::DateTime
                              ? (std::floor(cell.value) == cell.value ? 100 : 101)
                              : (cell.kind == CellKind::Integer ? 0 : cell.decimals);
@@ -242,21 +254,23 @@ private:
         return xf;
     }
 
-    void cellHeader(QByteArray& p, int row, int column, quint16 xf) {
-        appendLE<quint16>(p, quint16(row));
-        appendLE<quint16>(p, quint16(column));
-        appendLE<quint16>(p, xf);
+    // A cell record's type, size and position, written straight into the sheets.
+    void cellHeader(quint16 type, quint16 size, int row, int column, quint16 xf) {
+        appendLE<quint16>(m_sheets, type);
+        appendLE<quint16>(m_sheets, size);
+        appendLE<quint16>(m_sheets, quint16(row));
+        appendLE<quint16>(m_sheets, quint16(column));
+        appendLE<quint16>(m_sheets, xf);
     }
 
     void writeText(int row, int column, const QString& text, quint16 xf) {
-        QByteArray p;
-        cellHeader(p, row, column, xf);
         if (text.isEmpty()) {
-            record(m_sheets, BLANK, p);
+            cellHeader(BLANK, 6, row, column, xf);
             return;
         }
-        appendLE<quint32>(p, stringIndex(text.left(kMaxTextLength)));
-        record(m_sheets, LABELSST, p);
+        const quint32 index = stringIndex(text.size() > kMaxTextLength ? text.left(kMaxTextLength) : text);
+        cellHeader(LABELSST, 10, row, column, xf);
+        appendLE<quint32>(m_sheets, index);
     }
 
     void writeCell(int row, int column, const ExportCell& cell) {
@@ -264,10 +278,8 @@ private:
             writeText(row, column, cell.text, m_textXf[size_t(column)]);
             return;
         }
-        QByteArray p;
-        cellHeader(p, row, column, numberXf(cell));
-        appendDoubleLE(p, cell.value);
-        record(m_sheets, NUMBER, p);
+        cellHeader(NUMBER, 14, row, column, numberXf(cell));
+        appendDoubleLE(m_sheets, cell.value);
     }
 
     void startSheet(int columns) {
@@ -446,6 +458,7 @@ private:
     QHash<QString, quint16> m_formatIndex;
     std::vector<QString> m_strings;
     QHash<QString, quint32> m_stringIndex;
+    QHash<QString, quint16> m_formatXf;
     quint32 m_stringRefs = 0;
     quint16 m_headerXf = 0;
     std::vector<quint16> m_textXf;
@@ -456,7 +469,8 @@ private:
 
 void writeXlsTable(const RowSource& rows, QIODevice& device, const ExportProgress& progress) {
     WorkbookBuilder builder(rows);
-    writeCompoundFile(device, QStringLiteral("Workbook"), builder.build(progress));
+    const QByteArray globals = builder.build(progress);
+    writeCompoundFile(device, QStringLiteral("Workbook"), {globals, builder.sheets()});
 }
 
 } // namespace sv::exporting

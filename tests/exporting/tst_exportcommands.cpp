@@ -104,10 +104,33 @@ private Q_SLOTS:
         const QString path = m_commands->exportTable(fixtureRows(), ExportFormat(format));
         QCOMPARE(path, target.filePath(written));
         QVERIFY(QFileInfo(path).size() > 0);
-        QCOMPARE(m_asked, (QStringList{QStringLiteral("Save document"), exportFolder(), filter}));
+        // The dialog proposes the table's title, in characters every file system takes.
+        const QString proposed =
+            QDir(exportFolder())
+                .filePath(QStringLiteral("Fixture &.") + tableExtension(ExportFormat(format)));
+        QCOMPARE(m_asked, (QStringList{QStringLiteral("Save document"), proposed, filter}));
         QVERIFY(QFileInfo(exportFolder()).isDir());
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{written});
+    }
+
+    void chartCarriesItsTitle() {
+        QTemporaryDir target;
+        m_answer = target.filePath(QStringLiteral("chart"));
+        QImage image(200, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QString path = m_commands->exportChart(image, QStringLiteral("Alpha AAPL 2 - Chart"));
+        QCOMPARE(m_asked.value(1), QDir(exportFolder()).filePath(QStringLiteral("Alpha AAPL 2 - Chart")));
+        // A caption band above the white chart, with dark text in it.
+        const QImage written(path);
+        QVERIFY(written.height() > 40);
+        const int band = written.height() - 40;
+        bool dark = false;
+        for (int y = 0; y < band && !dark; ++y)
+            for (int x = 0; x < written.width() && !dark; ++x)
+                dark = qGray(written.pixel(x, y)) < 128;
+        QVERIFY(dark);
+        QCOMPARE(written.pixel(100, band + 20), QColor(Qt::white).rgb());
     }
 
     void cancelledDialogWritesNothing() {

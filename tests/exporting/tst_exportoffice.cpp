@@ -142,6 +142,25 @@ private Q_SLOTS:
         }
     }
 
+    // Captured figures are numbers in the workbook, and Calc shows them as the table did.
+    void capturedFiguresShowAsCaptured() {
+        ListRows rows;
+        rows.name = QStringLiteral("Performance");
+        rows.titles = {QStringLiteral("Parameter"), QStringLiteral("Long + Short")};
+        rows.right = {false, true};
+        const QStringList figures{"$100,000.00", "-$1,234.50", "-0.73%", "(1,234.56)", "$-12", "17"};
+        for (const QString& figure : figures)
+            rows.rows.push_back({textCell(QStringLiteral("Net Profit")), shownCell(figure)});
+        const QString path = m_dir.filePath(QStringLiteral("perf.XLS"));
+        writeFileAtomically(path, [&](QIODevice& device) { writeTable(ExportFormat::Excel, rows, device); });
+        const QString csv = convert(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"));
+        QVERIFY(!csv.isEmpty());
+        const QList<QStringList> back = parseCsv(readUtf8(csv));
+        QCOMPARE(back.size(), figures.size() + 1);
+        for (qsizetype r = 0; r < figures.size(); ++r)
+            QCOMPARE(back[r + 1].value(1), figures[r]);
+    }
+
     void excelReadByXlrd() {
         const QString xls = exported(ExportFormat::Excel, QStringLiteral("xlrd.XLS"));
         const char* script = R"(

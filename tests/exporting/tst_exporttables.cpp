@@ -91,6 +91,13 @@ private Q_SLOTS:
         model.reset(std::move(builder));
         model.sort(1, Qt::DescendingOrder); // Net Profit: reorders the reports of AAPL only
 
+        QCOMPARE(reportName(model, 12), QStringLiteral("Alpha AAPL 2"));
+        QCOMPARE(reportName(model, 13), QStringLiteral("Beta 1")); // a simulator report has no symbol
+        QCOMPARE(reportName(model, 99), QString());
+        QCOMPARE(reportTableTitle(reportName(model, 12), QStringLiteral("Trades")),
+                 QStringLiteral("Alpha AAPL 2 - Trades"));
+        QCOMPARE(reportTableTitle(QString(), QStringLiteral("Trades")), QStringLiteral("Trades"));
+
         const ReportTreeRows rows(model);
         QCOMPARE(rows.columnCount(), 31);
         QCOMPARE(rows.columnTitle(0), QStringLiteral("Script"));
@@ -126,7 +133,11 @@ private Q_SLOTS:
         QCOMPARE(textsOf(rowOf(rows, 0)),
                  (QStringList{"Net Profit", "$1,000.00", "$900.00", "$100.00", "N/A"}));
         QCOMPARE(textsOf(rowOf(rows, 1)), (QStringList{"", "", "", "", ""}));
-        QCOMPARE(rowOf(rows, 0)[1].kind, CellKind::Text);
+        // Captions stay texts; figures are numbers that keep their look.
+        QCOMPARE(rowOf(rows, 0)[0].kind, CellKind::Text);
+        QCOMPARE(rowOf(rows, 0)[1].kind, CellKind::Number);
+        QCOMPARE(rowOf(rows, 0)[1].value, 1000.0);
+        QCOMPARE(rowOf(rows, 0)[4].kind, CellKind::Text);
     }
 
     void tradesRowsFollowTheSortedTable() {
@@ -208,6 +219,15 @@ private Q_SLOTS:
 
         const StoredTable perf(m_database, TableKind::Performance, 2, {});
         QVERIFY(perf.rows().rowCount() > 10);
+        // One report's tables carry its name, as the window's caption gives it.
+        const QString name = QStringList{table.readField(2, QStringLiteral("Script")).toString(),
+                                         table.readField(2, QStringLiteral("SymbolName")).toString(),
+                                         table.readField(2, QStringLiteral("Test")).toString()}
+                                 .join(QLatin1Char(' '))
+                                 .simplified();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(trades.rows().title(), name + QStringLiteral(" - Trades"));
+        QCOMPARE(perf.rows().title(), name + QStringLiteral(" - Performance"));
         const StoredTable equity(m_database, TableKind::Equity, 2, {});
         QVERIFY(equity.rows().rowCount() > 10);
     }

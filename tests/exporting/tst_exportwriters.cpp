@@ -70,6 +70,24 @@ private Q_SLOTS:
         QCOMPARE(tableFileName(chosen, ExportFormat(format)), expected);
     }
 
+    void proposedFileNames_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("report table") << "MA Cross AAPL 3 - Trades"
+                                      << "MA Cross AAPL 3 - Trades.XLS";
+        QTest::newRow("refused characters") << "a/b\\c:d*e?\"<f>|\tg"
+                                            << "a b c d e f g.XLS";
+        QTest::newRow("hidden") << ". .x"
+                                << "x.XLS";
+        QTest::newRow("nothing left") << " ? "
+                                      << "";
+    }
+    void proposedFileNames() {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QCOMPARE(proposedFileName(title, QStringLiteral(".XLS")), expected);
+    }
+
     void documentFileNames_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("format");
@@ -128,6 +146,56 @@ private Q_SLOTS:
         QCOMPARE(cell.text, QStringLiteral("1234,57"));
         QCOMPARE(cell.value, 1234.57);
         QCOMPARE(cell.decimals, 2);
+    }
+
+    // Captured texts: figures become numbers whose workbook format shows them as they were.
+    void shownCells_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("currency") << "$100,000.00" << true << 100000.0 << "\"$\"#,##0.00";
+        QTest::newRow("negative currency") << "-$1,234.5" << true << -1234.5 << "\"$\"#,##0.0";
+        QTest::newRow("sign after currency") << "$-12" << true << -12.0 << "\"$\"0;\"$\"-0";
+        QTest::newRow("percent") << "-0.73%" << true << -0.0073 << "0.00%";
+        QTest::newRow("parentheses") << "(1,234.56)" << true << -1234.56 << "#,##0.00;(#,##0.00)";
+        QTest::newRow("decimal comma, euro after") << "1.432,33 €" << true << 1432.33 << "#,##0.00\" €\"";
+        QTest::newRow("plain") << "12.5" << true << 12.5 << "";
+        QTest::newRow("count") << "17" << true << 17.0 << "";
+        QTest::newRow("caption") << "Net Profit" << false << 0.0 << "";
+        QTest::newRow("not available") << "N/A" << false << 0.0 << "";
+        QTest::newRow("date") << "10/01/2005" << false << 0.0 << "";
+        QTest::newRow("bad grouping") << "1,23,456" << false << 0.0 << "";
+        QTest::newRow("empty") << "" << false << 0.0 << "";
+    }
+    void shownCells() {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        const ExportCell cell = shownCell(text);
+        QCOMPARE(cell.text, text);
+        QCOMPARE(cell.kind == CellKind::Number, number);
+        QCOMPARE(cell.value, value);
+        QCOMPARE(cell.format, format);
+    }
+
+    void xlsKeepsTheShownFormat() {
+        ListRows rows;
+        rows.titles = {QStringLiteral("Parameter"), QStringLiteral("Long + Short")};
+        rows.right = {false, true};
+        for (const char* figure : {"$100,000.00", "-0.73%", "(1,234.56)", "N/A"})
+            rows.rows.push_back({textCell(QStringLiteral("Net Profit")), shownCell(QLatin1String(figure))});
+        const XlsBook book = xlsreader::read(written(ExportFormat::Excel, rows));
+        auto cell = [&](int r) { return book.sheets[0].cells.value({r, 1}); };
+        QCOMPARE(int(cell(1).type), int(XlsCell::Type::Number));
+        QCOMPARE(cell(1).value, 100000.0);
+        QCOMPARE(book.formatOf(cell(1).xf), QStringLiteral("\"$\"#,##0.00"));
+        QCOMPARE(cell(2).value, -0.0073);
+        QCOMPARE(book.formatOf(cell(2).xf), QStringLiteral("0.00%"));
+        QCOMPARE(book.formatOf(cell(3).xf), QStringLiteral("#,##0.00;(#,##0.00)"));
+        QCOMPARE(int(cell(4).type), int(XlsCell::Type::Label));
+        QCOMPARE(book.sheets[0].rows, 5);
     }
 
     void htmlEscapesAndStyles() {
@@ -193,6 +261,8 @@ private Q_SLOTS:
         QVERIFY(s.contains(QStringLiteral("back\\\\slash \\{x\\}\\cell")));
         QVERIFY(s.contains(QStringLiteral("Z\\u252?rich \\u8364?\\cell")));
         QCOMPARE(s.count(QStringLiteral("\\row")), 4);
+        // The header's layout, then one layout that every body row reuses.
+        QCOMPARE(s.count(QStringLiteral("\\trowd")), 2);
         // Balanced braces: every brace of the text is escaped.
         int depth = 0;
         for (qsizetype i = 0; i < s.size(); ++i) {
@@ -204,6 +274,14 @@ private Q_SLOTS:
             QVERIFY(depth >= 0);
         }
         QCOMPARE(depth, 0);
+    }
+
+    // Rows reuse one cell layout, so a long table in RTF stays smaller than twice its HTML.
+    void rtfStaysCompact() {
+        const ListRows rows = longRows(2'000);
+        const qsizetype rtf = written(ExportFormat::Rtf, rows).size();
+        const qsizetype html = written(ExportFormat::Html, rows).size();
+        QVERIFY2(rtf < 2 * html, qPrintable(QStringLiteral("RTF %1 bytes, HTML %2").arg(rtf).arg(html)));
     }
 
     void delimited_data() {
@@ -414,10 +492,12 @@ private Q_SLOTS:
     void scriptRtfAndHtmlFollowTheHighlighter() {
         sv::highlight::HighlightAttributes attributes;
         sv::highlight::HighlightStyle style;
-        style.keywords = {{0x12, 0x34, 0x56}, {.bold = true, .italic = false, .underline = true}};
-        style.comment = {{0x00, 0x80, 0x00}, {.bold = false, .italic = true, .underline = false}};
-        style.strings = {{0xAA, 0x00, 0x00}, {}};
-        style.identifier = {{0x00, 0x00, 0x00}, {}};
+        style.keywords = {sv::highlight::Rgb{0x12, 0x34, 0x56},
+                          {.bold = true, .italic = false, .underline = true}};
+        style.comment = {sv::highlight::Rgb{0x00, 0x80, 0x00},
+                         {.bold = false, .italic = true, .underline = false}};
+        style.strings = {sv::highlight::Rgb{0xAA, 0x00, 0x00}, {}};
+        style.identifier = {sv::highlight::Rgb{0x00, 0x00, 0x00}, {}};
         attributes.applyStyle(style);
         // A brace comment left open on the first line keeps colouring the second.
         const QStringList lines{QStringLiteral("var x; { open"), QStringLiteral("still } x := '<a&b>\\{}';")};
