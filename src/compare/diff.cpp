@@ -1,7 +1,6 @@
 #include "compare/diff.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -141,6 +140,7 @@ public:
 
     [[nodiscard]] std::size_t words() const { return m_words; }
     [[nodiscard]] const quint64* row() const { return m_row.data(); }
+    void setRow(const quint64* row) { std::copy_n(row, m_words, m_row.begin()); }
 
     void advance(quint32 value) {
         const auto found = std::lower_bound(m_values.begin(), m_values.end(), value);
@@ -185,6 +185,15 @@ private:
     std::vector<quint64> m_row;
 };
 
+// Set bits of a word; std::popcount becomes a library call where the build targets CPUs without the
+// instruction.
+inline qint32 bitCount(quint64 v) {
+    v = v - ((v >> 1) & 0x5555555555555555ULL);
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return qint32((v * 0x0101010101010101ULL) >> 56);
+}
+
 quint64 reverseBits(quint64 v) {
     v = ((v >> 1) & 0x5555555555555555ULL) | ((v & 0x5555555555555555ULL) << 1);
     v = ((v >> 2) & 0x3333333333333333ULL) | ((v & 0x3333333333333333ULL) << 2);
@@ -222,25 +231,46 @@ bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
     const auto n1 = qint32(a.size());
     const auto m1 = qint32(b.size());
 
-    // Forward table rows, kept as their steps: bit i of row j set when L(i+1, j) = L(i, j) + 1, where
-    // L(i, j) is the longest common subsequence of the first i and j paired lines.
+    // Forward table rows, as their steps: bit i of row j set when L(i+1, j) = L(i, j) + 1, where L(i, j)
+    // is the longest common subsequence of the first i and j paired lines. Only every kBlock-th row is
+    // kept; the backward pass makes the rows of one block again from it when it gets there.
+    constexpr qint32 kBlock = 64;
     TableRow forwardRow(a);
     const std::size_t words = forwardRow.words();
     const int pad = int(words * 64 - std::size_t(n1));
-    const quint64 lastWordBits = pad == 0 ? ~quint64(0) : (quint64(1) << (64 - pad)) - 1;
-    std::vector<quint64> steps((std::size_t(m1) + 1) * words, 0);
+    const quint64 lastWordBits = pad >= 64 ? 0 : pad == 0 ? ~quint64(0) : (quint64(1) << (64 - pad)) - 1;
+    std::vector<quint64> kept((std::size_t(m1) / kBlock + 1) * words);
+    std::copy_n(forwardRow.row(), words, kept.begin());
     for (qint32 j = 1; j <= m1; ++j) {
         if ((j & 1023) == 0)
             letEventsThrough();
         forwardRow.advance(b[std::size_t(j) - 1]);
-        quint64* out = steps.data() + std::size_t(j) * words;
-        for (std::size_t w = 0; w < words; ++w)
-            out[w] = ~forwardRow.row()[w];
-        out[words - 1] &= lastWordBits;
+        if (j % kBlock == 0)
+            std::copy_n(forwardRow.row(), words,
+                        kept.begin() + std::ptrdiff_t(std::size_t(j / kBlock) * words));
     }
     qint32 common = 0;
     for (std::size_t w = 0; w < words; ++w)
-        common += qint32(std::popcount(steps[std::size_t(m1) * words + w]));
+        common += bitCount(~forwardRow.row()[w] & (w + 1 == words ? lastWordBits : ~quint64(0)));
+    std::vector<quint64> block(std::size_t(kBlock) * words);
+    qint32 blockStart = -1;
+    // The steps of forward row j, remade with the rest of its block when the block is not at hand.
+    const auto forwardSteps = [&](qint32 j) -> const quint64* {
+        const qint32 start = j - j % kBlock;
+        if (start != blockStart) {
+            blockStart = start;
+            forwardRow.setRow(kept.data() + std::size_t(start / kBlock) * words);
+            for (qint32 r = start; r <= std::min(m1, start + kBlock - 1); ++r) {
+                if (r > start)
+                    forwardRow.advance(b[std::size_t(r) - 1]);
+                quint64* out = block.data() + std::size_t(r - start) * words;
+                for (std::size_t w = 0; w < words; ++w)
+                    out[w] = ~forwardRow.row()[w];
+                out[words - 1] &= lastWordBits;
+            }
+        }
+        return block.data() + std::size_t(j - start) * words;
+    };
     const qint32 edits = n + m - 2 * common;
     const qint32 half = (edits + 1) / 2;
 
@@ -283,10 +313,10 @@ bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
             reversed[0] &= ~quint64(0) << pad;
             for (std::size_t w = 0; w < words; ++w) {
                 back[w] = pad == 0 ? reversed[w] : (reversed[w] >> pad) | (reversed[w + 1] << (64 - pad));
-                backTotal += qint32(std::popcount(back[w]));
+                backTotal += qint32(bitCount(back[w]));
             }
         }
-        const quint64* fwd = steps.data() + std::size_t(j) * words;
+        const quint64* fwd = forwardSteps(j);
         const qint32 yLo = j == 0 ? 0 : at2[std::size_t(j) - 1] + 1;
         const qint32 yHi = j < m1 ? at2[std::size_t(j)] : m;
         // Cell i is on a shortest path when F(i) - B(i) = common - backTotal, F and B counting the steps
@@ -297,7 +327,7 @@ bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
         for (std::size_t w = 0; w < words; ++w) {
             const quint64 f = fwd[w];
             const quint64 r = back[w];
-            if (gap + std::popcount(f & ~r) >= target) {
+            if (gap + bitCount(f & ~r) >= target) {
                 qint32 cellForward = forward;
                 qint32 cellGap = gap;
                 const qint32 cells = std::min<qint32>(64, n1 - qint32(w * 64));
@@ -309,8 +339,8 @@ bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
                     cellGap += fq - qint32((r >> q) & 1);
                 }
             }
-            forward += std::popcount(f);
-            gap += std::popcount(f) - std::popcount(r);
+            forward += bitCount(f);
+            gap += bitCount(f) - bitCount(r);
         }
         if (gap == target)
             visit(n1, forward, yLo, yHi);
