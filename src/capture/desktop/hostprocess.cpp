@@ -221,22 +221,4 @@ std::optional<qint64> answerTreeViewMessage(const WindowMessage& message, Simula
     return 1;
 }
 
-QByteArray cutUtf8(const QString& text, qsizetype maxBytes) {
-    QByteArray bytes = text.toUtf8();
-    if (maxBytes <= 0)
-        return {};
-    bytes.truncate(qsizetype(
-        wire::utf8CutSize(std::string_view(bytes.constData(), size_t(bytes.size())), size_t(maxBytes))));
-    return bytes;
-}
-
-qint64 copyToLocalBuffer(const QByteArray& text, std::span<char> buffer) {
-    if (buffer.empty())
-        return 0;
-    const auto n = std::min<size_t>(size_t(text.size()), buffer.size() - 1);
-    std::copy_n(text.constData(), n, buffer.data());
-    buffer[n] = '\0';
-    return qint64(n);
-}
-
 } // namespace sv::capture
