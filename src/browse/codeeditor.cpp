@@ -1,5 +1,6 @@
 #include "browse/codeeditor.h"
 
+#include "browse/tables/tablecolors.h"
 #include "highlight/lazyhighlight.h"
 
 #include <QPainter>
@@ -212,7 +213,8 @@ void CodeEditor::paintEvent(QPaintEvent* event) {
         while (block.isValid() && geometry.top() <= event->rect().bottom()) {
             const auto color = m_rowColors.constFind(block.blockNumber());
             if (color != m_rowColors.constEnd())
-                painter.fillRect(QRectF(0, geometry.top(), viewport()->width(), geometry.height()), *color);
+                painter.fillRect(QRectF(0, geometry.top(), viewport()->width(), geometry.height()),
+                                 tintOnBase(*color, palette().color(QPalette::Base)));
             block = block.next();
             geometry.translate(0, geometry.height());
             if (block.isValid())
@@ -242,8 +244,11 @@ int CodeEditor::topRow() const {
 }
 
 void CodeEditor::setEditorBackground(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
+    QPalette p; // no role set: every colour comes from the parent
+    if (color.isValid()) {
+        p.setColor(QPalette::Base, color);
+        p.setColor(QPalette::Text, color.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black));
+    }
     setPalette(p);
 }
 

@@ -44,11 +44,14 @@ public:
     static constexpr qsizetype kLongestWholeLine = 10000;
     static constexpr qsizetype kShownRowLength = 500;
 
-    // Row backgrounds (0-based rows); rows not listed keep the editor's background.
+    // Row backgrounds (0-based rows); rows not listed keep the editor's background. On a dark base a light
+    // row colour is mixed into the base, so the light text stays readable.
     void setRowColors(const QHash<int, QColor>& colors);
     void setTopRow(int row);
     [[nodiscard]] int topRow() const;
 
+    // A chosen background, with black or white text, whichever reads on it; an invalid colour leaves
+    // the editor in the palette's own base and text colours, so it follows a dark desktop.
     void setEditorBackground(const QColor& color);
     void setEditorFont(const QString& family, int pointSize);
 

@@ -89,7 +89,10 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
         if (text == QLatin1String("N/A") || text == QLatin1String("INF"))
             return QColor(128, 128, 128);
         if (m_colored.contains(node.cells[0].toCaseFolded()))
-            return text.contains(QLatin1Char('-')) ? m_settings.fontNegative : m_settings.fontPositive;
+            if (const QColor& color =
+                    text.contains(QLatin1Char('-')) ? m_settings.fontNegative : m_settings.fontPositive;
+                color.isValid())
+                return color;
         return {};
     default:
         return {};

@@ -16,6 +16,7 @@ struct TPerfNode {
     std::array<QString, kColumns> cells;
 };
 
+// An invalid colour is not chosen: those figures keep the palette's text colour.
 struct PerfSettings {
     QColor fontPositive = Qt::black;
     QColor fontNegative = Qt::black;

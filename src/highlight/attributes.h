@@ -60,7 +60,7 @@ struct Attribute {
 
 // The values of one highlighting option group (colour key plus bold/italic/underline keys).
 struct AttributeSettings {
-    Rgb foreground;
+    std::optional<Rgb> foreground = Rgb{}; // empty: the editor's own text colour
     FontStyle style;
 };
 

@@ -264,13 +264,10 @@ void TFormMain::createComparisonPage() {
 }
 
 void TFormMain::createExport() {
-    ExportSources sources{m_browser,
-                          m_scriptNote,
-                          m_treeTrades,
-                          m_profitPage,
-                          m_highlight,
+    ExportSources sources{m_browser, m_scriptNote, m_treeTrades, m_profitPage, m_highlight,
                           [this] { return m_layout->currentPage(); },
-                          [this] { return scriptEditorSettings(m_options).background; }};
+                          // The editor's own base when no background is chosen.
+                          [this] { return m_scriptNote->editScript()->palette().color(QPalette::Base); }};
     m_export = new ExportBindings(m_actions, std::move(sources), this);
     connect(m_layout, &MainWindowLayout::pageSelected, m_export, &ExportBindings::pageSelected);
     m_export->pageSelected(m_layout->currentPage());

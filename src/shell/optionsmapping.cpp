@@ -6,6 +6,24 @@ namespace sv::shell {
 
 using options::toQColor;
 
+namespace {
+
+// A colour left at its built-in default keeps the default's meaning where the view has one of its
+// own: black text is the view's text colour, a white background the view's base, the pale row tints
+// the view's tints, so all of them follow a dark desktop palette. Any other value is the user's
+// choice and is kept as it is.
+QColor chosenColor(options::ColorValue value, options::ColorValue builtIn) {
+    return value == builtIn ? QColor() : toQColor(value);
+}
+
+std::optional<highlight::Rgb> chosenTextColor(options::ColorValue value, options::ColorValue builtIn) {
+    if (value == builtIn && builtIn == 0)
+        return std::nullopt;
+    return highlight::Rgb::fromColorRef(value);
+}
+
+} // namespace
+
 browse::TableGridSettings gridSettings(const options::Options& options, options::GridView view) {
     const options::GridOptions g = options::gridOptions(options, view);
     return {g.horizontalLines, g.verticalLines, g.dotted ? 1 : 0, g.rowHeight, g.boldHeader, g.banded};
@@ -24,14 +42,17 @@ browse::ReportTreeSettings reportTreeSettings(const options::Options& options, c
 }
 
 browse::PerfSettings performanceSettings(const options::Options& options) {
-    return {toQColor(options.clrTreePerfFontPos), toQColor(options.clrTreePerfFontNeg)};
+    static const options::Options builtIn = options::defaultOptions();
+    return {chosenColor(options.clrTreePerfFontPos, builtIn.clrTreePerfFontPos),
+            chosenColor(options.clrTreePerfFontNeg, builtIn.clrTreePerfFontNeg)};
 }
 
 browse::TradesViewSettings tradesSettings(const options::Options& options) {
-    return {toQColor(options.clrTreeTradesFontPos),
-            toQColor(options.clrTreeTradesFontNeg),
-            toQColor(options.clrTreeTradesBackPos),
-            toQColor(options.clrTreeTradesBackNeg),
+    static const options::Options builtIn = options::defaultOptions();
+    return {chosenColor(options.clrTreeTradesFontPos, builtIn.clrTreeTradesFontPos),
+            chosenColor(options.clrTreeTradesFontNeg, builtIn.clrTreeTradesFontNeg),
+            chosenColor(options.clrTreeTradesBackPos, builtIn.clrTreeTradesBackPos),
+            chosenColor(options.clrTreeTradesBackNeg, builtIn.clrTreeTradesBackNeg),
             options.frtTreeTradesFloat,
             options.frtTreeTradesPct,
             gridSettings(options, options::GridView::Trades)};
@@ -49,10 +70,12 @@ browse::EquityViewSettings equityTableSettings(const options::Options& options) 
 }
 
 highlight::HighlightStyle highlightStyle(const options::Options& options) {
+    static const options::Options builtIn = options::defaultOptions();
     auto style = [&](options::HighlightGroup group) {
         const options::TextStyleOptions o = options::highlightStyle(options, group);
-        return highlight::AttributeSettings{highlight::Rgb::fromColorRef(o.color),
-                                            {o.bold, o.italic, o.underline}};
+        return highlight::AttributeSettings{
+            chosenTextColor(o.color, options::highlightStyle(builtIn, group).color),
+            {o.bold, o.italic, o.underline}};
     };
     using G = options::HighlightGroup;
     return {style(G::Identifier), style(G::WLFunction), style(G::Keywords),
@@ -61,13 +84,16 @@ highlight::HighlightStyle highlightStyle(const options::Options& options) {
 }
 
 ScriptEditorSettings scriptEditorSettings(const options::Options& options) {
-    return {options.strScriptFontName, options.intScriptFontSize, toQColor(options.clrScriptBackGround)};
+    static const options::Options builtIn = options::defaultOptions();
+    return {options.strScriptFontName, options.intScriptFontSize,
+            chosenColor(options.clrScriptBackGround, builtIn.clrScriptBackGround)};
 }
 
 compare::ComparisonStyle comparisonStyle(const options::Options& options) {
+    static const options::Options builtIn = options::defaultOptions();
     return {options.strScriptFontName,
             options.intScriptFontSize,
-            toQColor(options.clrScriptBackGround),
+            chosenColor(options.clrScriptBackGround, builtIn.clrScriptBackGround),
             toQColor(options.clrCompareAdded),
             toQColor(options.clrCompareModify),
             toQColor(options.clrCompareDeleted)};

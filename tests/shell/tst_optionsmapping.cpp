@@ -80,6 +80,28 @@ private Q_SLOTS:
         QVERIFY(check(options));
     }
 
+    // Colours at their built-in defaults are not chosen: the views draw them from the palette, so a
+    // dark desktop gives dark editors and tables. The chart's series colours are always kept.
+    void defaultColoursFollowThePalette() {
+        const Options o = options::defaultOptions();
+        QVERIFY(!scriptEditorSettings(o).background.isValid());
+        QVERIFY(!comparisonStyle(o).background.isValid());
+        QVERIFY(!performanceSettings(o).fontPositive.isValid());
+        QVERIFY(!tradesSettings(o).backPos.isValid());
+        QVERIFY(!tradesSettings(o).fontNeg.isValid());
+        QVERIFY(!highlightStyle(o).identifier.foreground.has_value()); // black: the editor's text colour
+        QCOMPARE(highlightStyle(o).comment.foreground,
+                 std::optional(highlight::Rgb::fromColorRef(o.clrCommentColor)));
+        QVERIFY(comparisonStyle(o).added.isValid());
+        QVERIFY(chartSettings(o).equityPos.isValid());
+
+        Options chosen = o;
+        chosen.clrScriptBackGround = 0x000000;
+        chosen.clrIdentifierColor = 0x0000FF;
+        QCOMPARE(scriptEditorSettings(chosen).background, QColor(Qt::black));
+        QCOMPARE(highlightStyle(chosen).identifier.foreground, std::optional(highlight::Rgb{255, 0, 0}));
+    }
+
     void decimalSeparatorComesFromTheLocale() {
         FormatSnapshot format;
         format.decimalSeparator = QStringLiteral(",");

@@ -1,5 +1,7 @@
 #include "browse/trades/tradesmodel.h"
 
+#include "browse/tables/tablecolors.h"
+
 #include <QList>
 
 #include <array>
@@ -153,7 +155,17 @@ QColor TradesModel::cellColor(int row, int column) const {
 QColor TradesModel::rowColor(int row) const {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
-    return m_rows[size_t(row)].netProfit >= 0 ? m_settings.backPos : m_settings.backNeg;
+    const bool negative = m_rows[size_t(row)].netProfit < 0;
+    const QColor& chosen = negative ? m_settings.backNeg : m_settings.backPos;
+    return chosen.isValid() ? chosen : signTint(negative, m_base);
+}
+
+void TradesModel::setBaseColor(const QColor& base) {
+    if (base == m_base)
+        return;
+    m_base = base;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kTradeColumnCount - 1), {Qt::BackgroundRole});
 }
 
 QVariant TradesModel::data(const QModelIndex& index, int role) const {
@@ -166,7 +178,9 @@ QVariant TradesModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return cellText(row, column);
     case Qt::ForegroundRole:
-        return isSignedColumn(column) ? QVariant(cellColor(row, column)) : QVariant();
+        if (const QColor color = cellColor(row, column); color.isValid())
+            return color;
+        return {};
     case Qt::BackgroundRole:
         return rowColor(row);
     case Qt::TextAlignmentRole:

@@ -37,6 +37,8 @@ enum class TradeColumn : int {
 inline constexpr int kTradeColumnCount = 16;
 
 // Display settings of the trades table, mapped from the "TradesPage" options by the main window.
+// An invalid colour is not chosen: the text keeps the palette's colour, the rows a tint that reads on
+// the palette's base.
 struct TradesViewSettings {
     QColor fontPos{0, 128, 0};     // signed figures of 0 or more
     QColor fontNeg{192, 0, 0};     // signed figures below 0
@@ -61,6 +63,8 @@ public:
     void clear();
 
     void applySettings(const TradesViewSettings& settings);
+    // The table's base colour, which built-in row tints are made for.
+    void setBaseColor(const QColor& base);
     [[nodiscard]] const TradesViewSettings& settings() const { return m_settings; }
     // Date and decimal-separator conventions; the system locale unless set.
     void setLocale(const QLocale& locale);
@@ -89,6 +93,7 @@ protected:
 private:
     std::vector<TTradeNode> m_rows;
     TradesViewSettings m_settings;
+    QColor m_base = Qt::white;
     DateTimeTexts m_texts;
 };
 

@@ -1,5 +1,6 @@
 #include "browse/trades/tradespage.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 namespace sv::browse {
@@ -12,6 +13,13 @@ TradesPage::TradesPage(QWidget* parent) : ReportTableView(parent), m_model(new T
     for (int c = 0; c < kTradeColumnCount; ++c)
         header()->resizeSection(c, widths[c]);
     apply(m_model->settings());
+    m_model->setBaseColor(palette().color(QPalette::Base));
+}
+
+void TradesPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        m_model->setBaseColor(palette().color(QPalette::Base));
+    ReportTableView::changeEvent(event);
 }
 
 void TradesPage::setTrades(const QByteArray& tradesBlob) {

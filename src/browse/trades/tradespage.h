@@ -27,6 +27,9 @@ public:
     void loadPart(ReportPart part, const LoadedReport& report) override;
     void clearPage(ClearKind kind) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     TradesModel* m_model;
 };
