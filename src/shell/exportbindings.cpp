@@ -40,6 +40,12 @@ constexpr FormatCommand kTreeFormats[] = {
     {Command::AExportPopup_doc, ExportFormat::Word},
 };
 
+// The title of a table of the shown report, as its exports carry it.
+QString reportTitle(browse::ReportBrowser& browser, const QString& table) {
+    return exporting::reportTableTitle(exporting::reportName(browser.treeModel(), browser.CurrentReportId),
+                                       table);
+}
+
 } // namespace
 
 ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources, QWidget* window)
@@ -56,7 +62,10 @@ ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources,
         wire(entry.command, [this, format = entry.format] {
             m_commands->exportTable(exporting::ReportTreeRows(m_sources.browser->treeModel()), format);
         });
-    wire(Command::AExport_Bmp, [this] { m_commands->exportChart(m_sources.profit->chart()->toImage()); });
+    wire(Command::AExport_Bmp, [this] {
+        m_commands->exportChart(m_sources.profit->chart()->toImage(),
+                                reportTitle(*m_sources.browser, QStringLiteral("Chart")));
+    });
     wire(Command::AEditor_Txt, [this] { exportEditor(DocumentFormat::Text); });
     wire(Command::AEditor_Rtf, [this] { exportEditor(DocumentFormat::Rtf); });
     wire(Command::AEditor_Html, [this] { exportEditor(DocumentFormat::Html); });
@@ -124,19 +133,29 @@ void ExportBindings::exportPage(ExportFormat format) {
     }
     switch (page) {
     case browse::Page::Trades:
-        m_commands->exportTable(exporting::TradesRows(*m_sources.trades->tradesModel()), format);
+        m_commands->exportTable(
+            exporting::TradesRows(*m_sources.trades->tradesModel(),
+                                  reportTitle(*m_sources.browser, QStringLiteral("Trades"))),
+            format);
         break;
     case browse::Page::Profit:
         if (const browse::FigureTableModel* statistics = m_sources.profit->statisticsView()->currentModel();
             statistics && m_sources.profit->isShowingStatistics()) {
-            m_commands->exportTable(exporting::ItemModelRows(*statistics, statistics->title()), format);
+            m_commands->exportTable(
+                exporting::ItemModelRows(*statistics, reportTitle(*m_sources.browser, statistics->title())),
+                format);
             break;
         }
-        m_commands->exportTable(exporting::EquityRows(*m_sources.profit->treeEquity()->equityModel()),
-                                format);
+        m_commands->exportTable(
+            exporting::EquityRows(*m_sources.profit->treeEquity()->equityModel(),
+                                  reportTitle(*m_sources.browser, QStringLiteral("Equity"))),
+            format);
         break;
     default:
-        m_commands->exportTable(exporting::PerfRows(m_sources.browser->perfModel()), format);
+        m_commands->exportTable(
+            exporting::PerfRows(m_sources.browser->perfModel(),
+                                reportTitle(*m_sources.browser, QStringLiteral("Performance"))),
+            format);
         break;
     }
 }
