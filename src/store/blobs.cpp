@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace sv::store {
 
@@ -161,13 +162,15 @@ template struct ShortText<20>;
 
 namespace {
 
+// Each record's layout is written once, as a list of fields at their byte offsets, and walked by the
+// writer to encode a record and by the reader to decode one.
 class Writer {
 public:
     explicit Writer(char* record) : m_p(record) {}
-    void i32(qsizetype at, std::int32_t v) { qToLittleEndian(v, m_p + at); }
-    void f32(qsizetype at, float v) { qToLittleEndian(v, m_p + at); }
-    void f64(qsizetype at, double v) { qToLittleEndian(v, m_p + at); }
-    template <int N> void text(qsizetype at, const ShortText<N>& t) {
+    void field(qsizetype at, std::int32_t v) { qToLittleEndian(v, m_p + at); }
+    void field(qsizetype at, float v) { qToLittleEndian(v, m_p + at); }
+    void field(qsizetype at, double v) { qToLittleEndian(v, m_p + at); }
+    template <int N> void field(qsizetype at, const ShortText<N>& t) {
         m_p[at] = char(std::min<int>(t.length, N));
         std::memcpy(m_p + at + 1, t.bytes.data(), N);
     }
@@ -179,11 +182,10 @@ private:
 class Reader {
 public:
     explicit Reader(const char* record) : m_p(record) {}
-    [[nodiscard]] const char* data() const { return m_p; }
-    [[nodiscard]] std::int32_t i32(qsizetype at) const { return qFromLittleEndian<std::int32_t>(m_p + at); }
-    [[nodiscard]] float f32(qsizetype at) const { return qFromLittleEndian<float>(m_p + at); }
-    [[nodiscard]] double f64(qsizetype at) const { return qFromLittleEndian<double>(m_p + at); }
-    template <int N> void text(qsizetype at, ShortText<N>& t) const {
+    template <typename T> void field(qsizetype at, T& v) const requires std::is_arithmetic_v<T> {
+        v = qFromLittleEndian<T>(m_p + at);
+    }
+    template <int N> void field(qsizetype at, ShortText<N>& t) const {
         // A damaged length byte is clamped to the field's capacity.
         t.length = std::uint8_t(std::min<int>(static_cast<unsigned char>(m_p[at]), N));
         std::memcpy(t.bytes.data(), m_p + at + 1, N);
@@ -193,126 +195,108 @@ private:
     const char* m_p;
 };
 
-template <typename Record, qsizetype Size, typename Encode>
-QByteArray encodeRecords(const QList<Record>& records, Encode encode) {
+template <typename Fields, typename Record> void tradeFields(Fields& f, Record& t) {
+    f.field(0, t.position);
+    f.field(6, t.symbol);
+    f.field(28, t.shares);
+    f.field(32, t.entryDate);
+    f.field(40, t.entryPrice);
+    f.field(48, t.exitDate);
+    f.field(56, t.exitPrice);
+    f.field(60, t.changePct);
+    f.field(64, t.netProfit);
+    f.field(68, t.barsHeld);
+    f.field(72, t.profitPerBar);
+    f.field(76, t.entrySignal);
+    f.field(97, t.exitSignal);
+    f.field(120, t.cumProfit);
+    f.field(124, t.maePct);
+    f.field(128, t.mfePct);
+}
+
+template <typename Fields, typename Record> void chartScriptEquityFields(Fields& f, Record& b) {
+    f.field(0, b.date);
+    f.field(8, b.profit);
+    f.field(12, b.cash);
+    f.field(16, b.close);
+}
+
+template <typename Fields, typename Record> void simulatorEquityFields(Fields& f, Record& b) {
+    f.field(0, b.date);
+    f.field(8, b.longEquity);
+    f.field(12, b.shortEquity);
+    f.field(16, b.cash);
+    f.field(20, b.buyAndHold);
+    f.field(24, b.profit);
+}
+
+template <typename Record, qsizetype Size, typename Layout>
+QByteArray encodeRecords(const QList<Record>& records, Layout layout) {
     QByteArray blob(records.size() * Size, '\0');
     for (qsizetype i = 0; i < records.size(); ++i) {
         Writer w(blob.data() + i * Size);
-        encode(w, records[i]);
+        layout(w, records[i]);
     }
     return blob;
 }
 
-template <typename Record, qsizetype Size, typename Decode>
-QList<Record> decodeRecords(const QByteArray& blob, Decode decode) {
+template <typename Record, typename Layout> Record readRecord(const char* bytes, Layout layout) {
+    const Reader r(bytes);
+    Record record;
+    layout(r, record);
+    return record;
+}
+
+template <typename Record, qsizetype Size, typename Layout>
+QList<Record> decodeRecords(const QByteArray& blob, Layout layout) {
     const qint64 count = recordCount(blob.size(), Size);
     QList<Record> records(count);
     for (qint64 i = 0; i < count; ++i)
-        decode(Reader(blob.constData() + i * Size), records[i]);
+        records[i] = readRecord<Record>(blob.constData() + i * Size, layout);
     return records;
 }
 
-void encodeTrade(Writer& w, const TTradeRecord& t) {
-    w.text(0, t.position);
-    w.text(6, t.symbol);
-    w.i32(28, t.shares);
-    w.f64(32, t.entryDate);
-    w.f32(40, t.entryPrice);
-    w.f64(48, t.exitDate);
-    w.f32(56, t.exitPrice);
-    w.f32(60, t.changePct);
-    w.f32(64, t.netProfit);
-    w.i32(68, t.barsHeld);
-    w.f32(72, t.profitPerBar);
-    w.text(76, t.entrySignal);
-    w.text(97, t.exitSignal);
-    w.f32(120, t.cumProfit);
-    w.f32(124, t.maePct);
-    w.f32(128, t.mfePct);
-}
-
-void decodeTrade(const Reader& r, TTradeRecord& t) {
-    r.text(0, t.position);
-    r.text(6, t.symbol);
-    t.shares = r.i32(28);
-    t.entryDate = r.f64(32);
-    t.entryPrice = r.f32(40);
-    t.exitDate = r.f64(48);
-    t.exitPrice = r.f32(56);
-    t.changePct = r.f32(60);
-    t.netProfit = r.f32(64);
-    t.barsHeld = r.i32(68);
-    t.profitPerBar = r.f32(72);
-    r.text(76, t.entrySignal);
-    r.text(97, t.exitSignal);
-    t.cumProfit = r.f32(120);
-    t.maePct = r.f32(124);
-    t.mfePct = r.f32(128);
-}
+// The layouts as callables for the templates above, for writing and reading alike.
+const auto kTradeLayout = [](auto& fields, auto& record) { tradeFields(fields, record); };
+const auto kChartScriptEquityLayout = [](auto& fields, auto& record) {
+    chartScriptEquityFields(fields, record);
+};
+const auto kSimulatorEquityLayout = [](auto& fields, auto& record) { simulatorEquityFields(fields, record); };
 
 } // namespace
 
 QByteArray encodeTrades(const QList<TTradeRecord>& trades) {
-    return encodeRecords<TTradeRecord, kTradeRecordSize>(trades, encodeTrade);
+    return encodeRecords<TTradeRecord, kTradeRecordSize>(trades, kTradeLayout);
 }
 
 QList<TTradeRecord> decodeTrades(const QByteArray& blob) {
-    return decodeRecords<TTradeRecord, kTradeRecordSize>(blob, decodeTrade);
+    return decodeRecords<TTradeRecord, kTradeRecordSize>(blob, kTradeLayout);
 }
 
 QByteArray encodeChartScriptEquity(const QList<TChartScriptEquityRecord>& bars) {
-    return encodeRecords<TChartScriptEquityRecord, kChartScriptEquityRecordSize>(
-        bars, [](Writer& w, const TChartScriptEquityRecord& b) {
-            w.f64(0, b.date);
-            w.f32(8, b.profit);
-            w.f32(12, b.cash);
-            w.f32(16, b.close);
-        });
+    return encodeRecords<TChartScriptEquityRecord, kChartScriptEquityRecordSize>(bars,
+                                                                                 kChartScriptEquityLayout);
 }
 
 TChartScriptEquityRecord readChartScriptEquityRecord(const char* bytes) {
-    const Reader r(bytes);
-    TChartScriptEquityRecord b;
-    b.date = r.f64(0);
-    b.profit = r.f32(8);
-    b.cash = r.f32(12);
-    b.close = r.f32(16);
-    return b;
+    return readRecord<TChartScriptEquityRecord>(bytes, kChartScriptEquityLayout);
 }
 
 QList<TChartScriptEquityRecord> decodeChartScriptEquity(const QByteArray& blob) {
-    return decodeRecords<TChartScriptEquityRecord, kChartScriptEquityRecordSize>(
-        blob,
-        [](const Reader& r, TChartScriptEquityRecord& b) { b = readChartScriptEquityRecord(r.data()); });
+    return decodeRecords<TChartScriptEquityRecord, kChartScriptEquityRecordSize>(blob,
+                                                                                 kChartScriptEquityLayout);
 }
 
 QByteArray encodeSimulatorEquity(const QList<TSimulatorEquityRecord>& bars) {
-    return encodeRecords<TSimulatorEquityRecord, kSimulatorEquityRecordSize>(
-        bars, [](Writer& w, const TSimulatorEquityRecord& b) {
-            w.f64(0, b.date);
-            w.f32(8, b.longEquity);
-            w.f32(12, b.shortEquity);
-            w.f32(16, b.cash);
-            w.f32(20, b.buyAndHold);
-            w.f32(24, b.profit);
-        });
+    return encodeRecords<TSimulatorEquityRecord, kSimulatorEquityRecordSize>(bars, kSimulatorEquityLayout);
 }
 
 TSimulatorEquityRecord readSimulatorEquityRecord(const char* bytes) {
-    const Reader r(bytes);
-    TSimulatorEquityRecord b;
-    b.date = r.f64(0);
-    b.longEquity = r.f32(8);
-    b.shortEquity = r.f32(12);
-    b.cash = r.f32(16);
-    b.buyAndHold = r.f32(20);
-    b.profit = r.f32(24);
-    return b;
+    return readRecord<TSimulatorEquityRecord>(bytes, kSimulatorEquityLayout);
 }
 
 QList<TSimulatorEquityRecord> decodeSimulatorEquity(const QByteArray& blob) {
-    return decodeRecords<TSimulatorEquityRecord, kSimulatorEquityRecordSize>(
-        blob, [](const Reader& r, TSimulatorEquityRecord& b) { b = readSimulatorEquityRecord(r.data()); });
+    return decodeRecords<TSimulatorEquityRecord, kSimulatorEquityRecordSize>(blob, kSimulatorEquityLayout);
 }
 
 bool isSimulatorKind(const QVariant& un1) {
