@@ -14,11 +14,11 @@ QString widestFigure(store::MetricFormat format, const browse::ReportTreeSetting
     case store::MetricFormat::Count:
         return browse::figureText(-888888, format, settings);
     case store::MetricFormat::Percent:
-        return browse::figureText(-888888.8, format, settings);
+        return browse::figureText(-88888.8, format, settings);
     case store::MetricFormat::Float:
         break;
     }
-    return browse::figureText(-8888888.8, format, settings);
+    return browse::figureText(-888888.8, format, settings);
 }
 
 int cellWidthFor(const QTreeView& view, const QString& text) {

@@ -12,8 +12,8 @@ struct ReportTreeSettings;
 
 namespace sv::shell {
 
-// The widest figure a column of `format` is made to show: a sign, seven whole digits for values
-// (six for percentages and counts) and the format's decimals.
+// The widest figure a column of `format` is made to show: a sign, six whole digits (an account of
+// 100000 and more; five for percentages) and the format's decimals.
 [[nodiscard]] QString widestFigure(store::MetricFormat format, const browse::ReportTreeSettings& settings);
 
 // The least width of a cell of `view` that shows `text` without cutting it: the text in the view's

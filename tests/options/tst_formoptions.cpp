@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -372,6 +374,63 @@ private Q_SLOTS:
         edit.setKeySequence(QKeySequence(QStringLiteral("Ctrl+K, Ctrl+L")));
         QCOMPARE(edit.keySequence().count(), 1);
         QCOMPARE(edit.shortcut(), Shortcut(0x404B));
+    }
+
+    // At the size it opens with, in any font, every page shows each of its controls whole, none over
+    // another.
+    void everyPageShowsItsControlsWhole_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("8 pt") << 8;
+        QTest::newRow("12 pt") << 12;
+        QTest::newRow("18 pt") << 18;
+    }
+    void everyPageShowsItsControlsWhole() {
+        QFETCH(int, points);
+        auto form = dialog();
+        QFont font = form->font();
+        font.setPointSize(points);
+        form->setFont(font);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* pages = control<QStackedWidget>(*form, "PageList");
+        for (int node = 0; node < TFormOptions::pageCount; ++node) {
+            form->selectPage(node);
+            QCoreApplication::processEvents();
+            QWidget* page = pages->currentWidget();
+            const auto isControl = [](const QWidget* widget) {
+                return qobject_cast<const QAbstractButton*>(widget) ||
+                       qobject_cast<const QComboBox*>(widget) ||
+                       qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLabel*>(widget) ||
+                       qobject_cast<const QKeySequenceEdit*>(widget) ||
+                       qobject_cast<const QPlainTextEdit*>(widget);
+            };
+            // The parts inside a control (the key field's line, its clear button) are the control's.
+            const auto insideControl = [&](const QWidget* widget) {
+                for (const QWidget* parent = widget->parentWidget(); parent && parent != page;
+                     parent = parent->parentWidget())
+                    if (isControl(parent))
+                        return true;
+                return false;
+            };
+            QList<QWidget*> controls;
+            for (QWidget* widget : page->findChildren<QWidget*>())
+                if (isControl(widget) && widget->isVisible() && !insideControl(widget))
+                    controls << widget;
+            const QRect shown = page->rect();
+            for (QWidget* widget : controls) {
+                const QRect bounds(widget->mapTo(page, QPoint(0, 0)), widget->size());
+                const QString where = QStringLiteral("page %1, %2").arg(node).arg(widget->objectName());
+                QVERIFY2(shown.contains(bounds), qPrintable(where));
+                QVERIFY2(widget->width() >= widget->minimumSizeHint().width() &&
+                             widget->height() >= widget->minimumSizeHint().height(),
+                         qPrintable(where));
+                for (QWidget* other : controls) {
+                    const QRect otherBounds(other->mapTo(page, QPoint(0, 0)), other->size());
+                    QVERIFY2(other == widget || !bounds.intersects(otherBounds),
+                             qPrintable(where + QStringLiteral(" over ") + other->objectName()));
+                }
+            }
+        }
     }
 };
 
