@@ -1,4 +1,4 @@
-#include "capture/desktop/datepicture.h"
+#include "wire/datepicture.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "bridgeserver.h"
 
-#include "capture/desktop/wirecodec.h"
 #include "tokenfile.h"
+#include "wire/wirecodec.h"
 
 #include <ws2tcpip.h>
 

@@ -1,8 +1,8 @@
 #include "servedprogram.h"
 
-#include "capture/desktop/datepicture.h"
-#include "capture/desktop/wirecodec.h"
 #include "text.h"
+#include "wire/datepicture.h"
+#include "wire/wirecodec.h"
 
 #include <commctrl.h>
 

@@ -1,6 +1,6 @@
 #include "text.h"
 
-#include "capture/desktop/wirecodec.h"
+#include "wire/wirecodec.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "localeformat.h"
 
-#include "capture/desktop/datepicture.h"
 #include "wintext.h"
+#include "wire/datepicture.h"
 
 #include <iterator>
 

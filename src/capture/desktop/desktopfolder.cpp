@@ -1,6 +1,6 @@
 #include "capture/desktop/desktopfolder.h"
 
-#include "capture/desktop/wirecodec.h"
+#include "wire/wirecodec.h"
 
 #include <QDir>
 #include <QFile>

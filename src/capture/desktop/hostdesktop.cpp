@@ -1,6 +1,6 @@
 #include "capture/desktop/hostdesktop.h"
 
-#include "capture/desktop/wirecodec.h"
+#include "wire/wirecodec.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

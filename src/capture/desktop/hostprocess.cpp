@@ -1,7 +1,6 @@
 #include "capture/desktop/hostprocess.h"
 
 #include "capture/desktop/hostmessages.h"
-#include "capture/desktop/wirecodec.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "capture/desktop/simulatedmemory.h"
 
 #include "capture/desktop/hostmessages.h"
-#include "capture/desktop/wirecodec.h"
+#include "wire/wirecodec.h"
 
 #include <cstring>
 

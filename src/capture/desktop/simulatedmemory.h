@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/desktop/wirecodec.h"
+#include "wire/wirecodec.h"
 
 #include <QByteArray>
 #include <QtGlobal>
