@@ -10,11 +10,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
-#include <algorithm>
-
 namespace sv::browse {
 
-ScriptNotePage::ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
+ScriptNotePage::ScriptNotePage(CodeEditor* editScript, NoteEditor* editNote, EditorActions actions,
                                QObject* parent)
     : QObject(parent), m_editScript(editScript), m_editNote(editNote), m_actions(actions),
       m_popup(new QMenu) {
@@ -74,6 +72,8 @@ void ScriptNotePage::showPopup(QPlainTextEdit* editor, const QPoint& pos) {
 QStringList ScriptNotePage::editorLines(const QPlainTextEdit* editor) {
     if (const auto* code = qobject_cast<const CodeEditor*>(editor))
         return code->lines();
+    if (const auto* note = qobject_cast<const NoteEditor*>(editor))
+        return note->lines();
     return textLines(editor->toPlainText());
 }
 
@@ -92,13 +92,7 @@ void ScriptNotePage::loadScript(const QByteArray& scriptBlob) {
 
 void ScriptNotePage::loadNote(const QByteArray& noteBlob) {
     m_loadedNote = noteBlob;
-    const QStringList lines = store::decodeTextBlob(noteBlob);
-    // Qt breaks a very long line without blanks in quadratic time; such a note is shown unwrapped.
-    constexpr qsizetype longestWrappedLine = 10000;
-    const bool hasLongLine = std::any_of(
-        lines.begin(), lines.end(), [](const QString& line) { return line.size() > longestWrappedLine; });
-    m_editNote->setLineWrapMode(hasLongLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    m_editNote->setPlainText(lines.join(QLatin1Char('\n')));
+    m_editNote->setLines(store::decodeTextBlob(noteBlob));
     m_editNote->document()->setModified(false);
 }
 
@@ -130,8 +124,7 @@ void ScriptNotePage::SaveReportEdits(const store::DatabaseFolder& database, cons
         return;
     store::FieldValues values;
     store::FieldValues loaded;
-    const QByteArray note =
-        noteModified ? store::encodeNoteBlob(textLines(m_editNote->toPlainText())) : QByteArray();
+    const QByteArray note = noteModified ? store::encodeNoteBlob(m_editNote->lines()) : QByteArray();
     const QByteArray script = scriptModified ? store::encodeTextBlob(m_editScript->lines()) : QByteArray();
     if (noteModified) {
         values.append({QStringLiteral("NoteBlob"), note});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/codeeditor.h"
+#include "browse/noteeditor.h"
 #include "browse/reportpage.h"
 
 #include <QObject>
@@ -34,11 +35,11 @@ class ScriptNotePage : public QObject, public ReportPage {
     Q_OBJECT
 
 public:
-    ScriptNotePage(CodeEditor* editScript, QPlainTextEdit* editNote, EditorActions actions,
+    ScriptNotePage(CodeEditor* editScript, NoteEditor* editNote, EditorActions actions,
                    QObject* parent = nullptr);
 
     [[nodiscard]] CodeEditor* editScript() const { return m_editScript; }
-    [[nodiscard]] QPlainTextEdit* editNote() const { return m_editNote; }
+    [[nodiscard]] NoteEditor* editNote() const { return m_editNote; }
 
     void loadScript(const QByteArray& scriptBlob);
     void loadNote(const QByteArray& noteBlob);
@@ -74,14 +75,15 @@ public:
 
     // The whole text of an editor, every line followed by CR LF.
     [[nodiscard]] static QString clipboardText(const QPlainTextEdit* editor);
-    // The lines of an editor's text; a script editor's as they were set, also when it shows them cut.
+    // The lines of an editor's text; a script editor's as they were set, also when it shows them cut,
+    // and the note's as it holds them, also where a line goes on over several rows.
     [[nodiscard]] static QStringList editorLines(const QPlainTextEdit* editor);
 
 private:
     void showPopup(QPlainTextEdit* editor, const QPoint& pos);
 
     QPointer<CodeEditor> m_editScript;
-    QPointer<QPlainTextEdit> m_editNote;
+    QPointer<NoteEditor> m_editNote;
     EditorActions m_actions;
     QMenu* m_popup;
     QPointer<QPlainTextEdit> m_popupTarget;

@@ -165,7 +165,7 @@ void ExportBindings::exportEditor(DocumentFormat format) {
     if (!editor)
         return;
     if (editor == m_sources.scriptNote->editNote()) {
-        m_commands->exportText(browse::textLines(editor->toPlainText()));
+        m_commands->exportText(browse::ScriptNotePage::editorLines(editor));
         return;
     }
     exportScript(browse::ScriptNotePage::editorLines(editor), format);

@@ -1,5 +1,6 @@
 #include "shell/mainwindowlayout.h"
 
+#include "browse/noteeditor.h"
 #include "shell/floatingwindow.h"
 
 #include <QComboBox>
@@ -8,7 +9,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -205,7 +205,7 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     auto* noteTabs = new QTabBar(m_panelNote);
     noteTabs->addTab(QStringLiteral("  Note  "));
     noteTabs->setAccessibleName(QStringLiteral("Note pages"));
-    m_editNote = new QPlainTextEdit(m_panelNote);
+    m_editNote = new browse::NoteEditor(m_panelNote);
     m_editNote->setObjectName(QStringLiteral("EditNote"));
     m_editNote->setAccessibleName(QStringLiteral("Note"));
     noteLayout->addWidget(noteTabs);

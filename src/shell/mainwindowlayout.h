@@ -16,11 +16,14 @@
 class QComboBox;
 class QMainWindow;
 class QMenu;
-class QPlainTextEdit;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
+
+namespace sv::browse {
+class NoteEditor;
+}
 
 namespace sv::shell {
 
@@ -43,7 +46,7 @@ public:
     [[nodiscard]] QSplitter* paneSplitter() const { return m_splitter1; }
     [[nodiscard]] QTabBar* pageTabs() const { return m_pageTabs; }
     [[nodiscard]] QStackedWidget* pages() const { return m_pages; }
-    [[nodiscard]] QPlainTextEdit* editNote() const { return m_editNote; }
+    [[nodiscard]] browse::NoteEditor* editNote() const { return m_editNote; }
     [[nodiscard]] QWidget* panelNote() const { return m_panelNote; }
     [[nodiscard]] QMenu* reportsPaneMenu() const { return m_reportsPaneMenu; }
     [[nodiscard]] ToolbarDock& toolbars() { return m_toolbars; }
@@ -126,7 +129,7 @@ private:
     QTabBar* m_pageTabs = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QWidget*, 5> m_pageWidgets{};
-    QPlainTextEdit* m_editNote = nullptr;
+    browse::NoteEditor* m_editNote = nullptr;
     QWidget* m_panelNote = nullptr;
     QMenu* m_reportsPaneMenu = nullptr;
     browse::Page m_currentPage = browse::Page::Performance;

@@ -42,7 +42,7 @@ struct Program {
     }
 
     CodeEditor script;
-    QPlainTextEdit note;
+    NoteEditor note;
     EditorActions actions;
     ScriptNotePage page;
 };
@@ -93,6 +93,39 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(store::decodeTextBlob(table.readField(m_id, QStringLiteral("NoteBlob")).toByteArray()),
                  QStringList{QStringLiteral("from A, again")});
+    }
+
+    // A note of one long line goes on over several rows of the memo, and an edit stores the line as
+    // it is: without breaks between the rows, no-break spaces and line separators kept.
+    void longOneLineNoteStoredAsItIs_data() {
+        QTest::addColumn<bool>("keepsX");
+        QTest::newRow("typed and taken back") << false;
+        QTest::newRow("typed in its second row") << true;
+    }
+    void longOneLineNoteStoredAsItIs() {
+        QFETCH(bool, keepsX);
+        QString line;
+        while (line.size() < NoteEditor::kRowLength * 3)
+            line += QStringLiteral("left at\u00A0the close\u2028 ");
+        const QByteArray stored = store::encodeNoteBlob({line});
+        store::ReportTable table(*m_db, kTable);
+        table.update(m_id, {{QStringLiteral("NoteBlob"), stored}});
+        Program a;
+        a.load(table, m_id);
+        QVERIFY(a.note.blockCount() > 1);
+        QVERIFY(!a.note.isReadOnly());
+        const int column = int(NoteEditor::kRowLength) + 7;
+        QTextCursor cursor = a.note.textCursor();
+        cursor.setPosition(column + 1); // one row before it
+        a.note.setTextCursor(cursor);
+        QTest::keyClick(&a.note, Qt::Key_X);
+        if (!keepsX)
+            QTest::keyClick(&a.note, Qt::Key_Backspace);
+        a.page.SaveReportEdits(*m_db, kTable, m_id);
+        QCOMPARE(m_boxes, QStringList());
+        const QByteArray expected =
+            keepsX ? store::encodeNoteBlob({QString(line).insert(column, QLatin1Char('x'))}) : stored;
+        QCOMPARE(table.readField(m_id, QStringLiteral("NoteBlob")).toByteArray(), expected);
     }
 
     void noteForADeletedReportIsHandedBack() {
