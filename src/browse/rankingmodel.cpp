@@ -263,6 +263,27 @@ void RankingModel::clearParameters() {
     setParameters({}, {});
 }
 
+QStringList RankingModel::scripts() const {
+    std::vector<bool> used(m_names.size(), false);
+    for (const RankingRow& row : m_rows)
+        used[size_t(row.script)] = true;
+    QStringList scripts;
+    for (size_t n = 0; n < m_names.size(); ++n)
+        if (used[n])
+            scripts << m_names[n];
+    std::sort(scripts.begin(), scripts.end(),
+              [](const QString& a, const QString& b) { return compareAsciiFolded(a, b) < 0; });
+    return scripts;
+}
+
+QHash<qint64, double> RankingModel::figures(int metric) const {
+    QHash<qint64, double> figures;
+    figures.reserve(qsizetype(m_rows.size()));
+    for (const RankingRow& row : m_rows)
+        figures.insert(row.id, row.metrics[size_t(metric)]);
+    return figures;
+}
+
 QString RankingModel::shownScript() const {
     if (m_shown.empty())
         return {};

@@ -89,6 +89,10 @@ public:
     [[nodiscard]] const QString& parameterScript() const { return m_parameterScript; }
     [[nodiscard]] int parameterCount() const { return m_parameters.parameterCount(); }
     [[nodiscard]] const ScriptParameters& parameters() const { return m_parameters; }
+    // The scripts of all reports, shown or not, sorted.
+    [[nodiscard]] QStringList scripts() const;
+    // One figure of every report by Id (NaN where undefined).
+    [[nodiscard]] QHash<qint64, double> figures(int metric) const;
     // The script of every shown row when they share one; empty otherwise.
     [[nodiscard]] QString shownScript() const;
     void applySettings(const ReportTreeSettings& settings);

@@ -1,8 +1,11 @@
 #include "browse/rankingview.h"
 
+#include "browse/overlay/overlaywindow.h"
+#include "browse/params/parametermapwindow.h"
 #include "browse/reportbrowser.h"
 #include "common/commandguard.h"
 #include "common/waitcursor.h"
+#include "store/blobs.h"
 #include "store/databasecontroller.h"
 #include "store/databasefolder.h"
 #include "store/reporttable.h"
@@ -10,6 +13,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace sv::browse {
 
@@ -86,6 +90,73 @@ RankingDock::RankingDock(store::DatabaseFolder& database, store::DatabaseControl
     });
     connect(m_view, &RankingView::reportOpened, this,
             [this](qint64 id) { runCommand([&] { openReport(id); }); });
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &RankingDock::showMenu);
+}
+
+void RankingDock::showMenu(const QPoint& pos) {
+    QMenu menu(this);
+    QAction* equity = menu.addAction(QStringLiteral("&Equity Side by Side"), this,
+                                     [this] { runCommand([this] { showEquitySideBySide(); }); });
+    equity->setEnabled(!m_view->selectedIds().isEmpty());
+    QAction* map = menu.addAction(QStringLiteral("Parameter &Map..."), this,
+                                  [this] { runCommand([this] { showParameterMap(); }); });
+    map->setEnabled(m_model.reportCount() > 0);
+    menu.exec(m_view->viewport()->mapToGlobal(pos));
+}
+
+void RankingDock::showEquitySideBySide() {
+    const QList<qint64> ids = m_view->selectedIds();
+    const QString tableName = m_databases.currentTableName();
+    if (ids.isEmpty() || tableName.isEmpty())
+        return;
+    const WaitCursor wait;
+    store::ReportTable table(m_database, tableName);
+    store::Statement select(
+        table.connection(),
+        QStringLiteral("SELECT Un1, Script, SymbolName, Test, EquityBlob FROM Reports WHERE Id = ?1"));
+    std::vector<OverlayCurve> curves;
+    for (const qint64 id : ids) {
+        select.reset();
+        select.bindInt(1, id);
+        if (!select.step())
+            continue;
+        const QString label = QStringLiteral("%1 / %2 / test %3")
+                                  .arg(select.columnText(1), select.columnText(2))
+                                  .arg(select.columnInt(3));
+        curves.push_back(
+            overlayCurve(select.columnBlob(4), store::isSimulatorKind(select.columnValue(0)), label));
+    }
+    if (!m_overlay)
+        m_overlay = new OverlayWindow(this);
+    m_overlay->setCurves(std::move(curves));
+    m_overlay->show();
+    m_overlay->raise();
+}
+
+const ScriptParameters& RankingDock::scriptParameters(const QString& script) {
+    store::ReportTable table(m_database, m_databases.currentTableName());
+    return m_parameters.parameters(table.connection(), script);
+}
+
+void RankingDock::showParameterMap() {
+    if (m_databases.currentTableName().isEmpty())
+        return;
+    if (!m_map) {
+        ParameterMapWindow::Sources sources;
+        sources.scripts = [this] { return m_model.scripts(); };
+        sources.parameters = [this](const QString& script) -> const ScriptParameters& {
+            return scriptParameters(script);
+        };
+        sources.figures = [this](int metric) { return m_model.figures(metric); };
+        m_map = new ParameterMapWindow(std::move(sources), this);
+        connect(m_map, &ParameterMapWindow::reportOpened, this,
+                [this](qint64 id) { runCommand([&] { openReport(id); }); });
+    }
+    const WaitCursor wait;
+    m_map->reload(m_model.shownScript());
+    m_map->show();
+    m_map->raise();
 }
 
 void RankingDock::refresh() {

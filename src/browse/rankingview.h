@@ -14,6 +14,8 @@ class DatabaseController;
 namespace sv::browse {
 
 class ReportBrowser;
+class OverlayWindow;
+class ParameterMapWindow;
 
 // The ranking's table: many rows selected at once; Enter or a double click opens the current
 // report, Alt+S sorts by the current column as a click on its header does.
@@ -56,6 +58,18 @@ private:
     void openReport(qint64 id);
     // Shows the parameters of the one script shown, or none.
     void updateParameters();
+    void showMenu(const QPoint& pos);
+
+public:
+    // The selected reports' equity curves on one chart.
+    void showEquitySideBySide();
+    // The map of a figure over the parameters of the shown script (else the first).
+    void showParameterMap();
+    [[nodiscard]] OverlayWindow* overlayWindow() const { return m_overlay; }
+    [[nodiscard]] ParameterMapWindow* parameterMapWindow() const { return m_map; }
+
+private:
+    [[nodiscard]] const ScriptParameters& scriptParameters(const QString& script);
 
     store::DatabaseFolder& m_database;
     store::DatabaseController& m_databases;
@@ -63,6 +77,8 @@ private:
     RankingModel m_model;
     RankingView* m_view = nullptr;
     ParameterCache m_parameters;
+    OverlayWindow* m_overlay = nullptr;
+    ParameterMapWindow* m_map = nullptr;
     bool m_stale = true;
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "browse/params/parametermapmodel.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QStackedWidget;
+class QTableView;
+
+namespace sv::browse {
+
+class ParameterLineChart;
+
+// Picks a script, one or two of its parameters and a figure, and shows the figure over them: a
+// coloured grid for two, a line for one. A click on a cell or dot opens its report.
+class ParameterMapWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    struct Sources {
+        std::function<QStringList()> scripts;
+        std::function<const ScriptParameters&(const QString& script)> parameters;
+        std::function<QHash<qint64, double>(int metric)> figures; // by report Id, NaN when undefined
+    };
+
+    explicit ParameterMapWindow(Sources sources, QWidget* parent = nullptr);
+
+    // Fills the script list again and picks `script` when it is one.
+    void reload(const QString& script);
+    void choose(const QString& script, int xParameter, int yParameter, int metric);
+
+    [[nodiscard]] const ParameterMapModel& model() const { return m_model; }
+    [[nodiscard]] QTableView* grid() const { return m_grid; }
+    [[nodiscard]] ParameterLineChart* lineChart() const { return m_line; }
+
+Q_SIGNALS:
+    void reportOpened(qint64 id);
+
+private:
+    void scriptChosen();
+    void rebuild();
+
+    Sources m_sources;
+    ParameterMapModel m_model;
+    QComboBox* m_script = nullptr;
+    QComboBox* m_x = nullptr;
+    QComboBox* m_y = nullptr;
+    QComboBox* m_metric = nullptr;
+    QStackedWidget* m_views = nullptr;
+    QTableView* m_grid = nullptr;
+    ParameterLineChart* m_line = nullptr;
+};
+
+} // namespace sv::browse
