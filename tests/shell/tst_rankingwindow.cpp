@@ -1,6 +1,8 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "browse/overlay/overlaywindow.h"
+#include "browse/params/parametermapwindow.h"
 #include "browse/rankingview.h"
 #include "shell/formmain.h"
 #include "store/databasecontroller.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QTableView>
 
 using namespace sv;
 using browse::RankingModel;
@@ -142,6 +145,31 @@ private Q_SLOTS:
             fast << model.index(r, RankingModel::kColumnCount).data().toString();
         QCOMPARE(names, (QStringList{"Fast", "Slow"}));
         QCOMPARE(fast, (QStringList{"5", "7", "9"}));
+
+        // The map of the shown script: Fast across, Slow down; a click opens the cell's report.
+        dock->showParameterMap();
+        browse::ParameterMapWindow* map = dock->parameterMapWindow();
+        QVERIFY(map && map->isVisible());
+        QCOMPARE(map->model().columnCount(), 3);
+        QCOMPARE(map->model().rowCount(), 2);
+        const QModelIndex cell = map->model().index(1, 2); // Fast 9, Slow 25
+        QTest::mouseClick(map->grid()->viewport(), Qt::LeftButton, {},
+                          map->grid()->visualRect(cell).center());
+        QTRY_COMPARE(form.browser()->CurrentReportId, model.idAt(2));
+        map->close();
+
+        // The selected reports' curves on one chart, named by script, symbol and test.
+        dock->view()->selectionModel()->select(model.index(0, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        dock->view()->selectionModel()->select(model.index(1, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        dock->showEquitySideBySide();
+        QVERIFY(dock->overlayWindow() && dock->overlayWindow()->isVisible());
+        QStringList labels;
+        for (const browse::OverlayCurve& curve : dock->overlayWindow()->chart()->curves())
+            labels << curve.label;
+        QCOMPARE(labels, (QStringList{"Alpha / MSFT / test 1", "Alpha / IBM / test 2"}));
+        dock->overlayWindow()->close();
 
         // Without the test that set Slow apart, only Fast varies.
         form.browser()->treeScript()->setFocus();
