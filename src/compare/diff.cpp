@@ -95,16 +95,15 @@ void Search::findPairs(qint32 len1, qint32 len2) {
     count(m_h2, len2, m_h1, len1, m_pairedBefore2);
 }
 
-// The diagonal search takes about D^2 steps for D edits, and every line without a partner is an edit; the
-// table takes a few steps per pair of paired lines and a bit per pair to keep.
+// The diagonal search takes about (D/2)^2 steps for D edits, and every line without a partner is an edit;
+// the table takes a few word operations per 64 pairs of paired lines.
 bool Search::tableIsCheaper(qint32 off1, qint32 off2, qint32 end1, qint32 end2) const {
     const qint64 paired1 = m_pairedBefore1[std::size_t(end1)] - m_pairedBefore1[std::size_t(off1)];
     const qint64 paired2 = m_pairedBefore2[std::size_t(end2)] - m_pairedBefore2[std::size_t(off2)];
     const qint64 fewestEdits =
         (end1 - off1 - paired1) + (end2 - off2 - paired2) + std::abs(paired1 - paired2);
     const qint64 cells = (paired1 + 1) * (paired2 + 1);
-    constexpr qint64 maxTableBits = qint64(1) << 31;
-    return cells <= maxTableBits && 4 * cells < (fewestEdits / 2) * (fewestEdits / 2);
+    return cells / 16 < (fewestEdits / 2) * (fewestEdits / 2);
 }
 
 // One row of the common-subsequence table of a list `a` against the first j lines of another, advanced
