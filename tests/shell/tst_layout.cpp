@@ -311,8 +311,8 @@ private Q_SLOTS:
         const int expected = StatusBar::rangePanelWidth(width, scale);
         QCOMPARE(form->status()->panelWidth(StatusBar::BarsToLoad), expected);
         QCOMPARE(form->status()->panelWidth(StatusBar::PositionSizing), expected);
-        // The window does not ask for more than it has.
-        QVERIFY(form->status()->shownWidth(StatusBar::BarsToLoad) <= expected);
+        // The window does not ask for more than it has, once its layout follows the new width.
+        QTRY_VERIFY(form->status()->shownWidth(StatusBar::BarsToLoad) <= expected);
         // A larger font moves the rule with it: the same window in design pixels gives the same panels.
         QCOMPARE(StatusBar::rangePanelWidth(scale.px(width), scale), scale.px(designWidth));
     }
