@@ -431,7 +431,8 @@ private Q_SLOTS:
         const int line = page.chart()->fontMetrics().height();
         QVERIFY2(page.chart()->plotRect().height() >= 4 * line,
                  qPrintable(QStringLiteral("%1 < 4 x %2").arg(page.chart()->plotRect().height()).arg(line)));
-        QVERIFY(page.underwater()->height() >= 3 * line);
+        // The underwater plot gives way first; what it shows has room for its two labels.
+        QVERIFY(!page.underwater()->isPlotShown() || page.underwater()->height() >= 2 * line);
     }
 
     // Under a dark palette the charts and the monthly returns are dark with light text; chosen

@@ -31,13 +31,17 @@ UnderwaterChart::UnderwaterChart(const ProfitChart* timeAxis, QWidget* parent)
 
 QSize UnderwaterChart::sizeHint() const {
     const QSize least = minimumSizeHint();
-    return {std::max(600, least.width()), m_active ? std::max(120, 2 * least.height()) : least.height()};
+    const int plot = 4 * fontMetrics().height() + 2 * kMargin;
+    return {std::max(600, least.width()), least.height() + (m_active ? plot : 0)};
 }
 
 QSize UnderwaterChart::minimumSizeHint() const {
-    // Unticked, only the legend row stays; else a plot two lines high (0 and the deepest tick) above it.
-    return {12 * fontMetrics().height(),
-            legendHeight() + (m_active ? 2 * fontMetrics().height() + 2 * kMargin : 0)};
+    // Only the legend row: on a short page the profit chart keeps its room and this plot goes first.
+    return {12 * fontMetrics().height(), legendHeight()};
+}
+
+bool UnderwaterChart::isPlotShown() const {
+    return m_active && plotRect().height() >= 2 * fontMetrics().height();
 }
 
 void UnderwaterChart::setPoints(const EquityPoints& points) {
@@ -127,7 +131,7 @@ void UnderwaterChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     const QFontMetrics fm = fontMetrics();
-    if (m_active)
+    if (isPlotShown())
         paintPlot(painter, plotRect());
     paintLegend(painter, fm);
 }

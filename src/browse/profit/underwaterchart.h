@@ -31,6 +31,8 @@ public:
     [[nodiscard]] QString cursorText() const;
 
     [[nodiscard]] bool isDrawdownActive() const { return m_active; }
+    // Ticked and with room for two value labels; a page too short for both charts shows only the legend.
+    [[nodiscard]] bool isPlotShown() const;
     void setDrawdownActive(bool active);
 
     // Legend texts: "Drawdown", "Max Drawdown -12.34%" (no "%" in money), "Longest Recovery 45 days" (or "...
