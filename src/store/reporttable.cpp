@@ -229,7 +229,7 @@ bool ReportTable::ensureNoteIndex() {
 
 std::vector<qint64> ReportTable::notedIds() {
     const QString indexed =
-        ensureNoteIndex()
+        hasNoteIndex()
             ? QStringLiteral(" INDEXED BY %1").arg(quoteIdentifier(QLatin1String(Dictionary::kNoteIndexName)))
             : QString();
     Statement select(

@@ -77,7 +77,7 @@ public:
     bool ensureNoteIndex();
     // The Ids of the reports that carry a note (as NoteFlag::Last flags them), ascending. Read from the
     // index of ensureNoteIndex when there is one: the rows themselves, blobs and all, are then never
-    // visited; without it every row is.
+    // visited; without it every row is. Never writes: a tool that only reads leaves the file as it is.
     [[nodiscard]] std::vector<qint64> notedIds();
 
 private:

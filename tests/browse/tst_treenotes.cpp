@@ -102,8 +102,10 @@ private Q_SLOTS:
         ReportTable table(*m_db, kTable, readOnly ? Connection::Mode::ReadOnly : Connection::Mode::ReadWrite);
         QCOMPARE(table.hasNoteIndex(), indexed);
         QCOMPARE(markedIds(table), (QList<qint64>{2, 4}));
-        // Opened for writing, a table gets the index; one that cannot be written is read without it.
+        // Opening a database makes the index where it can; one that cannot be written is read without.
+        QCOMPARE(table.ensureNoteIndex(), !readOnly);
         QCOMPARE(table.hasNoteIndex(), !readOnly);
+        QCOMPARE(markedIds(table), (QList<qint64>{2, 4}));
         // The marks agree with the note flag of a plain scan of the rows.
         QList<qint64> flagged;
         table.scan(
