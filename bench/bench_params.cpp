@@ -1,10 +1,18 @@
 // Times the parameters of one script: N reports of an L-line script whose texts differ in a few
-// literals. Run by hand: build/<dir>/bench/bench_params [LINES] [REPORTS]
+// literals, in memory and read from a report table. Run by hand:
+// build/<dir>/bench/bench_params [LINES] [REPORTS] [STORED_LINES]
 #include "benchtiming.h"
 
+#include "browse/params/parametercache.h"
 #include "browse/params/parameterextractor.h"
+#include "store/databasefolder.h"
+#include "store/dictionary.h"
+#include "store/reporttable.h"
+#include "store/sqlite.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +65,30 @@ double run(int lines, int reports, const std::vector<int>& parameterLines, int& 
     });
 }
 
+// The same read from a report table: the stored blobs are the texts.
+double runStored(int lines, int reports, int& found) {
+    QTemporaryDir dir;
+    const sv::store::DatabaseFolder folder(dir.path());
+    folder.createTable(QStringLiteral("t"), sv::store::Dictionary::fromFile(QStringLiteral(SV_DICTIONARY)));
+    sv::store::ReportTable table(folder, QStringLiteral("t"));
+    std::vector<qsizetype> slots;
+    QByteArray text = makeScript(lines, {10, lines / 2, lines - 10}, slots);
+    {
+        sv::store::Transaction transaction(table.connection());
+        for (int r = 0; r < reports; ++r) {
+            for (size_t p = 0; p < slots.size(); ++p)
+                text.replace(slots[p], 3, valueOf(r, p));
+            table.insert({{QStringLiteral("Script"), QStringLiteral("S")},
+                          {QStringLiteral("Test"), r + 1},
+                          {QStringLiteral("ScriptBlob"), text}});
+        }
+        transaction.commit();
+    }
+    return bestMs(3, [&] {
+        found = sv::browse::readScriptParameters(table.connection(), QStringLiteral("S")).parameterCount();
+    });
+}
+
 void report(const char* what, double ms, int found) {
     std::printf("%-58s %8.1f ms  (%d parameters)\n", what, ms, found);
 }
@@ -64,6 +96,7 @@ void report(const char* what, double ms, int found) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int reports = argc > 2 ? std::atoi(argv[2]) : 1000;
     std::printf("%d reports of a %d-line script, best of 3 runs\n", reports, lines);
@@ -76,5 +109,10 @@ int main(int argc, char** argv) {
     report("the same, every other report one line longer at the top", ms, found);
     ms = run(lines, reports, {}, found);
     report("identical texts", ms, found);
+    const int storedLines = argc > 3 ? std::atoi(argv[3]) : 5000;
+    ms = runStored(storedLines, reports, found);
+    std::printf("%-58s %8.1f ms  (%d parameters)\n",
+                qPrintable(QStringLiteral("from a report table, %1-line script").arg(storedLines)), ms,
+                found);
     return 0;
 }
