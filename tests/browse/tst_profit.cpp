@@ -271,6 +271,34 @@ private Q_SLOTS:
         QVERIFY(!page.isShowingPeriods());
     }
 
+    // A ChartScript profit curve over the report's starting capital: percent of the month's starting
+    // account value beside the profit, both units in the headers.
+    void periodsPercentOfStartingCapital() {
+        const QList<QPair<QDate, float>> bars{{QDate(2020, 1, 2), 0},
+                                              {QDate(2020, 1, 31), 2500},
+                                              {QDate(2020, 2, 28), -2500},
+                                              {QDate(2020, 3, 31), 1000}};
+        QList<TChartScriptEquityRecord> records;
+        for (const auto& [date, profit] : bars)
+            records.append({sv::store::toOleDate(QDateTime(date, QTime(0, 0), Qt::UTC)), profit, 0, 1});
+        ProfitPage page;
+        page.setStartingCapital(50000, QStringLiteral("$"));
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, true);
+        const QAbstractItemModel* model = page.periodsView()->model();
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Jan (% · $)"));
+        // Bases 50,000, 52,500 and 47,500.
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("5.00 · 2,500"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("-9.52 · -5,000"));
+        QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("7.37 · 3,500"));
+        QCOMPARE(model->index(0, 13).data().toString(), QStringLiteral("2.00 · 1,000"));
+
+        // Without a capital the profit curve has no percent: money only, said in the header.
+        page.setStartingCapital(0, QString());
+        page.load(sv::store::encodeChartScriptEquity(records), false, QString(), true, true);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Jan (money)"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("-5,000"));
+    }
+
     void zeroWidthChartLoads() {
         ProfitPage page;
         ChartSettings chart;

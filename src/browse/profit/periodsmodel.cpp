@@ -97,7 +97,9 @@ QString PeriodsModel::cellText(int row, int column) const {
     if (!profit)
         return {};
     // Whole money with thousands grouped, so the cell stays narrow beside the percent.
-    const QString money = QLocale::c().toString(std::round(*profit) == 0 ? 0.0 : *profit, 'f', 0);
+    QLocale grouped = QLocale::c();
+    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+    const QString money = grouped.toString(std::round(*profit) == 0 ? 0.0 : *profit, 'f', 0);
     if (!m_inPercent)
         return money;
     const std::optional<double> percent = value(row, column);

@@ -154,6 +154,9 @@ void UnderwaterChart::paintPlot(QPainter& painter, const QRect& plot) const {
         const QString text = tickLabel(depth == 0 ? 0.0 : depth, ticks.decimals, locale) +
                              (d.inPercent ? QStringLiteral("%") : QString());
         const int y = int(yPixel(depth));
+        // The margin is the profit chart's, sized for its own labels: a longer one is left out.
+        if (fm.horizontalAdvance(text) > plot.left() - 4)
+            continue;
         painter.drawText(QRect(0, y - fm.height() / 2, plot.left() - 4, fm.height()),
                          Qt::AlignRight | Qt::AlignVCenter, text);
     }
