@@ -110,6 +110,8 @@ private Q_SLOTS:
     void conventionsOverSocket();
     void malformedRequestRefused_data();
     void malformedRequestRefused();
+    void utf8Check_data();
+    void utf8Check();
     void faultyServerReply_data();
     void faultyServerReply();
     void faultyConventionsReply_data();
@@ -383,6 +385,24 @@ void TestRemoteDesktop::malformedRequestRefused_data() {
     QByteArray oversized(9, '\xff');
     QTest::newRow("frame too large") << oversized << true;
     QTest::newRow("frame too small") << QByteArray("\x02\x00\x00\x00\x00\x00", 6) << true;
+}
+
+void TestRemoteDesktop::utf8Check_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    for (const char* text :
+         {"", "Pos Sizing", "\xe2\x82\xac 10", "\xe6\x97\xa5\xe6\x9c\xac", "\xf0\x9f\x98\x80",
+          "\xc2\x80\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf", "\xff\xfe", "\xe2\x82", "\xc0\xaf", "\xe0\x80\xaf",
+          "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "a\xc3"})
+        QTest::addRow("%s", QByteArray(text).toHex(' ').constData()) << QByteArray(text);
+}
+
+// The protocol's own check of texts, which the Win32 bridge shares, agrees with Qt's strict decoder.
+void TestRemoteDesktop::utf8Check() {
+    QFETCH(QByteArray, bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = decoder(bytes);
+    QCOMPARE(wire::isValidUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))),
+             !decoder.hasError());
 }
 
 void TestRemoteDesktop::malformedRequestRefused() {

@@ -264,127 +264,96 @@ bool ServedProgram::insideBlock(std::uint64_t address, std::uint64_t size) const
 }
 
 std::optional<std::string> ServedProgram::handle(std::uint8_t code, std::string_view body, bool* noReply) {
-    wire::BasicReader r(body);
+    // A post is never answered, not even when it is malformed.
+    *noReply = code == std::uint8_t(Op::Post);
+    const std::optional<wire::Request> request = wire::decodeRequest(code, body);
+    if (!request)
+        return std::nullopt;
+    const wire::Request& q = *request;
     std::string out;
     Writer w(out);
-    if (code == 0 || code > wire::kLastOp)
-        return std::nullopt;
 
-    switch (Op(code)) {
+    switch (q.op) {
     case Op::Hello:
-        if (!r.finish())
-            return std::nullopt;
         w.u32(m_id).u32(wire::kVersion);
         return out;
     case Op::TopLevel:
-        if (!r.finish())
-            return std::nullopt;
         return handleList(topLevelWindows(m_pid));
     case Op::Descendants: {
-        const HWND h = own(r.u64());
-        if (!r.finish())
-            return std::nullopt;
+        const HWND h = own(q.window);
         return handleList(h ? descendants(h) : std::vector<HWND>());
     }
     case Op::ClassName:
     case Op::WindowText: {
-        const HWND h = own(r.u64());
-        const std::uint32_t buffer = r.u32();
-        if (!r.finish() || buffer > wire::kMaxNameSize)
-            return std::nullopt;
-        const std::wstring text = !h ? std::wstring() : Op(code) == Op::ClassName ? className(h) : caption(h);
-        w.bytes(buffer == 0 ? std::string() : cutUtf8(text, buffer - 1));
+        const HWND h = own(q.window);
+        const std::wstring text = !h ? std::wstring() : q.op == Op::ClassName ? className(h) : caption(h);
+        w.bytes(q.bufferSize == 0 ? std::string() : cutUtf8(text, q.bufferSize - 1));
         return out;
     }
     case Op::FindChild: {
-        const HWND parent = own(r.u64());
-        const std::uint8_t criteria = r.u8();
-        const std::optional<std::wstring> cls = fromUtf8(r.bytes(wire::kMaxNameSize));
-        const std::optional<std::wstring> text = fromUtf8(r.bytes(wire::kMaxNameSize));
-        if (!r.finish() || criteria > 3 || !cls || !text)
+        const HWND parent = own(q.window);
+        const std::optional<std::wstring> cls = fromUtf8(q.className);
+        const std::optional<std::wstring> text = fromUtf8(q.caption);
+        if (!cls || !text)
             return std::nullopt;
-        const HWND found = parent ? ::FindWindowExW(parent, nullptr, (criteria & 1) ? cls->c_str() : nullptr,
-                                                    (criteria & 2) ? text->c_str() : nullptr)
-                                  : nullptr;
+        const HWND found = parent
+                               ? ::FindWindowExW(parent, nullptr, (q.criteria & 1) ? cls->c_str() : nullptr,
+                                                 (q.criteria & 2) ? text->c_str() : nullptr)
+                               : nullptr;
         w.u64(handleOf(found));
         return out;
     }
     case Op::FirstChild:
     case Op::NextSibling: {
-        const HWND h = own(r.u64());
-        if (!r.finish())
-            return std::nullopt;
-        const HWND next = !h ? nullptr : ::GetWindow(h, Op(code) == Op::FirstChild ? GW_CHILD : GW_HWNDNEXT);
+        const HWND h = own(q.window);
+        const HWND next = !h ? nullptr : ::GetWindow(h, q.op == Op::FirstChild ? GW_CHILD : GW_HWNDNEXT);
         w.u64(handleOf(next));
         return out;
     }
-    case Op::Send:
     case Op::Post: {
-        const HWND h = own(r.u64());
-        const UINT message = r.u32();
-        std::uint64_t wParam = r.u64();
-        const std::int64_t lParam = r.i64();
-        if (Op(code) == Op::Post) {
-            *noReply = true;
-            if (r.finish() && h && isCapturePost(message, wParam, lParam))
-                ::PostMessageW(h, message, WPARAM(wParam), LPARAM(lParam));
-            return std::nullopt;
-        }
+        const HWND h = own(q.window);
+        if (h && isCapturePost(q.message, q.wParam, q.lParam))
+            ::PostMessageW(h, q.message, WPARAM(q.wParam), LPARAM(q.lParam));
+        return std::nullopt;
+    }
+    case Op::Send: {
         // Only the capture's messages, with parameters of the shapes it sends: a pointer names memory
         // this server allocated in the program, never the program's own.
-        if (!r.finish() || !isCaptureSend(message, wParam, lParam))
+        if (!isCaptureSend(q.message, q.wParam, q.lParam))
             return std::nullopt;
-        if (message == WM_GETTEXT)
-            wParam = std::min<std::uint64_t>(wParam, wire::kMaxTransfer);
+        const HWND h = own(q.window);
+        const std::uint64_t wParam =
+            q.message == WM_GETTEXT ? std::min<std::uint64_t>(q.wParam, wire::kMaxTransfer) : q.wParam;
         std::string text;
-        const std::int64_t result = h ? send(h, message, wParam, lParam, &text) : 0;
+        const std::int64_t result = h ? send(h, q.message, wParam, q.lParam, &text) : 0;
         w.i64(result).bytes(text);
         return out;
     }
-    case Op::WindowProcess: {
-        const HWND h = own(r.u64());
-        if (!r.finish())
-            return std::nullopt;
-        w.u32(h ? m_id : 0);
+    case Op::WindowProcess:
+        w.u32(own(q.window) ? m_id : 0);
         return out;
-    }
-    case Op::OpenProcess: {
-        const std::uint32_t id = r.u32();
-        const std::uint32_t access = r.u32();
-        if (!r.finish())
-            return std::nullopt;
-        w.u8(id == m_id && access != 0 && (access & ~kMemoryAccess) == 0 && openProcess());
+    case Op::OpenProcess:
+        w.u8(q.processId == m_id && q.access != 0 && (q.access & ~kMemoryAccess) == 0 && openProcess());
         return out;
-    }
     case Op::Allocate: {
-        const std::uint32_t size = r.u32();
-        const std::uint32_t type = r.u32();
-        const std::uint32_t protection = r.u32();
-        if (!r.finish())
-            return std::nullopt;
         void* address = nullptr;
-        if (wire::memory::isValidAllocation(type, protection) && size > 0 &&
-            size <= wire::memory::kMaxBlockSize && m_allocated + size <= wire::memory::kMaxTotalSize &&
+        if (wire::memory::isValidAllocation(q.type, q.protection) && q.size > 0 &&
+            q.size <= wire::memory::kMaxBlockSize && m_allocated + q.size <= wire::memory::kMaxTotalSize &&
             int(m_blocks.size()) < wire::memory::kMaxBlocks && openProcess() && reachesAllMemory())
-            address = ::VirtualAllocEx(m_process.get(), nullptr, size, type, protection);
+            address = ::VirtualAllocEx(m_process.get(), nullptr, q.size, q.type, q.protection);
         if (address) {
-            m_blocks.emplace(reinterpret_cast<std::uintptr_t>(address), size);
-            m_allocated += size;
+            m_blocks.emplace(reinterpret_cast<std::uintptr_t>(address), q.size);
+            m_allocated += q.size;
         }
         w.u64(reinterpret_cast<std::uintptr_t>(address));
         return out;
     }
     case Op::Release: {
-        const std::uint64_t address = r.u64();
-        const std::uint32_t size = r.u32();
-        const std::uint32_t type = r.u32();
-        if (!r.finish())
-            return std::nullopt;
-        const auto it = m_blocks.find(address);
+        const auto it = m_blocks.find(q.address);
         bool done = false;
         // Only blocks this server handed out: a client never frees the program's own memory.
-        if (wire::memory::isValidRelease(size, type) && it != m_blocks.end() &&
-            ::VirtualFreeEx(m_process.get(), reinterpret_cast<void*>(std::uintptr_t(address)), 0,
+        if (wire::memory::isValidRelease(q.size, q.type) && it != m_blocks.end() &&
+            ::VirtualFreeEx(m_process.get(), reinterpret_cast<void*>(std::uintptr_t(q.address)), 0,
                             MEM_RELEASE)) {
             m_allocated -= it->second;
             m_blocks.erase(it);
@@ -394,16 +363,12 @@ std::optional<std::string> ServedProgram::handle(std::uint8_t code, std::string_
         return out;
     }
     case Op::ReadMemory: {
-        const std::uint64_t address = r.u64();
-        const std::uint32_t size = r.u32();
-        if (!r.finish() || size > wire::kMaxTransfer)
-            return std::nullopt;
-        std::string data(size, '\0');
+        std::string data(q.size, '\0');
         SIZE_T done = 0;
-        if (!insideBlock(address, size) ||
-            !::ReadProcessMemory(m_process.get(), reinterpret_cast<const void*>(std::uintptr_t(address)),
-                                 data.data(), size, &done) ||
-            done != size) {
+        if (!insideBlock(q.address, q.size) ||
+            !::ReadProcessMemory(m_process.get(), reinterpret_cast<const void*>(std::uintptr_t(q.address)),
+                                 data.data(), q.size, &done) ||
+            done != q.size) {
             w.u8(0);
             return out;
         }
@@ -411,37 +376,27 @@ std::optional<std::string> ServedProgram::handle(std::uint8_t code, std::string_
         return out;
     }
     case Op::WriteMemory: {
-        const std::uint64_t address = r.u64();
-        const std::string_view data = r.bytes(wire::kMaxTransfer);
-        if (!r.finish())
-            return std::nullopt;
         SIZE_T done = 0;
         const bool ok =
-            insideBlock(address, data.size()) &&
-            ::WriteProcessMemory(m_process.get(), reinterpret_cast<void*>(std::uintptr_t(address)),
-                                 data.data(), data.size(), &done) &&
-            done == data.size();
+            insideBlock(q.address, q.data.size()) &&
+            ::WriteProcessMemory(m_process.get(), reinterpret_cast<void*>(std::uintptr_t(q.address)),
+                                 q.data.data(), q.data.size(), &done) &&
+            done == q.data.size();
         w.u8(ok);
         return out;
     }
     case Op::PointerSize:
-        if (!r.finish())
-            return std::nullopt;
         w.u8(pointerSize());
         return out;
     case Op::ClipboardOwner:
-        if (!r.finish())
-            return std::nullopt;
         w.u32(processOf(::GetClipboardOwner()) == m_pid ? m_id : 0)
             .u32(::GetClipboardSequenceNumber())
             .bytes(m_winePrefix);
         return out;
-    case Op::Conventions: {
-        const std::uint32_t id = r.u32();
-        if (!r.finish() || id != m_id)
+    case Op::Conventions:
+        if (q.processId != m_id)
             return std::nullopt;
         return conventions();
-    }
     }
     return std::nullopt;
 }

@@ -157,145 +157,92 @@ void WindowServer::readFrom(QLocalSocket* socket) {
 
 std::optional<QByteArray> WindowServer::handle(quint8 code, const QByteArray& body, bool* noReply) {
     using wire::Op;
-    wire::Reader r(body);
-    wire::Writer w;
-    const auto own = [this](WindowHandle h) { return m_process.contains(h); };
-    if (code == 0 || code > wire::kLastOp)
+    // A post is never answered, not even when it is malformed.
+    *noReply = code == quint8(Op::Post);
+    const std::optional<wire::Request> request =
+        wire::decodeRequest(code, std::string_view(body.constData(), size_t(body.size())));
+    if (!request)
         return std::nullopt;
+    const wire::Request& q = *request;
+    const auto own = [this](WindowHandle h) { return m_process.contains(h); };
+    const auto text = [](std::string_view utf8) {
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    };
+    wire::Writer w;
 
-    switch (Op(code)) {
+    switch (q.op) {
     case Op::Hello:
-        if (!r.finish())
-            return std::nullopt;
         return w.u32(m_process.id()).u32(wire::kVersion).data();
     case Op::TopLevel:
-        if (!r.finish())
-            return std::nullopt;
         return handleList(m_process.topLevelWindows());
-    case Op::Descendants: {
-        const WindowHandle h = r.u64();
-        if (!r.finish())
-            return std::nullopt;
-        return handleList(m_process.descendants(h));
-    }
+    case Op::Descendants:
+        return handleList(m_process.descendants(q.window));
     case Op::ClassName:
     case Op::WindowText: {
-        const WindowHandle h = r.u64();
-        const quint32 buffer = r.u32();
-        if (!r.finish() || buffer > wire::kMaxNameSize)
-            return std::nullopt;
-        const QString text = Op(code) == Op::ClassName ? m_process.className(h) : m_process.caption(h);
-        return w.bytes(cutUtf8(text, qsizetype(buffer) - 1)).data();
+        const QString name =
+            q.op == Op::ClassName ? m_process.className(q.window) : m_process.caption(q.window);
+        return w.bytes(cutUtf8(name, qsizetype(q.bufferSize) - 1)).data();
     }
     case Op::FindChild: {
-        const WindowHandle parent = r.u64();
-        const quint8 criteria = r.u8();
-        const QString className = r.text(wire::kMaxNameSize);
-        const QString caption = r.text(wire::kMaxNameSize);
-        if (!r.finish() || criteria > 3)
-            return std::nullopt;
         const WindowHandle found =
-            own(parent)
-                ? m_process.findChild(parent, (criteria & 1) ? std::optional(className) : std::nullopt,
-                                      (criteria & 2) ? std::optional(caption) : std::nullopt)
+            own(q.window)
+                ? m_process.findChild(q.window,
+                                      (q.criteria & 1) ? std::optional(text(q.className)) : std::nullopt,
+                                      (q.criteria & 2) ? std::optional(text(q.caption)) : std::nullopt)
                 : 0;
         return w.u64(found).data();
     }
     case Op::FirstChild:
-    case Op::NextSibling: {
-        const WindowHandle h = r.u64();
-        if (!r.finish())
-            return std::nullopt;
-        return w.u64(Op(code) == Op::FirstChild ? m_process.firstChild(h) : m_process.nextSibling(h)).data();
-    }
-    case Op::Send:
-    case Op::Post: {
-        const WindowHandle h = r.u64();
-        WindowMessage m;
-        m.message = r.u32();
-        m.wParam = r.u64();
-        m.lParam = r.i64();
-        if (Op(code) == Op::Post) {
-            *noReply = true;
-            if (r.finish())
-                m_process.post(h, m);
-            return std::nullopt;
-        }
-        if (!r.finish())
-            return std::nullopt;
-        QByteArray text;
+        return w.u64(m_process.firstChild(q.window)).data();
+    case Op::NextSibling:
+        return w.u64(m_process.nextSibling(q.window)).data();
+    case Op::Post:
+        m_process.post(q.window, {q.message, q.wParam, q.lParam});
+        return std::nullopt;
+    case Op::Send: {
+        WindowMessage m{q.message, q.wParam, q.lParam};
         if (m.message == WM_GETTEXT)
             m.wParam = std::min<quint64>(m.wParam, wire::kMaxTransfer);
-        const qint64 result = m_process.send(h, m, &text);
-        return w.i64(result).bytes(text).data();
+        QByteArray reply;
+        const qint64 result = m_process.send(q.window, m, &reply);
+        return w.i64(result).bytes(reply).data();
     }
-    case Op::WindowProcess: {
-        const WindowHandle h = r.u64();
-        if (!r.finish())
-            return std::nullopt;
-        return w.u32(own(h) ? m_process.id() : 0).data();
-    }
+    case Op::WindowProcess:
+        return w.u32(own(q.window) ? m_process.id() : 0).data();
     case Op::OpenProcess: {
-        const ProcessId id = r.u32();
-        const quint32 access = r.u32();
-        if (!r.finish())
-            return std::nullopt;
         const quint32 known = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE;
-        return w.u8(id == m_process.id() && access != 0 && (access & ~known) == 0).data();
+        return w.u8(q.processId == m_process.id() && q.access != 0 && (q.access & ~known) == 0).data();
     }
-    case Op::Allocate: {
-        const quint32 size = r.u32();
-        const quint32 type = r.u32();
-        const quint32 protection = r.u32();
-        if (!r.finish())
-            return std::nullopt;
-        return w.u64(isValidAllocation(type, protection) ? m_process.memory().allocate(size) : 0).data();
-    }
-    case Op::Release: {
-        const quint64 address = r.u64();
-        const quint32 size = r.u32();
-        const quint32 type = r.u32();
-        if (!r.finish())
-            return std::nullopt;
-        return w.u8(isValidRelease(size, type) && m_process.memory().release(address)).data();
-    }
+    case Op::Allocate:
+        return w.u64(isValidAllocation(q.type, q.protection) ? m_process.memory().allocate(q.size) : 0)
+            .data();
+    case Op::Release:
+        return w.u8(isValidRelease(q.size, q.type) && m_process.memory().release(q.address)).data();
     case Op::ReadMemory: {
-        const quint64 address = r.u64();
-        const quint32 size = r.u32();
-        if (!r.finish() || size > wire::kMaxTransfer)
-            return std::nullopt;
-        QByteArray data(qsizetype(size), '\0');
-        if (!m_process.memory().read(address, std::span<char>(data.data(), data.size())))
+        QByteArray data(qsizetype(q.size), '\0');
+        if (!m_process.memory().read(q.address, std::span<char>(data.data(), data.size())))
             return w.u8(0).data();
         return w.u8(1).bytes(data).data();
     }
+    case Op::WriteMemory:
+        return w.u8(m_process.memory().write(q.address, std::span<const char>(q.data.data(), q.data.size())))
+            .data();
     case Op::PointerSize:
         // The published memory is that of a 32-bit host.
-        if (!r.finish())
-            return std::nullopt;
         return w.u8(4).data();
     case Op::ClipboardOwner:
         // The system clipboard tells its owner itself; only a go-between like Wine needs asking.
         return std::nullopt;
     case Op::Conventions: {
-        const ProcessId id = r.u32();
         const std::optional<HostConventions>& c = m_process.conventions();
-        if (!r.finish() || id != m_process.id() || !c)
+        if (q.processId != m_process.id() || !c)
             return std::nullopt;
-        const auto text = [](const QString& t) { return cutUtf8(t, wire::kMaxConventionSize); };
-        return w.bytes(text(c->decimalSeparator))
-            .bytes(text(c->thousandSeparator))
-            .bytes(text(c->currencySymbol))
-            .bytes(text(c->shortDateFormat))
-            .bytes(text(c->shortTimeFormat))
-            .data();
-    }
-    case Op::WriteMemory: {
-        const quint64 address = r.u64();
-        const QByteArray data = r.bytes(wire::kMaxTransfer);
-        if (!r.finish())
-            return std::nullopt;
-        return w.u8(m_process.memory().write(address, std::span<const char>(data.constData(), data.size())))
+        const auto cut = [](const QString& t) { return cutUtf8(t, wire::kMaxConventionSize); };
+        return w.bytes(cut(c->decimalSeparator))
+            .bytes(cut(c->thousandSeparator))
+            .bytes(cut(c->currencySymbol))
+            .bytes(cut(c->shortDateFormat))
+            .bytes(cut(c->shortTimeFormat))
             .data();
     }
     }
