@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <cstring>
 
 namespace sv::exporting {
 
@@ -254,23 +255,29 @@ private:
         return xf;
     }
 
-    // A cell record's type, size and position, written straight into the sheets.
-    void cellHeader(quint16 type, quint16 size, int row, int column, quint16 xf) {
-        appendLE<quint16>(m_sheets, type);
-        appendLE<quint16>(m_sheets, size);
-        appendLE<quint16>(m_sheets, quint16(row));
-        appendLE<quint16>(m_sheets, quint16(column));
-        appendLE<quint16>(m_sheets, xf);
+    // A cell record, written straight into the sheets in one piece: its type, size, position and
+    // format, then `extra` (the string index or the number).
+    void cellRecord(quint16 type, int row, int column, quint16 xf, const void* extra = nullptr,
+                    size_t extraSize = 0) {
+        char bytes[18];
+        qToLittleEndian(type, bytes);
+        qToLittleEndian(quint16(6 + extraSize), bytes + 2);
+        qToLittleEndian(quint16(row), bytes + 4);
+        qToLittleEndian(quint16(column), bytes + 6);
+        qToLittleEndian(xf, bytes + 8);
+        if (extraSize > 0)
+            std::memcpy(bytes + 10, extra, extraSize);
+        m_sheets.append(bytes, qsizetype(10 + extraSize));
     }
 
     void writeText(int row, int column, const QString& text, quint16 xf) {
         if (text.isEmpty()) {
-            cellHeader(BLANK, 6, row, column, xf);
+            cellRecord(BLANK, row, column, xf);
             return;
         }
-        const quint32 index = stringIndex(text.size() > kMaxTextLength ? text.left(kMaxTextLength) : text);
-        cellHeader(LABELSST, 10, row, column, xf);
-        appendLE<quint32>(m_sheets, index);
+        const quint32 index =
+            qToLittleEndian(stringIndex(text.size() > kMaxTextLength ? text.left(kMaxTextLength) : text));
+        cellRecord(LABELSST, row, column, xf, &index, sizeof index);
     }
 
     void writeCell(int row, int column, const ExportCell& cell) {
@@ -278,8 +285,11 @@ private:
             writeText(row, column, cell.text, m_textXf[size_t(column)]);
             return;
         }
-        cellHeader(NUMBER, 14, row, column, numberXf(cell));
-        appendDoubleLE(m_sheets, cell.value);
+        quint64 raw;
+        static_assert(sizeof raw == sizeof cell.value);
+        std::memcpy(&raw, &cell.value, sizeof raw);
+        raw = qToLittleEndian(raw);
+        cellRecord(NUMBER, row, column, numberXf(cell), &raw, sizeof raw);
     }
 
     void startSheet(int columns) {
