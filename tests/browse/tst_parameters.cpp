@@ -101,6 +101,11 @@ private Q_SLOTS:
                                                            edited(kBase, {{2, "FastPeriod := 8;"}}),
                                                        "\n")}
             << QStringList{"FastPeriod=10", "FastPeriod=8"};
+        QTest::newRow("lone CR ends and a longer text")
+            << QList<QByteArray>{script(kBase),
+                                 script(edited(kBase, {{3, "SlowPeriod := 45;"}}) + QStringList{"Print(1);"},
+                                        "\r")}
+            << QStringList{"SlowPeriod=30", "SlowPeriod=45"};
         // A report whose line is gone or rewritten lacks the parameter; the others keep it.
         QTest::newRow("lacking reports")
             << QList<QByteArray>{script(kBase), script(edited(kBase, {{3, "SlowPeriod := 60;"}})),

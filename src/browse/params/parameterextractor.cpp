@@ -300,6 +300,17 @@ void ParameterExtractor::compareWithBase(ReportChanges& report, QByteArrayView t
         hashes.clear();
         for (const LineSpan& line : lines)
             hashes.push_back(lineHash(text.sliced(line.start, line.length)));
+        // Lines equal but for their line ends are passed in step.
+        qsizetype equal = 0;
+        while (equal + 1 < qsizetype(lines.size()) && lineA + equal < linesA &&
+               m_baseHashes[size_t(lineA + equal)] == hashes[size_t(equal)])
+            ++equal;
+        if (equal > 0) {
+            lineA += equal;
+            posA = lineA < linesA ? m_baseStarts[size_t(lineA)] : lengthA;
+            posB = lines[size_t(equal)].start;
+            continue;
+        }
         // The nearest pair of lines, t on the base's side and u on the report's, after which both
         // run together; nearest by t + u, so lines added or removed count too.
         qsizetype togetherA = -1;
