@@ -42,7 +42,8 @@ std::vector<quint32> foldedChars(QStringView text) {
 } // namespace
 
 Alignment::Alignment(QStringList first, QStringList second)
-    : m_lines1(std::move(first)), m_lines2(std::move(second)) {}
+    : m_lines1(std::move(first)), m_lines2(std::move(second)), m_rows1(m_lines1.size()),
+      m_rows2(m_lines2.size()) {}
 
 Alignment::Alignment(const QStringList& first, const QStringList& second,
                      std::span<const TDiffChange> changes) {
@@ -51,7 +52,6 @@ Alignment::Alignment(const QStringList& first, const QStringList& second,
         inserted += change.Count;
     m_lines1.reserve(first.size() + inserted);
     m_lines2.reserve(second.size() + inserted);
-    m_markers.reserve(std::size_t(inserted));
 
     qsizetype next1 = 0;
     qsizetype next2 = 0;
@@ -71,20 +71,43 @@ Alignment::Alignment(const QStringList& first, const QStringList& second,
         case dkModified:
             break;
         }
+    }
+    m_lines1.append(first.sliced(next1));
+    m_lines2.append(second.sliced(next2));
+    m_rows1 = m_lines1.size();
+    m_rows2 = m_lines2.size();
+    addMarkers(changes);
+    indexRows();
+}
+
+Alignment::Alignment(qsizetype count1, qsizetype count2, std::span<const TDiffChange> changes) {
+    addMarkers(changes);
+    m_rows1 = count1 + m_counts[dkAdded];
+    m_rows2 = count2 + m_counts[dkDeleted];
+    indexRows();
+}
+
+void Alignment::addMarkers(std::span<const TDiffChange> changes) {
+    qsizetype inserted = 0;
+    for (const TDiffChange& change : changes)
+        inserted += change.Count;
+    m_markers.reserve(std::size_t(inserted));
+    qint32 shift = 0; // placeholder rows inserted into the first side so far
+    for (const TDiffChange& change : changes) {
+        const qint32 row = change.Index1 + shift; // 0-based aligned row where the run starts
+        if (change.Kind == dkAdded)
+            shift += change.Count;
         for (qint32 j = 0; j < change.Count; ++j)
             m_markers.push_back({row + 1 + j, change.Kind});
         if (change.Kind <= dkModified)
             m_counts[change.Kind] += change.Count;
     }
-    m_lines1.append(first.sliced(next1));
-    m_lines2.append(second.sliced(next2));
-    indexRows();
 }
 
 void Alignment::indexRows() {
     if (m_markers.empty())
         return;
-    const qsizetype rows = std::max(m_lines1.size(), m_lines2.size());
+    const qsizetype rows = std::max(m_rows1, m_rows2);
     m_rowKinds.assign(std::size_t(rows), kNoKind);
     // Placeholder markers per row: kind 0 on the first side, kind 1 on the second.
     std::vector<qint32> holes1(std::size_t(rows), 0);
@@ -181,6 +204,18 @@ Alignment compareScripts(TDiff& engine, const QStringList& first, const QStringL
     }
     const bool ok = engine.CompareLists(hashes1, hashes2);
     Alignment result(first, second, engine.changes());
+    result.m_failed = !ok;
+    return result;
+}
+
+Alignment compareLines(TDiff& engine, std::span<const quint32> hashes1, std::span<const quint32> hashes2) {
+    if (engine.isComparing()) {
+        Alignment refused(qsizetype(hashes1.size()), qsizetype(hashes2.size()), {});
+        refused.m_failed = true;
+        return refused;
+    }
+    const bool ok = engine.CompareLists(hashes1, hashes2);
+    Alignment result(qsizetype(hashes1.size()), qsizetype(hashes2.size()), engine.changes());
     result.m_failed = !ok;
     return result;
 }

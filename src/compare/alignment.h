@@ -36,11 +36,16 @@ public:
     Alignment(QStringList first, QStringList second);
     // The aligned rows from the engine's change records, which turn `first` into `second`.
     Alignment(const QStringList& first, const QStringList& second, std::span<const TDiffChange> changes);
+    // The same rows for lists of `count1` and `count2` lines without their texts: lines() stays empty,
+    // and a row shows the line lineNumber() names.
+    Alignment(qsizetype count1, qsizetype count2, std::span<const TDiffChange> changes);
 
     [[nodiscard]] const QStringList& lines(Side side) const {
         return side == Side::First ? m_lines1 : m_lines2;
     }
     [[nodiscard]] const std::vector<TCompareMarker>& markers() const { return m_markers; }
+    // Rows on one side, placeholders included.
+    [[nodiscard]] qsizetype rowCount(Side side) const { return side == Side::First ? m_rows1 : m_rows2; }
 
     // Kind of the first marker of a 1-based row; none for an unmarked row or a row out of range.
     [[nodiscard]] std::optional<TDiffKind> rowKind(int row) const;
@@ -63,12 +68,17 @@ public:
 
 private:
     friend Alignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second);
+    friend Alignment compareLines(TDiff& engine, std::span<const quint32> hashes1,
+                                  std::span<const quint32> hashes2);
+    void addMarkers(std::span<const TDiffChange> changes);
     void indexRows();
 
     bool m_failed = false;
 
     QStringList m_lines1;
     QStringList m_lines2;
+    qsizetype m_rows1 = 0;
+    qsizetype m_rows2 = 0;
     std::vector<TCompareMarker> m_markers;
     std::array<int, 3> m_counts{};
     // Per 0-based row: kind of its first marker (kNoKind when none) and each side's line number.
@@ -97,6 +107,9 @@ struct InlineChanges {
 // runs the engine and aligns the rows from its records (none after a failed run). The engine refuses
 // to run while it is already comparing; then the result is the unaligned pair.
 [[nodiscard]] Alignment compareScripts(TDiff& engine, const QStringList& first, const QStringList& second);
+// The same from the lines' hashes alone, without the texts.
+[[nodiscard]] Alignment compareLines(TDiff& engine, std::span<const quint32> hashes1,
+                                     std::span<const quint32> hashes2);
 
 // Rows longer than this are not diffed character by character.
 inline constexpr qsizetype kMaxInlineDiffLength = 4000;

@@ -12,9 +12,11 @@
 
 #include <QFile>
 
+#include <charconv>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -29,54 +31,101 @@ int readFile(const char* path, QByteArray& contents) {
     return 0;
 }
 
-QChar kindLetter(std::optional<sv::compare::TDiffKind> kind) {
+char kindLetter(std::optional<sv::compare::TDiffKind> kind) {
     if (!kind)
-        return QLatin1Char('=');
+        return '=';
     switch (*kind) {
     case sv::compare::dkAdded:
-        return QLatin1Char('a');
+        return 'a';
     case sv::compare::dkDeleted:
-        return QLatin1Char('d');
+        return 'd';
     case sv::compare::dkModified:
-        return QLatin1Char('m');
+        return 'm';
     }
-    return QLatin1Char('?');
+    return '?';
+}
+
+// A line as sv-tokens escapes token texts, in UTF-8, as the text editors would read it: bytes that are
+// not UTF-8 come out as replacement characters (through QString), and a leading byte-order mark is dropped.
+void appendEscaped(std::string& out, QByteArrayView line) {
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line = line.sliced(3);
+    if (!line.isValidUtf8()) {
+        QString text;
+        sv::highlight::appendEscaped(text, QString::fromUtf8(line));
+        out += text.toStdString();
+        return;
+    }
+    for (const char c : line) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void appendNumber(std::string& out, int number) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, std::size_t(end - digits));
 }
 
 // Writes the rows as they are made, a chunk at a time: the whole listing would take twice the
 // memory of the output again. False when standard output refuses the bytes.
-bool writeRows(const sv::compare::Alignment& alignment) {
+bool writeRows(const sv::compare::Alignment& alignment, const std::vector<QByteArrayView>& lines1,
+               const std::vector<QByteArrayView>& lines2) {
     using sv::compare::Side;
-    const QStringList& lines1 = alignment.lines(Side::First);
-    const QStringList& lines2 = alignment.lines(Side::Second);
-    const qsizetype rows = std::max(lines1.size(), lines2.size());
-    QString out;
+    const qsizetype rows1 = alignment.rowCount(Side::First);
+    const qsizetype rows2 = alignment.rowCount(Side::Second);
+    const qsizetype rows = std::max(rows1, rows2);
+    std::string out;
     const auto flush = [&out] {
-        const QByteArray bytes = out.toUtf8();
-        out.truncate(0);
-        return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) ==
-               std::size_t(bytes.size());
+        const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+        out.clear();
+        return written;
+    };
+    // A side's line on a row, with its gutter number; none past the side's rows or on a placeholder.
+    const auto lineOf = [&alignment](Side side, qsizetype rows, const std::vector<QByteArrayView>& lines,
+                                     qsizetype i) -> std::pair<int, QByteArrayView> {
+        if (i >= rows)
+            return {0, {}};
+        const int number = alignment.lineNumber(side, int(i + 1));
+        return {number, number > 0 ? lines[std::size_t(number - 1)] : QByteArrayView()};
     };
     for (qsizetype i = 0; i < rows; ++i) {
-        const int row = int(i + 1);
-        out += kindLetter(alignment.rowKind(row));
-        out += QLatin1Char('\t');
-        if (i < lines1.size())
-            out += alignment.gutterText(Side::First, row);
-        out += QLatin1Char('\t');
-        if (i < lines2.size())
-            out += alignment.gutterText(Side::Second, row);
-        out += QLatin1Char('\t');
-        sv::highlight::appendEscaped(out, i < lines1.size() ? QStringView(lines1.at(i)) : QStringView());
-        out += QLatin1Char('\t');
-        sv::highlight::appendEscaped(out, i < lines2.size() ? QStringView(lines2.at(i)) : QStringView());
-        out += QLatin1Char('\n');
+        const auto [number1, line1] = lineOf(Side::First, rows1, lines1, i);
+        const auto [number2, line2] = lineOf(Side::Second, rows2, lines2, i);
+        out += kindLetter(alignment.rowKind(int(i + 1)));
+        out += '\t';
+        if (number1 > 0)
+            appendNumber(out, number1);
+        out += '\t';
+        if (number2 > 0)
+            appendNumber(out, number2);
+        out += '\t';
+        appendEscaped(out, line1);
+        out += '\t';
+        appendEscaped(out, line2);
+        out += '\n';
         if (out.size() >= (1 << 18) && !flush())
             return false;
     }
     const auto captions = sv::compare::counterCaptions(sv::compare::CounterState::Counted, alignment);
     out +=
-        captions[0] + QLatin1Char('\t') + captions[1] + QLatin1Char('\t') + captions[2] + QLatin1Char('\n');
+        (captions[0] + QLatin1Char('\t') + captions[1] + QLatin1Char('\t') + captions[2] + QLatin1Char('\n'))
+            .toStdString();
     return flush() && std::fflush(stdout) == 0;
 }
 
@@ -98,16 +147,13 @@ int run(int argc, char** argv) {
     if (const int status = readFile(QFile::encodeName(files[1]).constData(), text2); status != 0)
         return status;
 
-    // The lines hold the texts from here on; the file bytes go before the comparison grows.
-    QStringList lines1 = sv::compare::TextLines(text1);
-    text1 = QByteArray();
-    QStringList lines2 = sv::compare::TextLines(text2);
-    text2 = QByteArray();
+    // Lines are compared by their hashes and written from the file bytes: no line becomes a QString.
+    const sv::compare::LineHasher hasher(/*foldCase=*/true, /*dropBlanks=*/false);
+    const std::vector<quint32> hashes1 = sv::compare::HashTextLines(text1, hasher);
+    const std::vector<quint32> hashes2 = sv::compare::HashTextLines(text2, hasher);
     sv::compare::TDiff engine;
-    const sv::compare::Alignment alignment = sv::compare::compareScripts(engine, lines1, lines2);
-    lines1 = QStringList();
-    lines2 = QStringList();
-    if (!writeRows(alignment)) {
+    const sv::compare::Alignment alignment = sv::compare::compareLines(engine, hashes1, hashes2);
+    if (!writeRows(alignment, sv::compare::TextLineViews(text1), sv::compare::TextLineViews(text2))) {
         std::fputs("sv-compare: cannot write the output\n", stderr);
         return 2;
     }

@@ -106,4 +106,10 @@ QStringList TextLines(QByteArrayView utf8) {
     return lines;
 }
 
+std::vector<QByteArrayView> TextLineViews(QByteArrayView utf8) {
+    std::vector<QByteArrayView> lines;
+    forEachLine(utf8, [&](QByteArrayView line) { lines.push_back(line); });
+    return lines;
+}
+
 } // namespace sv::compare

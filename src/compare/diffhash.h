@@ -41,5 +41,7 @@ private:
 [[nodiscard]] std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher);
 // The lines of a UTF-8 text by the same rule, as text.
 [[nodiscard]] QStringList TextLines(QByteArrayView utf8);
+// The same lines as views into the text's bytes.
+[[nodiscard]] std::vector<QByteArrayView> TextLineViews(QByteArrayView utf8);
 
 } // namespace sv::compare

@@ -1,4 +1,5 @@
 #include "compare/alignment.h"
+#include "compare/diffhash.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,8 +19,7 @@ QStringList letters(const QString& text) {
 // The rows as one text per column: the kind letter of each row, and each side's gutter texts.
 QString kindsOf(const Alignment& alignment) {
     QString kinds;
-    const qsizetype rows =
-        std::max(alignment.lines(Side::First).size(), alignment.lines(Side::Second).size());
+    const qsizetype rows = std::max(alignment.rowCount(Side::First), alignment.rowCount(Side::Second));
     for (int row = 1; row <= rows; ++row) {
         const auto kind = alignment.rowKind(row);
         kinds += !kind                ? QLatin1Char('=')
@@ -32,7 +32,7 @@ QString kindsOf(const Alignment& alignment) {
 
 QString guttersOf(const Alignment& alignment, Side side) {
     QStringList gutters;
-    for (int row = 1; row <= alignment.lines(side).size(); ++row)
+    for (int row = 1; row <= alignment.rowCount(side); ++row)
         gutters << alignment.gutterText(side, row);
     return gutters.join(QLatin1Char(','));
 }
@@ -141,6 +141,28 @@ void TestAlignment::rows() {
     QCOMPARE(alignment.lines(Side::First).size(), alignment.lines(Side::Second).size());
     for (const TCompareMarker& marker : alignment.markers())
         QVERIFY(marker.Line >= 1 && marker.Line <= alignment.lines(Side::First).size());
+
+    // From the hashes alone: the same rows, each naming by its line number the line it shows.
+    const LineHasher hasher(/*foldCase=*/true, /*dropBlanks=*/false);
+    const auto hashAll = [&hasher](const QStringList& lines) {
+        std::vector<quint32> hashes;
+        for (const QString& line : lines)
+            hashes.push_back(hasher(line));
+        return hashes;
+    };
+    const Alignment layout = compareLines(engine, hashAll(first), hashAll(second));
+    QVERIFY(!layout.failed());
+    QVERIFY(layout.lines(Side::First).isEmpty());
+    QCOMPARE(layout.markers(), alignment.markers());
+    QCOMPARE(kindsOf(layout), kindsOf(alignment));
+    for (const auto& [side, lines] : {std::pair{Side::First, first}, std::pair{Side::Second, second}}) {
+        QCOMPARE(layout.rowCount(side), alignment.lines(side).size());
+        QCOMPARE(guttersOf(layout, side), guttersOf(alignment, side));
+        for (int row = 1; row <= layout.rowCount(side); ++row) {
+            const int number = layout.lineNumber(side, row);
+            QCOMPARE(number > 0 ? lines.at(number - 1) : QString(), alignment.lines(side).at(row - 1));
+        }
+    }
 }
 
 void TestAlignment::navigation_data() {
