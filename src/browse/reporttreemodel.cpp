@@ -122,7 +122,7 @@ public:
         m_bits.assign(size_t(m_ids.back()) + 1, false);
         for (const qint64 id : m_ids)
             m_bits[size_t(id)] = true;
-        m_ids = {};
+        m_ids = std::vector<qint64>();
     }
     [[nodiscard]] bool contains(qint64 id) const {
         if (m_ids.empty())
@@ -276,9 +276,10 @@ void ReportTreeModel::reset(Builder&& builder) {
 void ReportTreeModel::clear() {
     beginResetModel();
     // The storage goes too, not only the nodes: a large tree's room is not kept for the next one.
-    m_nodes = {};
-    m_roots = {};
-    m_childLists = {};
+    // (Assigning {} would keep the room: it picks the initializer-list assignment.)
+    m_nodes = std::vector<ReportNode>();
+    m_roots = std::vector<qint32>();
+    m_childLists = std::vector<std::vector<qint32>>();
     m_exact.clear();
     endResetModel();
 }
