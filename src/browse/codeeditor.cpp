@@ -87,15 +87,21 @@ void CodeEditor::fill(const QStringList& lines) {
         m_splitsLongLines && std::any_of(lines.begin(), lines.end(),
                                          [](const QString& line) { return line.size() > kLongestWholeLine; });
     if (longLine) {
-        SplitText split{lines, {}};
-        const QStringList rows = shownRows(lines, kLongestWholeLine, kShownRowLength, split.rowLine);
-        m_split = std::move(split);
-        setReadOnly(true);
-        setPlainText(rows.join(QLatin1Char('\n')));
-    } else {
-        m_split.reset();
-        setPlainText(lines.join(QLatin1Char('\n')));
+        std::vector<int> rowLine;
+        const QStringList rows = shownRows(lines, kLongestWholeLine, kShownRowLength, rowLine);
+        showCutRows(lines, rows, std::move(rowLine));
+        return;
     }
+    m_split.reset();
+    setPlainText(lines.join(QLatin1Char('\n')));
+    document()->setModified(false);
+}
+
+void CodeEditor::showCutRows(const QStringList& lines, const QStringList& rows, std::vector<int> rowLine) {
+    m_pending.reset();
+    m_split = SplitText{lines, std::move(rowLine)};
+    setReadOnly(true);
+    setPlainText(rows.join(QLatin1Char('\n')));
     document()->setModified(false);
 }
 

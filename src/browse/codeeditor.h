@@ -68,6 +68,9 @@ public:
 protected:
     // The gutter's text of a 0-based row; the row's own number unless a subclass numbers otherwise.
     [[nodiscard]] virtual QString gutterText(int row) const;
+    // Shows `rows` in place of `lines`, which lines() then gives, and takes no edits: `rowLine` holds
+    // each row's line, -1 for a row that goes on with the line above or pads it.
+    void showCutRows(const QStringList& lines, const QStringList& rows, std::vector<int> rowLine);
     // Gives the rows in `area` of the viewport, and those near them, their highlighting; nothing
     // without highlightLazily().
     void highlightRows(const QRect& area);

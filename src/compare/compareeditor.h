@@ -35,6 +35,14 @@ public:
     [[nodiscard]] int firstVisibleRow() const;
     [[nodiscard]] int visibleRows() const;
 
+    // Qt lays out a whole line at once, so an aligned row holding a line longer than
+    // kLongestWholeLine on either side is shown in both editors cut into rows of kShownRowLength, the
+    // shorter side padded with empty rows, so that rows still stand side by side; the editors take no
+    // edits then. These give the first editor row (1-based) of an aligned row (1-based), and the
+    // aligned row of an editor row; the same numbers when nothing is cut.
+    [[nodiscard]] int shownRow(int alignedRow) const;
+    [[nodiscard]] int alignedRow(int shownRow) const;
+
 protected:
     [[nodiscard]] QString gutterText(int row) const override;
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +52,7 @@ private:
     [[nodiscard]] bool holdsAllButPlaceholders(const QStringList& target) const;
     void insertPlaceholders(const QStringList& target);
     [[nodiscard]] const std::vector<CharSpan>& inlineSpans(int row);
+    void showCut(const QStringList& target);
 
     Side m_side;
     const Alignment* m_alignment = nullptr;
@@ -51,6 +60,10 @@ private:
     // Character spans of the modified rows painted so far, by 1-based row.
     QHash<int, std::vector<CharSpan>> m_inline;
     QStringList m_shown; // the lines last given to the editor
+    // While lines are cut: each editor row's 0-based aligned row, and each aligned row's first editor row.
+    std::vector<int> m_alignedOfShown;
+    std::vector<int> m_shownOfAligned;
+    QStringList m_cutRows; // the rows shown while lines are cut
 };
 
 // The stronger shade behind the differing characters of a modified row.

@@ -116,8 +116,9 @@ ComparisonPage::ComparisonPage(const highlight::HighlightAttributes& attributes,
         connect(from->horizontalScrollBar(), &QScrollBar::valueChanged, this,
                 [=, this] { syncScroll(from, to); });
     }
-    connect(m_overview, &OverviewStrip::rowClicked, this,
-            [this](int row) { scrollBothTo(qMax(1, row - m_script2->visibleRows() / 2)); });
+    connect(m_overview, &OverviewStrip::rowClicked, this, [this](int row) {
+        scrollBothToShown(qMax(1, m_script2->shownRow(row) - m_script2->visibleRows() / 2));
+    });
 }
 
 void ComparisonPage::syncScroll(const CompareEditor* from, CompareEditor* to) {
@@ -125,6 +126,10 @@ void ComparisonPage::syncScroll(const CompareEditor* from, CompareEditor* to) {
 }
 
 void ComparisonPage::scrollBothTo(int row) {
+    scrollBothToShown(m_script1->shownRow(row));
+}
+
+void ComparisonPage::scrollBothToShown(int row) {
     m_script1->setTopRow(row - 1);
     m_script2->setTopRow(row - 1);
 }
@@ -241,14 +246,14 @@ void ComparisonPage::runComparison() {
 void ComparisonPage::NextDiff() {
     if (m_comparing)
         return;
-    if (const std::optional<int> row = m_alignment.nextDiff(m_script1->topRow() + 1))
+    if (const std::optional<int> row = m_alignment.nextDiff(m_script1->alignedRow(m_script1->topRow() + 1)))
         scrollBothTo(*row);
 }
 
 void ComparisonPage::PrevDiff() {
     if (m_comparing)
         return;
-    if (const std::optional<int> row = m_alignment.prevDiff(m_script1->topRow() + 1))
+    if (const std::optional<int> row = m_alignment.prevDiff(m_script1->alignedRow(m_script1->topRow() + 1)))
         scrollBothTo(*row);
 }
 

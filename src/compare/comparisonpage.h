@@ -114,7 +114,7 @@ public:
     [[nodiscard]] const QStringList& secondScriptLines() const { return m_secondLines; }
     [[nodiscard]] const Alignment& alignment() const { return m_alignment; }
 
-    // Sets both editors' 1-based top row.
+    // Sets both editors' top row to show a 1-based aligned row first.
     void scrollBothTo(int row);
 
     // As a report page: it shows no part of a report itself, but follows each finished load.
@@ -146,6 +146,7 @@ private:
     void updateFigures();
     void setName(Side side, const QString& name, const browse::ReportPath& path);
     void syncScroll(const CompareEditor* from, CompareEditor* to);
+    void scrollBothToShown(int row);
 
     TDiff m_engine;
     EventBudget m_budget;

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void namesCarryTheReportsPath();
     void figuresStripKeepsWholeLabels_data();
     void figuresStripKeepsWholeLabels();
+    void longLinesStandSideBySide();
 
 private:
     sv::highlight::HighlightAttributes* m_attributes = nullptr;
@@ -223,6 +224,51 @@ void TestComparisonPage::editedEditorsAreReloaded() {
     QCOMPARE(m_page->script1()->lines(), letters("ABC"));
     QCOMPARE(m_page->script2()->lines(), letters("A_C"));
     QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 0| Deleted: 1"));
+}
+
+// A line too long to lay out at once is cut into rows in both editors, the other side padded, so
+// rows still stand side by side; the lines, counters and Next follow the lines, not the rows.
+void TestComparisonPage::longLinesStandSideBySide() {
+    constexpr int rowLength = int(sv::browse::CodeEditor::kShownRowLength);
+    const QString longLine(sv::browse::CodeEditor::kLongestWholeLine + 3 * rowLength, QLatin1Char('x'));
+    constexpr int longRows = int(sv::browse::CodeEditor::kLongestWholeLine) / rowLength + 3;
+    const QStringList first = QStringList{"begin", longLine, "a"} + numbered(100);
+    const QStringList second = QStringList{"begin", longLine + "y", "b"} + numbered(100);
+    m_page->First({QStringLiteral("One"), first, {}});
+    m_page->Second({QStringLiteral("Two"), second, {}});
+    m_page->Compare();
+    QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 2| Deleted: 0"));
+    for (CompareEditor* editor : {m_page->script1(), m_page->script2()}) {
+        QCOMPARE(editor->blockCount(), 1 + longRows + 1 + 1 + 100);
+        QVERIFY(editor->isReadOnly());
+        QCOMPARE(editor->shownRow(3), longRows + 2 + 1);
+        QCOMPARE(editor->alignedRow(longRows + 2), 2);
+        QCOMPARE(editor->alignedRow(longRows + 3), 3);
+    }
+    QCOMPARE(m_page->script1()->lines(), first);
+    QCOMPARE(m_page->script2()->lines(), second);
+    const auto rowText = [](const CompareEditor* editor, int row) {
+        return editor->document()->findBlockByNumber(row - 1).text();
+    };
+    // The first side's long line is one row shorter: an empty row pads it.
+    QCOMPARE(rowText(m_page->script1(), longRows + 2), QString());
+    QCOMPARE(rowText(m_page->script2(), longRows + 2), QStringLiteral("y"));
+    QCOMPARE(rowText(m_page->script1(), longRows + 3), QStringLiteral("a"));
+    QCOMPARE(rowText(m_page->script2(), longRows + 3), QStringLiteral("b"));
+    m_page->NextDiff();
+    m_page->NextDiff();
+    QCOMPARE(m_page->script1()->topRow() + 1, longRows + 3);
+    QCOMPARE(m_page->script2()->topRow(), m_page->script1()->topRow());
+
+    // Short lines again: one row per line, editable.
+    m_page->First({QStringLiteral("One"), letters("AB"), {}});
+    QVERIFY(m_page->script1()->isReadOnly()); // beside the long line still
+    m_page->Second({QStringLiteral("Two"), letters("AC"), {}});
+    for (CompareEditor* editor : {m_page->script1(), m_page->script2()}) {
+        QVERIFY(!editor->isReadOnly());
+        QCOMPARE(editor->shownRow(2), 2);
+    }
+    QCOMPARE(m_page->script1()->blockCount(), 2);
 }
 
 void TestComparisonPage::nextAndPrevious_data() {
