@@ -1,11 +1,12 @@
-// Times the line difference engine on generated script files and GNU diff --minimal on the same files.
+// Times the line difference engine on generated script files and plain GNU diff on the same files.
 //
-// bench_compare [SV-DIFF]   (SV-DIFF defaults to ../bin/sv-diff beside this program)
+// bench_compare [SV-DIFF [SV-COMPARE]]   (both default to ../bin beside this program)
 //
 // Per case: the engine in this process (hashing, CompareLists, search levels and the longest stretch
-// between two pending-events calls), then the sv-diff tool and `diff --minimal` as processes on the same
-// two files (best of three runs, wall time and CPU time: the machine may be shared) and the ratios. The
-// edit totals of both are printed as a check: both scripts are shortest, so they must agree.
+// between two pending-events calls), then the sv-diff and sv-compare tools and plain `diff` as processes
+// on the same two files (best of three runs, wall time and CPU time: the machine may be shared) and the
+// ratios. On cases small enough for it, `diff --minimal` counts its edits as a check: both scripts are
+// shortest, so the totals must agree.
 #include "compare/diff.h"
 #include "compare/diffhash.h"
 #include "compare/eventbudget.h"
@@ -246,15 +247,25 @@ EngineFigures runEngine(const QByteArray& text1, const QByteArray& text2, Events
     return f;
 }
 
-void runCase(const char* name, const QByteArray& text1, const QByteArray& text2, const QString& svDiff,
-             const QTemporaryDir& dir, bool withProcesses) {
+// Cases up to this many lines are checked against `diff --minimal`, which takes minutes on larger ones.
+constexpr long long kMaxCheckedLines = 20000;
+
+struct Tools {
+    QString svDiff;
+    QString svCompare;
+    bool present = false;
+};
+
+void runCase(const char* name, const QByteArray& text1, const QByteArray& text2, const Tools& tools,
+             const QTemporaryDir& dir) {
     const EngineFigures f = runEngine(text1, text2);
-    std::printf("%-32s %6lld %6lld %6lld %6.1f %7.1f %7.1f %7lld %6.2f", name, (long long)text1.count('\n'),
+    const long long lines1 = text1.count('\n');
+    std::printf("%-32s %6lld %6lld %6lld %6.1f %7.1f %7.1f %7lld %6.2f", name, lines1,
                 (long long)text2.count('\n'), f.edits, f.hashMs, f.compareMs, f.compareCpuMs, f.levels,
                 f.longestGapMs);
     if (!f.ok)
         std::printf("  FAILED");
-    if (withProcesses) {
+    if (tools.present) {
         const QString file1 = dir.filePath(QStringLiteral("first.txt"));
         const QString file2 = dir.filePath(QStringLiteral("second.txt"));
         QFile out1(file1);
@@ -266,14 +277,20 @@ void runCase(const char* name, const QByteArray& text1, const QByteArray& text2,
         }
         out1.close();
         out2.close();
-        const ProcessTimes sv = bestProcessTimes(svDiff, {file1, file2});
-        const ProcessTimes gnu =
-            bestProcessTimes(QStringLiteral("diff"), {QStringLiteral("--minimal"), file1, file2});
-        const long long gnuCount = gnuEdits(file1, file2);
-        std::printf(" %8.1f %7.1f %8.1f %7.1f %5.2f %5.2f %7lld%s", sv.wallMs, sv.cpuMs, gnu.wallMs,
-                    gnu.cpuMs, gnu.wallMs > 0 ? sv.wallMs / gnu.wallMs : 0.0,
-                    gnu.cpuMs > 0 ? sv.cpuMs / gnu.cpuMs : 0.0, gnuCount,
-                    gnuCount == f.edits && sv.exitCode == 0 ? "" : "  MISMATCH");
+        const ProcessTimes sv = bestProcessTimes(tools.svDiff, {file1, file2});
+        const ProcessTimes rows = bestProcessTimes(tools.svCompare, {file1, file2});
+        const ProcessTimes gnu = bestProcessTimes(QStringLiteral("diff"), {file1, file2});
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf(" %8.1f %7.1f %8.1f %7.1f %8.1f %7.1f %5.2f %5.2f %5.2f %5.2f %5.2f", sv.wallMs, sv.cpuMs,
+                    rows.wallMs, rows.cpuMs, gnu.wallMs, gnu.cpuMs, ratio(sv.wallMs, gnu.wallMs),
+                    ratio(sv.cpuMs, gnu.cpuMs), ratio(rows.wallMs, gnu.wallMs), ratio(rows.cpuMs, gnu.cpuMs),
+                    ratio(rows.cpuMs, sv.cpuMs));
+        if (sv.exitCode != 0 || rows.exitCode != 0)
+            std::printf("  TOOL FAILED");
+        if (lines1 <= kMaxCheckedLines) {
+            const long long gnuCount = gnuEdits(file1, file2);
+            std::printf(" %7lld%s", gnuCount, gnuCount == f.edits ? "" : "  MISMATCH");
+        }
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -283,40 +300,48 @@ void runCase(const char* name, const QByteArray& text1, const QByteArray& text2,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString svDiff = argc > 1
-                               ? QString::fromLocal8Bit(argv[1])
-                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/sv-diff");
-    const bool haveTool = QFileInfo(svDiff).isExecutable();
-    if (!haveTool)
-        std::printf("sv-diff not found at %s: process timings skipped\n", qPrintable(svDiff));
+    const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    Tools tools;
+    tools.svDiff = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bin + QStringLiteral("sv-diff");
+    tools.svCompare = argc > 2 ? QString::fromLocal8Bit(argv[2]) : bin + QStringLiteral("sv-compare");
+    tools.present = QFileInfo(tools.svDiff).isExecutable() && QFileInfo(tools.svCompare).isExecutable();
+    if (!tools.present)
+        std::printf("sv-diff or sv-compare not found in %s: process timings skipped\n", qPrintable(bin));
     QTemporaryDir dir;
 
     std::printf(
         "edits: added + deleted lines (a modified pair counts as one of each); hash: both files, in\n"
         "this process; compare: CompareLists wall and CPU; levels: pending-events calls; gap: longest\n"
-        "time between two of them; sv-diff and GNU diff --minimal: processes, best of 3, wall and CPU;\n"
-        "ratio: sv-diff / GNU diff (wall, CPU); gnu edits: lines GNU diff marks < or >\n\n");
-    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "case", "lines1",
-                "lines2", "edits", "hash", "compare", "cpu", "levels", "gap", "sv-diff", "cpu", "gnu", "cpu",
-                "ratio", "cpu", "gnu");
-    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %5s %5s %7s\n", "", "", "", "", "ms",
-                "ms", "ms", "", "ms", "ms", "ms", "ms", "ms", "", "", "edits");
+        "time between two of them; sv-diff, sv-compare and plain GNU diff: processes, best of 3, wall and\n"
+        "CPU; ratios: sv-diff / diff and sv-compare / diff (wall, CPU), sv-compare / sv-diff (CPU);\n"
+        "gnu edits: lines `diff --minimal` marks < or >, on cases up to %lld lines\n\n",
+        kMaxCheckedLines);
+    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %8s %7s %5s %5s %5s %5s %5s %7s\n",
+                "case", "lines1", "lines2", "edits", "hash", "compare", "cpu", "levels", "gap", "sv-diff",
+                "cpu", "sv-cmp", "cpu", "diff", "cpu", "d/gnu", "cpu", "c/gnu", "cpu", "c/d", "gnu");
+    std::printf("%-32s %6s %6s %6s %6s %7s %7s %7s %6s %8s %7s %8s %7s %8s %7s %5s %5s %5s %5s %5s %7s\n", "",
+                "", "", "", "ms", "ms", "ms", "", "ms", "ms", "ms", "ms", "ms", "ms", "ms", "", "", "", "",
+                "cpu", "edits");
 
     QByteArray a;
     QByteArray b;
     for (const double percent : {1.0, 10.0, 50.0}) {
         makePair(100000, percent, 100 + unsigned(percent), a, b);
         const std::string name = "100k lines, " + std::to_string(int(percent)) + " % changed";
-        runCase(name.c_str(), a, b, svDiff, dir, haveTool);
+        runCase(name.c_str(), a, b, tools, dir);
     }
+    makePair(50000, 10.0, 110, a, b);
+    runCase("50k lines, 10 % changed", a, b, tools, dir);
     makePair(50000, 0.6, 7, a, b);
-    runCase("50k lines, ~300 scattered edits", a, b, svDiff, dir, haveTool);
+    runCase("50k lines, ~300 scattered edits", a, b, tools, dir);
     makePair(10000, 50.0, 21, a, b);
-    runCase("10k lines, 50 % changed", a, b, svDiff, dir, haveTool);
+    runCase("10k lines, 50 % changed", a, b, tools, dir);
     makeUnrelated(10000, a, b);
-    runCase("10k vs 10k unrelated lines", a, b, svDiff, dir, haveTool);
+    runCase("10k vs 10k unrelated lines", a, b, tools, dir);
     makeUnrelated(50000, a, b);
-    runCase("50k vs 50k unrelated lines", a, b, svDiff, dir, haveTool);
+    runCase("50k vs 50k unrelated lines", a, b, tools, dir);
+    makeUnrelated(100000, a, b);
+    runCase("100k vs 100k unrelated lines", a, b, tools, dir);
 
     // What handing control to the event loop at every level costs on an idle application.
     makePair(10000, 50.0, 21, a, b);
