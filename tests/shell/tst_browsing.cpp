@@ -726,7 +726,8 @@ private Q_SLOTS:
                               m_form->actions()[sv::options::Command::AEditorTree_CopySelected]->text()}));
         m_form->actions()[sv::options::Command::AEditorTree_CopyAll]->trigger();
         const QString copied = QGuiApplication::clipboard()->text();
-        QVERIFY2(copied.contains(QStringLiteral("2020\t0.00\t10.00\t")), qPrintable(copied));
+        // Each month: percent, then the profit.
+        QVERIFY2(copied.contains(QStringLiteral("2020\t0.00 · 0\t10.00 · 10\t")), qPrintable(copied));
         QVERIFY2(copied.contains(QStringLiteral("Total")), qPrintable(copied));
     }
 
