@@ -241,7 +241,7 @@ bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
     std::vector<quint64> kept((std::size_t(m1) / kBlock + 1) * words);
     std::copy_n(forwardRow.row(), words, kept.begin());
     for (qint32 j = 1; j <= m1; ++j) {
-        if ((j & 1023) == 0)
+        if ((j & 63) == 0)
             letEventsThrough();
         forwardRow.advance(b[std::size_t(j) - 1]);
         if (j % kBlock == 0)
@@ -299,7 +299,7 @@ bool Search::splitByTable(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
         }
     };
     for (qint32 j = m1; j >= 0; --j) {
-        if ((j & 1023) == 0)
+        if ((j & 63) == 0)
             letEventsThrough();
         if (j < m1)
             backwardRow.advance(b[std::size_t(j)]);

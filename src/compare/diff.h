@@ -30,7 +30,7 @@ struct TDiffChange {
 // Where most lines have no partner in the other list, the same splits are found from bit-parallel
 // common-subsequence tables over the paired lines, so the time no longer grows with those lines.
 //
-// Not re-entrant: the pending-events handler runs once per search level and every 1024 table rows, and
+// Not re-entrant: the pending-events handler runs once per search level and every 64 table rows, and
 // a comparison requested from inside it (or a Clear) is refused without touching the running one.
 class TDiff : public QObject {
     Q_OBJECT
