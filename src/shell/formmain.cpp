@@ -413,6 +413,8 @@ void TFormMain::nameViews() {
         {m_browser->treePerf(), "Performance"},
         {m_treeTrades, "Trades"},
         {m_profitPage->treeEquity(), "Profit table"},
+        {m_profitPage->chart(), "Profit chart"},
+        {m_profitPage->underwater(), "Drawdown chart"},
         {m_profitPage->periodsView(), "Returns by period"},
         {m_profitPage->statisticsView(), "Statistics"},
         {m_scriptNote->editScript(), "Script"},

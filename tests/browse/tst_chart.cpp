@@ -382,6 +382,37 @@ private Q_SLOTS:
         }
     }
 
+    // Screen readers get the charts' figures in words: the period, each drawn series' last, lowest and
+    // highest value, and the drawdown's legend.
+    void chartsDescribeThemselves() {
+        ProfitPage page;
+        page.resize(800, 600);
+        page.chart()->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        EquityPoints points;
+        for (int i = 0; i < 50; ++i) {
+            points.x.push_back(i);
+            points.date.push_back(day(i));
+            points.profit.push_back(i < 10 ? float(-100 * i) : float(1000 + 10 * i));
+            points.cash.push_back(0);
+        }
+        ProfitChart* chart = page.chart();
+        chart->setPoints(points);
+        const QString text = chart->accessibleDescription();
+        QVERIFY2(text.startsWith(QStringLiteral("50 bars from ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Equity: last 1,490.00, lowest -900.00, highest 1,490.00.")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Cash")), qPrintable(text)); // 0 throughout: not drawn
+        chart->setSeriesActive(ChartSeries::Equity, false);
+        QVERIFY(!chart->accessibleDescription().contains(QStringLiteral("Equity")));
+        chart->clear();
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("No profit to chart."));
+
+        page.underwater()->setPoints(points);
+        QVERIFY2(page.underwater()->accessibleDescription().startsWith(page.underwater()->maxDrawdownText()),
+                 qPrintable(page.underwater()->accessibleDescription()));
+        QVERIFY(!page.underwater()->maxDrawdownText().isEmpty());
+    }
+
     // Unticking Drawdown leaves the underwater chart its legend row and gives the plot's room to
     // the profit chart; ticking it again gives the room back.
     void hiddenDrawdownGivesRoom() {

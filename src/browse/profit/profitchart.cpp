@@ -91,6 +91,7 @@ void ProfitChart::applySettings(const ChartSettings& settings) {
 void ProfitChart::setLocale(const QLocale& locale) {
     m_texts = DateTimeTexts(locale);
     invalidate();
+    setAccessibleDescription(textAlternative());
 }
 
 void ProfitChart::setPoints(EquityPoints points) {
@@ -120,6 +121,29 @@ void ProfitChart::setPoints(EquityPoints points) {
     m_cursor = -1;
     m_reducedWidth = -1;
     invalidate();
+    setAccessibleDescription(textAlternative());
+}
+
+QString ProfitChart::textAlternative() const {
+    const qsizetype n = m_points.size();
+    if (n == 0)
+        return QStringLiteral("No profit to chart.");
+    const QLocale& locale = m_texts.locale();
+    QString text = QStringLiteral("%1 bars from %2 to %3.")
+                       .arg(locale.toString(n), m_texts.shortDate(m_points.date.front()),
+                            m_texts.shortDate(m_points.date.back()));
+    for (int s = 0; s < kChartSeriesCount; ++s) {
+        const auto series = ChartSeries(s);
+        const std::vector<float>* values = seriesValues(series);
+        if (series == ChartSeries::Edge || !values || values->empty() || !isSeriesDrawn(series))
+            continue;
+        const Range& r = m_valueRange[size_t(s)];
+        const auto money = [&](double v) { return locale.toString(v, 'f', 2); };
+        text += QStringLiteral(" %1: last %2, lowest %3, highest %4.")
+                    .arg(seriesTitle(series), money(double(chartable(values->back()))), money(r.min),
+                         money(r.max));
+    }
+    return text;
 }
 
 void ProfitChart::zoomTo(double fromX, double toX) {
@@ -184,6 +208,7 @@ void ProfitChart::setSeriesActive(ChartSeries series, bool active) {
     if (series == ChartSeries::Equity)
         m_active[at(ChartSeries::Edge)] = active;
     invalidate();
+    setAccessibleDescription(textAlternative());
 }
 
 QString ProfitChart::seriesName(ChartSeries series) {

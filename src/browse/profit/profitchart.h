@@ -105,6 +105,9 @@ public:
     [[nodiscard]] qsizetype cursorPoint() const { return m_cursor; }
     // The cursor's text: date and equity of the point under it.
     [[nodiscard]] QString cursorText() const;
+    // What the chart shows, in words, for screen readers: the period and each drawn series' last,
+    // lowest and highest value. It is also the widget's accessible description.
+    [[nodiscard]] QString textAlternative() const;
 
     // Sets the locale of the date labels and value texts (the system locale by default).
     void setLocale(const QLocale& locale);

@@ -49,6 +49,13 @@ void UnderwaterChart::setPoints(const EquityPoints& points) {
     m_dates = points.date;
     m_drawdown = computeDrawdown(m_dates, points.profit);
     m_cursor = -1;
+    // The legend's figures are what the plot shows, in words.
+    QStringList figures;
+    for (const QString& text : {maxDrawdownText(), recoveryText()})
+        if (!text.isEmpty())
+            figures << text;
+    setAccessibleDescription(figures.isEmpty() ? QStringLiteral("No drawdown to chart.")
+                                               : figures.join(QStringLiteral(". ")) + QLatin1Char('.'));
     update();
 }
 
