@@ -90,19 +90,31 @@ RankingDock::RankingDock(store::DatabaseFolder& database, store::DatabaseControl
     });
     connect(m_view, &RankingView::reportOpened, this,
             [this](qint64 id) { runCommand([&] { openReport(id); }); });
+    // The list's own commands, on its menu and on keys while it has the focus.
+    m_equityAction = new QAction(QStringLiteral("&Equity Side by Side"), this);
+    m_equityAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    connect(m_equityAction, &QAction::triggered, this,
+            [this] { runCommand([this] { showEquitySideBySide(); }); });
+    m_mapAction = new QAction(QStringLiteral("Parameter &Map..."), this);
+    m_mapAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    connect(m_mapAction, &QAction::triggered, this, [this] { runCommand([this] { showParameterMap(); }); });
+    for (QAction* action : {m_equityAction, m_mapAction}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_view->addAction(action);
+    }
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &RankingDock::showMenu);
 }
 
 void RankingDock::showMenu(const QPoint& pos) {
+    m_equityAction->setEnabled(!m_view->selectedIds().isEmpty());
+    m_mapAction->setEnabled(m_model.reportCount() > 0);
     QMenu menu(this);
-    QAction* equity = menu.addAction(QStringLiteral("&Equity Side by Side"), this,
-                                     [this] { runCommand([this] { showEquitySideBySide(); }); });
-    equity->setEnabled(!m_view->selectedIds().isEmpty());
-    QAction* map = menu.addAction(QStringLiteral("Parameter &Map..."), this,
-                                  [this] { runCommand([this] { showParameterMap(); }); });
-    map->setEnabled(m_model.reportCount() > 0);
+    menu.addActions({m_equityAction, m_mapAction});
     menu.exec(m_view->viewport()->mapToGlobal(pos));
+    // The keys reach the commands whatever the menu last saw; each command checks its own input.
+    m_equityAction->setEnabled(true);
+    m_mapAction->setEnabled(true);
 }
 
 void RankingDock::showEquitySideBySide() {

@@ -6,6 +6,8 @@
 
 #include <QDockWidget>
 
+class QAction;
+
 namespace sv::store {
 class DatabaseFolder;
 class DatabaseController;
@@ -77,6 +79,8 @@ private:
     RankingModel m_model;
     RankingView* m_view = nullptr;
     ParameterCache m_parameters;
+    QAction* m_equityAction = nullptr;
+    QAction* m_mapAction = nullptr;
     OverlayWindow* m_overlay = nullptr;
     ParameterMapWindow* m_map = nullptr;
     bool m_stale = true;

@@ -146,8 +146,12 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"Fast", "Slow"}));
         QCOMPARE(fast, (QStringList{"5", "7", "9"}));
 
-        // The map of the shown script: Fast across, Slow down; a click opens the cell's report.
-        dock->showParameterMap();
+        // The map of the shown script, from the keyboard: Fast across, Slow down; a click opens the
+        // cell's report.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        dock->view()->setFocus();
+        QTest::keyClick(dock->view(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
         browse::ParameterMapWindow* map = dock->parameterMapWindow();
         QVERIFY(map && map->isVisible());
         QCOMPARE(map->model().columnCount(), 3);
@@ -163,7 +167,10 @@ private Q_SLOTS:
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         dock->view()->selectionModel()->select(model.index(1, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        dock->showEquitySideBySide();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        dock->view()->setFocus();
+        QTest::keyClick(dock->view(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(dock->overlayWindow() && dock->overlayWindow()->isVisible());
         QStringList labels;
         for (const browse::OverlayCurve& curve : dock->overlayWindow()->chart()->curves())
