@@ -3,6 +3,7 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "browse/noteeditor.h"
 #include "shell/formmain.h"
 #include "shell/mainwindowlayout.h"
 #include "store/databasecontroller.h"
