@@ -195,7 +195,7 @@ private:
     const char* m_p;
 };
 
-template <typename Fields, typename Record> void tradeFields(Fields& f, Record& t) {
+const auto kTradeLayout = [](auto& f, auto& t) {
     f.field(0, t.position);
     f.field(6, t.symbol);
     f.field(28, t.shares);
@@ -212,23 +212,23 @@ template <typename Fields, typename Record> void tradeFields(Fields& f, Record& 
     f.field(120, t.cumProfit);
     f.field(124, t.maePct);
     f.field(128, t.mfePct);
-}
+};
 
-template <typename Fields, typename Record> void chartScriptEquityFields(Fields& f, Record& b) {
+const auto kChartScriptEquityLayout = [](auto& f, auto& b) {
     f.field(0, b.date);
     f.field(8, b.profit);
     f.field(12, b.cash);
     f.field(16, b.close);
-}
+};
 
-template <typename Fields, typename Record> void simulatorEquityFields(Fields& f, Record& b) {
+const auto kSimulatorEquityLayout = [](auto& f, auto& b) {
     f.field(0, b.date);
     f.field(8, b.longEquity);
     f.field(12, b.shortEquity);
     f.field(16, b.cash);
     f.field(20, b.buyAndHold);
     f.field(24, b.profit);
-}
+};
 
 template <typename Record, qsizetype Size, typename Layout>
 QByteArray encodeRecords(const QList<Record>& records, Layout layout) {
@@ -255,13 +255,6 @@ QList<Record> decodeRecords(const QByteArray& blob, Layout layout) {
         records[i] = readRecord<Record>(blob.constData() + i * Size, layout);
     return records;
 }
-
-// The layouts as callables for the templates above, for writing and reading alike.
-const auto kTradeLayout = [](auto& fields, auto& record) { tradeFields(fields, record); };
-const auto kChartScriptEquityLayout = [](auto& fields, auto& record) {
-    chartScriptEquityFields(fields, record);
-};
-const auto kSimulatorEquityLayout = [](auto& fields, auto& record) { simulatorEquityFields(fields, record); };
 
 } // namespace
 
