@@ -4,6 +4,7 @@
 // the parsing cost. Run by hand under a display: build/<dir>/bench/bench_hostcapture [captures];
 // with SV_BENCH_LOG set it also prints the end of the program's log.
 #include "benchprogramhome.h"
+#include "benchtiming.h"
 #include "capture/desktop/remotedesktop.h"
 #include "capture/hostaccess.h"
 #include "options/commands.h"
@@ -29,11 +30,6 @@ using namespace sv;
 using options::Command;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Milliseconds of each of `count` Add commands.
 std::vector<double> timeCaptures(shell::TFormMain& form, int count) {

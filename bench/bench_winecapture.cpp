@@ -4,6 +4,7 @@
 // display with Wine installed: build/<dir>/bench/bench_winecapture [captures]
 #include "../tests/wine/winesession.h"
 #include "benchprogramhome.h"
+#include "benchtiming.h"
 
 #include "capture/desktop/remotedesktop.h"
 #include "capture/hostaccess.h"
@@ -32,11 +33,6 @@ using namespace sv;
 using options::Command;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 struct Timings {
     std::vector<double> totals;

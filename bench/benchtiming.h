@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <vector>
 
 // The best of `rounds` runs of `f` in milliseconds: the least disturbed by the rest of the machine.
 template <typename F> double bestMs(int rounds, F&& f) {
@@ -14,4 +15,10 @@ template <typename F> double bestMs(int rounds, F&& f) {
         best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
     }
     return best;
+}
+
+// The middle of the values (the upper one of an even count); 0 for none.
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
