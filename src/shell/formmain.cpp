@@ -32,6 +32,7 @@
 #include "shell/startuplog.h"
 #include "shell/trayicon.h"
 #include "store/databasecontroller.h"
+#include "store/reportsession.h"
 #include "store/databasefolder.h"
 
 #include <QCloseEvent>
@@ -353,6 +354,7 @@ void TFormMain::create() {
 
     writeLog(QStringLiteral("Open database"));
     m_database = std::make_unique<store::DatabaseFolder>(folder + QStringLiteral("db"));
+    m_session = new store::ReportSession(this);
     m_databases = new store::DatabaseController(*m_database, resourceFile(QStringLiteral("dictionary")),
                                                 m_layout->comboTable(), this);
     connect(m_databases, &store::DatabaseController::statusMessage, this, &TFormMain::ShowStatus);

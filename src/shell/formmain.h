@@ -41,6 +41,7 @@ class THotKeyManager;
 namespace sv::store {
 class DatabaseFolder;
 class DatabaseController;
+class ReportSession;
 } // namespace sv::store
 
 namespace sv::shell {
@@ -70,6 +71,7 @@ public:
     [[nodiscard]] const ActionList& actions() const { return m_actions; }
     [[nodiscard]] StatusBar* status() const { return m_status; }
     [[nodiscard]] store::DatabaseController* databases() const { return m_databases; }
+    [[nodiscard]] store::ReportSession* session() const { return m_session; }
     [[nodiscard]] const FormatSnapshot& formatSnapshot() const { return m_format; }
     [[nodiscard]] TraceLog& traceLog() { return m_log; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const;
@@ -158,6 +160,8 @@ private:
     TrayIcon* m_tray = nullptr;
     TThAllocationMemory* m_memoryThread = nullptr;
     std::unique_ptr<store::DatabaseFolder> m_database;
+    // The open database, the report in view and the busy flags.
+    store::ReportSession* m_session = nullptr;
     store::DatabaseController* m_databases = nullptr;
     browse::ReportBrowser* m_browser = nullptr;
     browse::ScriptNotePage* m_scriptNote = nullptr;
