@@ -15,6 +15,7 @@
 #include "store/databasecontroller.h"
 #include "store/databasefolder.h"
 #include "store/dictionary.h"
+#include "store/reportsession.h"
 #include "store/reporttable.h"
 
 #include <QAction>
@@ -219,7 +220,7 @@ void TestCapture::noDatabaseSelected() {
     QCOMPARE(m_boxes, QStringList{QStringLiteral("Database is not selected.")});
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     QCOMPARE(logCount(QStringLiteral("Start save report")), 0);
-    QVERIFY(!m_form->CapturingReport);
+    QVERIFY(!m_form->session()->CapturingReport());
 }
 
 void TestCapture::hostNotRunning() {
@@ -230,7 +231,7 @@ void TestCapture::hostNotRunning() {
     QCOMPARE(logCount(QStringLiteral("Wealth-Lab Developer is not running.")), 1);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     QVERIFY(storedIds().isEmpty());
-    QVERIFY(!m_form->CapturingReport);
+    QVERIFY(!m_form->session()->CapturingReport());
 }
 
 // A host that runs, but in a folder other users may write to, is not trusted; the box says why
@@ -249,7 +250,7 @@ void TestCapture::unsafeDesktopFolder() {
     QCOMPARE(m_boxes, QStringList{expected});
     QCOMPARE(logCount(expected), 1);
     QVERIFY(storedIds().isEmpty());
-    QVERIFY(!m_form->CapturingReport);
+    QVERIFY(!m_form->session()->CapturingReport());
 }
 
 void TestCapture::chartScriptCapturedTwice() {
@@ -449,7 +450,7 @@ void TestCapture::copyThatNeverArrives() {
     QVERIFY(storedIds().isEmpty());
     QCOMPARE(m_form->browser()->treeModel().rowCount(), 0);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
-    QVERIFY(!m_form->CapturingReport);
+    QVERIFY(!m_form->session()->CapturingReport());
 }
 
 void TestCapture::shortHostLine() {
@@ -461,7 +462,7 @@ void TestCapture::shortHostLine() {
                  m_boxes.first().contains(QStringLiteral("line 2")),
              qPrintable(m_boxes.first()));
     QVERIFY(storedIds().isEmpty());
-    QVERIFY(!m_form->CapturingReport);
+    QVERIFY(!m_form->session()->CapturingReport());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -483,7 +484,7 @@ void TestCapture::hostWithOtherConventions() {
     for (const QByteArray& host : hosts) {
         startHostWith("[Host]\n" + host + windows);
         add();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_form->CapturingReport, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->session()->CapturingReport(), 20000);
         cleanup();
         openForm();
     }
@@ -545,7 +546,7 @@ void TestCapture::misbehavingHost() {
     const qint64 stall = addMeasuringStalls();
     QVERIFY2(stall < 250, qPrintable(QStringLiteral("event loop held for %1 ms").arg(stall)));
     QCOMPARE(m_boxes, box.isEmpty() ? QStringList() : QStringList{box});
-    QVERIFY(!m_form->CapturingReport);
+    QVERIFY(!m_form->session()->CapturingReport());
     const QList<qint64> ids = storedIds();
     QCOMPARE(ids.size(), stored ? 1 : 0);
     if (!stored) {

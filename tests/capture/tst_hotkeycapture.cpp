@@ -16,6 +16,7 @@
 #include "store/databasecontroller.h"
 #include "store/databasefolder.h"
 #include "store/dictionary.h"
+#include "store/reportsession.h"
 #include "store/reporttable.h"
 
 #include <QAction>
@@ -155,7 +156,7 @@ void TestHotKeyCapture::keyCapturesWhileAnotherWindowIsInFront() {
     QVERIFY(!m_form->isActiveWindow());
     other.press({keysym::controlL, keysym::altL, keysym::k});
     QTRY_COMPARE_WITH_TIMEOUT(storedReports(), 1, 30000);
-    QTRY_VERIFY(!m_form->CapturingReport);
+    QTRY_VERIFY(!m_form->session()->CapturingReport());
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('|'))));
     QVERIFY(other.hasFocus());
 }
