@@ -6,14 +6,15 @@ namespace sv::store {
 
 ReportSession::ReportSession(QObject* parent) : QObject(parent) {}
 
-ReportSession::BusyScope::BusyScope(ReportSession* session, bool ReportSession::* flag)
-    : m_session(session), m_flag(flag) {}
+ReportSession::BusyScope::BusyScope(ReportSession* session, bool ReportSession::*flag)
+    : m_session(session), m_flag(flag), m_generation(session ? session->m_busyGeneration : 0) {}
 
 ReportSession::BusyScope::BusyScope(BusyScope&& other) noexcept
-    : m_session(std::exchange(other.m_session, nullptr)), m_flag(other.m_flag) {}
+    : m_session(std::exchange(other.m_session, nullptr)), m_flag(other.m_flag),
+      m_generation(other.m_generation) {}
 
 ReportSession::BusyScope::~BusyScope() {
-    if (m_session)
+    if (m_session && m_session->m_busyGeneration == m_generation)
         m_session->setFlag(m_flag, false);
 }
 
@@ -32,11 +33,12 @@ ReportSession::BusyScope ReportSession::beginLoading() {
 }
 
 void ReportSession::clearBusy() {
+    ++m_busyGeneration;
     setFlag(&ReportSession::m_capturing, false);
     setFlag(&ReportSession::m_loading, false);
 }
 
-void ReportSession::setFlag(bool ReportSession::* flag, bool value) {
+void ReportSession::setFlag(bool ReportSession::*flag, bool value) {
     if (this->*flag == value)
         return;
     this->*flag = value;
@@ -44,9 +46,22 @@ void ReportSession::setFlag(bool ReportSession::* flag, bool value) {
 }
 
 void ReportSession::openDatabase(const QString& name) {
-    forgetReport();
+    leaveDatabase();
     m_tableName = name;
+    m_openingFailure = nullptr;
     Q_EMIT databaseOpened(name);
+    if (std::exception_ptr failure = std::exchange(m_openingFailure, nullptr)) {
+        // Half-shown is not open: the views drop what they took before the error stopped them.
+        m_tableName.clear();
+        Q_EMIT databaseClosed();
+        std::rethrow_exception(failure);
+    }
+}
+
+void ReportSession::failOpening(std::exception_ptr error) {
+    // The first failure is the cause; later ones follow from it.
+    if (!m_openingFailure)
+        m_openingFailure = std::move(error);
 }
 
 void ReportSession::leaveDatabase() {
@@ -62,6 +77,13 @@ void ReportSession::leaveDatabase() {
 void ReportSession::showReport(qint64 id, const QString& name, ReportMode mode) {
     m_reportId = id;
     m_reportName = name;
+    m_reportMode = mode;
+    Q_EMIT currentReportChanged();
+}
+
+void ReportSession::setReportMode(ReportMode mode) {
+    if (m_reportMode == mode)
+        return;
     m_reportMode = mode;
     Q_EMIT currentReportChanged();
 }

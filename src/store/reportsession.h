@@ -4,7 +4,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <exception>
 
 namespace sv::store {
 
@@ -46,23 +49,31 @@ public:
 
     private:
         friend class ReportSession;
-        BusyScope(ReportSession* session, bool ReportSession::* flag);
-        ReportSession* m_session = nullptr;
-        bool ReportSession::* m_flag = nullptr;
+        BusyScope(ReportSession* session, bool ReportSession::*flag);
+        // A scope may end after the window, and its session, went.
+        QPointer<ReportSession> m_session;
+        bool ReportSession::*m_flag = nullptr;
+        // A scope from before clearBusy() leaves the flags to their new holders.
+        quint64 m_generation = 0;
     };
     [[nodiscard]] BusyScope beginCapture();
     [[nodiscard]] BusyScope beginLoading();
     // After an error ended a command without unwinding its scope.
     void clearBusy();
 
-    // The database `name` is open now; any report of the one before is forgotten.
+    // Opens the database `name`, leaving the one before. The views follow through databaseOpened;
+    // a view that cannot show it calls failOpening() from its slot: the database is then closed
+    // again and that error is rethrown here, to the command that opened it.
     void openDatabase(const QString& name);
+    void failOpening(std::exception_ptr error);
     // Asks the pages to store their edits into the open database, forgets the report in view and
     // closes the database. Nothing typed or captured can reach the old database afterwards.
     void leaveDatabase();
 
     // The report in view; forgetReport() shows none.
     void showReport(qint64 id, const QString& name, ReportMode mode);
+    // The kind becomes known once the report has been read.
+    void setReportMode(ReportMode mode);
     void forgetReport();
 
     // News of the open database, told by whoever made the change.
@@ -80,7 +91,7 @@ Q_SIGNALS:
     void reportsDeleted(const QList<qint64>& ids);
 
 private:
-    void setFlag(bool ReportSession::* flag, bool value);
+    void setFlag(bool ReportSession::*flag, bool value);
 
     QString m_tableName;
     qint64 m_reportId = -1;
@@ -88,6 +99,8 @@ private:
     ReportMode m_reportMode = ReportMode::NoReport;
     bool m_capturing = false;
     bool m_loading = false;
+    quint64 m_busyGeneration = 0;
+    std::exception_ptr m_openingFailure;
 };
 
 } // namespace sv::store
