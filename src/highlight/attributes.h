@@ -62,6 +62,9 @@ struct Attribute {
 struct AttributeSettings {
     std::optional<Rgb> foreground = Rgb{}; // empty: the editor's own text colour
     FontStyle style;
+    // False for the program's default colour, which is moved away from an editor base it would not read
+    // on; a colour the user chose is always shown as chosen.
+    bool colorChosen = true;
 };
 
 // Everything applying the options sets, one member per option group. "constant" drives both the
@@ -77,6 +80,19 @@ struct HighlightStyle {
     AttributeSettings numbers;    // NumberAttri
     AttributeSettings include;    // CommentInclAttri
 };
+
+// How far apart two colours are for reading, as the web's accessibility guidelines measure it: the
+// lighter relative luminance plus 0.05 over the darker plus 0.05, from 1 (the same) to 21 (black on
+// white).
+[[nodiscard]] double contrastRatio(Rgb a, Rgb b);
+
+// What running text needs to be read with ease.
+inline constexpr double kReadableContrast = 4.5;
+
+// The colour itself when it reads on `base`; else mixed with white on a dark base (with black on a
+// light one) just far enough to reach `least`, so its hue stays recognisable. A base on which not even
+// white or black reaches it gets whichever of the two reads best.
+[[nodiscard]] Rgb readableOn(Rgb colour, Rgb base, double least = kReadableContrast);
 
 // The attribute a token kind is shown with; none for tkNull.
 [[nodiscard]] std::optional<AttributeId> attributeOf(TokenKind kind);
@@ -98,6 +114,8 @@ struct StyledRun {
 
 // The one attribute set shared by every editor and exporter of scripts. Starts with the design
 // values; applyStyle() replaces colours and styles and emits changed() so the editors repaint.
+// Once the editors' base colour is known, the default colours that would not read on it are shown
+// moved away from it (readableOn); colours the user chose are shown as chosen.
 class HighlightAttributes : public QObject {
     Q_OBJECT
 public:
@@ -111,6 +129,12 @@ public:
     // italic and underline added for each flag that is on.
     void applyStyle(const HighlightStyle& style);
 
+    // The background the editors show the script on; emits changed() when it differs.
+    void setEditorBase(Rgb base);
+    [[nodiscard]] std::optional<Rgb> editorBase() const { return m_base; }
+    // Whether the attribute's colour is the user's, which no base changes.
+    [[nodiscard]] bool isColorChosen(AttributeId id) const { return m_chosen[std::size_t(id)]; }
+
     // Scans one line starting from `range` (the range returned for the line before, rsUnknown for
     // the first) into styled runs, without the end-of-line token, and returns the range for the
     // next line. `runs` is cleared first and its capacity reused.
@@ -120,7 +144,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::array<Attribute, kAttributeCount> m_attributes;
+    void showOnBase();
+
+    std::array<Attribute, kAttributeCount> m_applied;    // as the options set them
+    std::array<Attribute, kAttributeCount> m_attributes; // as shown on the editor base
+    std::array<bool, kAttributeCount> m_chosen{};
+    std::optional<Rgb> m_base;
 };
 
 } // namespace sv::highlight

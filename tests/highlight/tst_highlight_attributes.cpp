@@ -17,6 +17,32 @@ QString describe(const Attribute& a) {
                                 a.style.underline ? u" underline"_s : QString());
 }
 
+QString describe(Rgb c) {
+    return u"%1,%2,%3"_s.arg(c.red).arg(c.green).arg(c.blue);
+}
+
+// Editor bases as desktop palettes give them: a near-black and a plain white one.
+constexpr Rgb kDarkBase{35, 35, 38};
+constexpr Rgb kLightBase{255, 255, 255};
+
+// The options' own defaults, which differ from the design only in the strings' teal.
+HighlightStyle defaultOptionsStyle() {
+    const auto unchosen = [](Rgb colour, bool bold = false) {
+        return AttributeSettings{colour, FontStyle{.bold = bold}, false};
+    };
+    HighlightStyle style;
+    style.identifier = AttributeSettings{std::nullopt, {}, false};
+    style.keywords = AttributeSettings{std::nullopt, FontStyle{.bold = true}, false};
+    style.function = unchosen({0, 0, 255});
+    style.constant = unchosen({255, 0, 0});
+    style.comment = unchosen({0, 128, 0});
+    style.strings = unchosen({0, 128, 128});
+    style.symbols = unchosen({0, 0, 128});
+    style.numbers = unchosen({255, 0, 0});
+    style.include = unchosen({255, 0, 0});
+    return style;
+}
+
 } // namespace
 
 class TestAttributes : public QObject {
@@ -30,6 +56,14 @@ private Q_SLOTS:
     void applyStyle();
     void applyClearsStyle();
     void purposes();
+    void contrastRatios_data();
+    void contrastRatios();
+    void readableOnBase_data();
+    void readableOnBase();
+    void defaultsReadOnTheEditorBase_data();
+    void defaultsReadOnTheEditorBase();
+    void chosenColoursStayAsChosen_data();
+    void chosenColoursStayAsChosen();
 };
 
 void TestAttributes::design_data() {
@@ -147,6 +181,117 @@ void TestAttributes::purposes() {
     QVERIFY(defaultAttribute(AttributePurpose::String) == AttributeId::StringAttri);
     QVERIFY(defaultAttribute(AttributePurpose::Whitespace) == AttributeId::SpaceAttri);
     QVERIFY(!defaultAttribute(AttributePurpose::Symbol));
+}
+
+// The guidelines' own figures.
+void TestAttributes::contrastRatios_data() {
+    QTest::addColumn<Rgb>("a");
+    QTest::addColumn<Rgb>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << Rgb{0, 0, 0} << Rgb{255, 255, 255} << 21.0;
+    QTest::newRow("same colour") << Rgb{0, 0, 128} << Rgb{0, 0, 128} << 1.0;
+    QTest::newRow("red on white") << Rgb{255, 0, 0} << Rgb{255, 255, 255} << 3.998;
+    QTest::newRow("order does not matter") << Rgb{255, 255, 255} << Rgb{0, 0, 255} << 8.592;
+    QTest::newRow("grey on white") << Rgb{118, 118, 118} << Rgb{255, 255, 255} << 4.542;
+}
+
+void TestAttributes::contrastRatios() {
+    QFETCH(Rgb, a);
+    QFETCH(Rgb, b);
+    QFETCH(double, ratio);
+    QVERIFY2(std::abs(contrastRatio(a, b) - ratio) < 0.001, qPrintable(QString::number(contrastRatio(a, b))));
+}
+
+// A colour that reads is left alone; one that does not is mixed with the far end of the base just
+// enough, so it reads and keeps its hue (the order of its channels).
+void TestAttributes::readableOnBase_data() {
+    QTest::addColumn<Rgb>("colour");
+    QTest::addColumn<Rgb>("base");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("navy on dark") << Rgb{0, 0, 128} << kDarkBase << false;
+    QTest::newRow("blue on dark") << Rgb{0, 0, 255} << kDarkBase << false;
+    QTest::newRow("green on dark") << Rgb{0, 128, 0} << kDarkBase << false;
+    QTest::newRow("aqua on dark") << Rgb{0, 255, 255} << kDarkBase << true;
+    QTest::newRow("aqua on white") << Rgb{0, 255, 255} << kLightBase << false;
+    QTest::newRow("red on white") << Rgb{255, 0, 0} << kLightBase << false;
+    QTest::newRow("navy on white") << Rgb{0, 0, 128} << kLightBase << true;
+    QTest::newRow("navy on blue-grey") << Rgb{0, 0, 128} << Rgb{49, 54, 59} << false;
+}
+
+void TestAttributes::readableOnBase() {
+    QFETCH(Rgb, colour);
+    QFETCH(Rgb, base);
+    QFETCH(bool, kept);
+    const Rgb shown = readableOn(colour, base);
+    QCOMPARE(shown == colour, kept);
+    QVERIFY2(contrastRatio(shown, base) >= kReadableContrast, qPrintable(describe(shown)));
+    const auto order = [](Rgb c) { return std::array{c.red < c.green, c.green < c.blue, c.red < c.blue}; };
+    QVERIFY2(order(shown) == order(colour), qPrintable(describe(shown)));
+    // Just enough: a step less would not read.
+    if (!kept) {
+        const bool lighter = contrastRatio(Rgb{255, 255, 255}, base) > contrastRatio(Rgb{}, base);
+        const auto back = [lighter](std::uint8_t c, std::uint8_t from) {
+            return std::uint8_t(c == from ? c : lighter ? c - 2 : c + 2);
+        };
+        const Rgb less{back(shown.red, colour.red), back(shown.green, colour.green),
+                       back(shown.blue, colour.blue)};
+        QVERIFY2(contrastRatio(less, base) < kReadableContrast, qPrintable(describe(shown)));
+    }
+}
+
+// Before and after the options are applied, every default colour reads on a dark and on a light base,
+// and a later base change is followed.
+void TestAttributes::defaultsReadOnTheEditorBase_data() {
+    QTest::addColumn<Rgb>("base");
+    QTest::addColumn<bool>("fromOptions");
+    QTest::newRow("dark, design") << kDarkBase << false;
+    QTest::newRow("dark, options") << kDarkBase << true;
+    QTest::newRow("light, design") << kLightBase << false;
+    QTest::newRow("light, options") << kLightBase << true;
+    QTest::newRow("blue-grey, options") << Rgb{49, 54, 59} << true;
+}
+
+void TestAttributes::defaultsReadOnTheEditorBase() {
+    QFETCH(Rgb, base);
+    QFETCH(bool, fromOptions);
+    HighlightAttributes attributes;
+    attributes.setEditorBase(base == kDarkBase ? kLightBase : kDarkBase);
+    if (fromOptions)
+        attributes.applyStyle(defaultOptionsStyle());
+    QSignalSpy changed(&attributes, &HighlightAttributes::changed);
+    attributes.setEditorBase(base);
+    attributes.setEditorBase(base);
+    QCOMPARE(changed.count(), 1);
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const Attribute& a = attributes.attribute(AttributeId(i));
+        if (a.foreground)
+            QVERIFY2(contrastRatio(*a.foreground, base) >= kReadableContrast, qPrintable(describe(a)));
+    }
+}
+
+// A colour the user chose is shown as chosen, on any base, even when it hardly reads.
+void TestAttributes::chosenColoursStayAsChosen_data() {
+    QTest::addColumn<Rgb>("colour");
+    QTest::addColumn<Rgb>("base");
+    QTest::newRow("navy on dark") << Rgb{0, 0, 128} << kDarkBase;
+    QTest::newRow("aqua on white") << Rgb{0, 255, 255} << kLightBase;
+    QTest::newRow("white on dark") << Rgb{255, 255, 255} << kDarkBase;
+}
+
+void TestAttributes::chosenColoursStayAsChosen() {
+    QFETCH(Rgb, colour);
+    QFETCH(Rgb, base);
+    HighlightStyle style = defaultOptionsStyle();
+    style.symbols = AttributeSettings{colour, {}, true};
+    HighlightAttributes attributes;
+    attributes.applyStyle(style);
+    attributes.setEditorBase(base);
+    QVERIFY(attributes.isColorChosen(AttributeId::SymbolsAttri));
+    QCOMPARE(describe(*attributes.attribute(AttributeId::SymbolsAttri).foreground), describe(colour));
+    // The defaults beside it still follow the base.
+    QVERIFY(!attributes.isColorChosen(AttributeId::CommentAttri));
+    QVERIFY(contrastRatio(*attributes.attribute(AttributeId::CommentAttri).foreground, base) >=
+            kReadableContrast);
 }
 
 QTEST_APPLESS_MAIN(TestAttributes)
