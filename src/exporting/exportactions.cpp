@@ -4,17 +4,13 @@
 
 namespace sv::exporting {
 
-std::array<ExportActionState, 8> exportActionStates(browse::Page page) {
-    const bool tables = !exportsScript(page);
-    const bool chart = page == browse::Page::Profit;
-    return {{{options::Command::AExport_XLS, tables},
-             {options::Command::AExport_CSV, tables},
-             {options::Command::AExport_TXT, true},
-             {options::Command::AExport_TAB, tables},
-             {options::Command::AExport_DOC, tables},
-             {options::Command::AExport_RTF, true},
-             {options::Command::AExport_HTML, true},
-             {options::Command::AExport_Bmp, chart}}};
+std::array<ExportActionState, kExportFormatCount + 1> exportActionStates(browse::Page page) {
+    const browse::PageInfo& shown = browse::pageInfo(page);
+    std::array<ExportActionState, kExportFormatCount + 1> states{};
+    for (std::size_t i = 0; i < kExportFormatCount; ++i)
+        states[i] = {kFormatTable[i].command, !shown.showsScript || kFormatTable[i].script.has_value()};
+    states.back() = {options::Command::AExport_Bmp, shown.showsChart};
+    return states;
 }
 
 void UpdateExportActions(browse::Page page, const std::function<QAction*(options::Command)>& action) {
@@ -22,6 +18,21 @@ void UpdateExportActions(browse::Page page, const std::function<QAction*(options
         if (QAction* a = action(state.command))
             a->setEnabled(state.enabled);
     }
+}
+
+std::vector<options::Command> exportMenuCommands(ExportMenu menu) {
+    std::vector<options::Command> commands;
+    if (menu == ExportMenu::Chart)
+        return {options::Command::AExport_Bmp};
+    for (const FormatInfo& info : kFormatTable) {
+        if (menu != ExportMenu::ReportsTree)
+            commands.push_back(info.command);
+        else if (info.inTreeMenu)
+            commands.push_back(info.treeCommand);
+    }
+    if (menu == ExportMenu::Main)
+        commands.push_back(options::Command::AExport_Bmp);
+    return commands;
 }
 
 } // namespace sv::exporting

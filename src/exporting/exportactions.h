@@ -1,10 +1,12 @@
 #pragma once
 
 #include "browse/reportpage.h"
+#include "exporting/exportformat.h"
 #include "options/commands.h"
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 
@@ -15,16 +17,23 @@ struct ExportActionState {
     bool enabled;
 };
 
-// Which of the main Export menu's commands fit a page: the seven formats on the table pages (and
-// the bitmap on Profit), only text, RTF and HTML on the Script and Comparison pages.
-[[nodiscard]] std::array<ExportActionState, 8> exportActionStates(browse::Page page);
+// Which of the main Export menu's commands fit a page: every format on the pages that show a
+// table, only the formats that also write a script on the pages that show the script, and the
+// bitmap on the page that shows the chart.
+[[nodiscard]] std::array<ExportActionState, kExportFormatCount + 1> exportActionStates(browse::Page page);
 
 // UpdateExportActions: enables and disables the commands' actions.
 void UpdateExportActions(browse::Page page, const std::function<QAction*(options::Command)>& action);
 
-// On the Script and Comparison pages, "*.txt", "*.rtf" and "*.html" export the script editor.
+// On the pages that show the script, the formats that write one export the script editor.
 [[nodiscard]] constexpr bool exportsScript(browse::Page page) {
-    return page == browse::Page::Script || page == browse::Page::Comparison;
+    return browse::pageInfo(page).showsScript;
 }
+
+// The menus titled "Export", each listing export commands.
+enum class ExportMenu { Main, Table, ReportsTree, Chart };
+// The commands of an Export menu in their order: the formats and the bitmap on the main menu, the
+// formats on the table popup, the listed reports tree commands, the bitmap on the chart popup.
+[[nodiscard]] std::vector<options::Command> exportMenuCommands(ExportMenu menu);
 
 } // namespace sv::exporting

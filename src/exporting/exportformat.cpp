@@ -7,27 +7,7 @@ namespace sv::exporting {
 
 namespace {
 
-struct FormatInfo {
-    const char* extension;
-    const char* pattern;
-    const char* name;
-};
-
-constexpr std::array<FormatInfo, 7> kTableFormats{{
-    {"HTML", "*.html", "html"},
-    {"XLS", "*.xls", "xls"},
-    {"DOC", "*.doc", "doc"},
-    {"TXT", "*.txt", "txt"},
-    {"CSV", "*.csv", "csv"},
-    {"TXT", "*.tab", "tab"},
-    {"RTF", "*.rtf", "rtf"},
-}};
-
 constexpr std::array<const char*, 4> kDocumentExtensions{".txt", ".rtf", ".html", ".bmp"};
-
-const FormatInfo& info(ExportFormat format) {
-    return kTableFormats[size_t(format)];
-}
 
 QString barFilter(const QString& pattern) {
     return pattern + QLatin1Char('|') + pattern + QStringLiteral("|All files| *.*");
@@ -36,11 +16,11 @@ QString barFilter(const QString& pattern) {
 } // namespace
 
 QString tableExtension(ExportFormat format) {
-    return QLatin1String(info(format).extension);
+    return QLatin1String(formatInfo(format).extension);
 }
 
 QString tableFilter(ExportFormat format) {
-    return barFilter(QLatin1String(info(format).pattern));
+    return barFilter(QLatin1String(formatInfo(format).pattern));
 }
 
 QString documentExtension(DocumentFormat format) {
@@ -60,9 +40,10 @@ QString toDialogFilter(const QString& barFilter) {
 }
 
 bool formatFromName(const QString& name, ExportFormat& format) {
-    for (const ExportFormat f : kExportFormats) {
-        if (name.compare(QLatin1String(info(f).name), Qt::CaseInsensitive) == 0) {
-            format = f;
+    for (const FormatInfo& info : kFormatTable) {
+        // The pattern without its "*.".
+        if (name.compare(QLatin1String(info.pattern + 2), Qt::CaseInsensitive) == 0) {
+            format = info.format;
             return true;
         }
     }

@@ -1,5 +1,8 @@
 #include "shell/actions.h"
 
+#include "browse/reportpage.h"
+#include "exporting/exportactions.h"
+
 #include <QActionGroup>
 #include <QHash>
 #include <QMenuBar>
@@ -16,6 +19,11 @@ void ActionList::addTo(QMenu* menu, std::initializer_list<MenuItem> entries) con
         else
             menu->addSeparator();
     }
+}
+
+void ActionList::addCommands(QMenu* menu, std::span<const Command> commands) const {
+    for (const Command command : commands)
+        menu->addAction((*this)[command]);
 }
 
 ActionList::ActionList(QObject* owner) {
@@ -40,6 +48,12 @@ ActionList::ActionList(QObject* owner) {
         action->setEnabled(spec.checkable);
         m_actions.push_back(action);
     }
+    for (const browse::PageInfo& page : browse::kPages)
+        (*this)[page.showCommand]->setText(QLatin1String(page.name));
+    for (const exporting::FormatInfo& format : exporting::kFormatTable) {
+        (*this)[format.command]->setText(QLatin1String(format.pattern));
+        (*this)[format.treeCommand]->setText(QLatin1String(format.pattern));
+    }
 }
 
 void ActionList::buildMainMenu(QMenuBar* bar) const {
@@ -57,11 +71,10 @@ void ActionList::buildMainMenu(QMenuBar* bar) const {
     QMenu* database = bar->addMenu(QStringLiteral("&Database"));
     addTo(database, {Command::ADatabase_Load, Command::ADatabase_Add, Command::ADatabase_Delete});
 
-    QMenu* exporting = bar->addMenu(QStringLiteral("E&xport"));
-    addTo(exporting, {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT, Command::AExport_TAB,
-                      Command::AExport_DOC, Command::AExport_RTF, Command::AExport_HTML, Command::AExport_Bmp,
-                      separator});
-    submenu(exporting, "Mode", {Command::AExport_ModeFile, Command::AExport_ModeView});
+    QMenu* exportMenu = bar->addMenu(QStringLiteral("E&xport"));
+    addCommands(exportMenu, exporting::exportMenuCommands(exporting::ExportMenu::Main));
+    exportMenu->addSeparator();
+    submenu(exportMenu, "Mode", {Command::AExport_ModeFile, Command::AExport_ModeView});
 
     QMenu* comparison = bar->addMenu(QStringLiteral("Co&mparison"));
     addTo(comparison,
@@ -87,9 +100,9 @@ void ActionList::buildMainMenu(QMenuBar* bar) const {
     submenu(view, "Toolbars",
             {Command::AToolbar_Report, Command::AToolbar_Database, Command::AToolbar_SelectDB,
              Command::AToolbar_LoadSaveOptions, Command::AToolbar_Comparison, Command::AToolbar_Panels});
-    submenu(view, "Tabs",
-            {Command::APages_Performance, Command::APages_Trades, Command::APages_Profit,
-             Command::APages_Script, Command::APages_Comparison});
+    QMenu* tabs = view->addMenu(QStringLiteral("Tabs"));
+    for (const browse::PageInfo& page : browse::kPages)
+        tabs->addAction((*this)[page.showCommand]);
     view->addSeparator();
     submenu(view, "Panes",
             {Command::AView_ReportsPanel, Command::AView_DataPanel, Command::AView_ReportsAndDataPanel});

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QMenu;
@@ -30,7 +31,8 @@ private:
     std::optional<Command> m_command;
 };
 
-// Every command of the main window, one QAction each, its object name the command's name.
+// Every command of the main window, one QAction each, its object name the command's name. The
+// pages' and the export formats' commands take their captions from the page and format tables.
 class ActionList {
 public:
     explicit ActionList(QObject* owner);
@@ -42,6 +44,7 @@ public:
     void buildMainMenu(QMenuBar* menuBar) const;
     // Adds the commands to a menu in order.
     void addTo(QMenu* menu, std::initializer_list<MenuItem> entries) const;
+    void addCommands(QMenu* menu, std::span<const Command> commands) const;
 
 private:
     std::vector<QAction*> m_actions;

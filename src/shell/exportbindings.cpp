@@ -21,25 +21,6 @@ using exporting::ExportFormat;
 
 namespace {
 
-struct FormatCommand {
-    Command command;
-    ExportFormat format;
-};
-
-constexpr FormatCommand kPageFormats[] = {
-    {Command::AExport_XLS, ExportFormat::Excel}, {Command::AExport_CSV, ExportFormat::Csv},
-    {Command::AExport_TXT, ExportFormat::Text},  {Command::AExport_TAB, ExportFormat::Tab},
-    {Command::AExport_DOC, ExportFormat::Word},  {Command::AExport_RTF, ExportFormat::Rtf},
-    {Command::AExport_HTML, ExportFormat::Html},
-};
-
-constexpr FormatCommand kTreeFormats[] = {
-    {Command::AExportPopup_xls, ExportFormat::Excel}, {Command::AExportPopup_csv, ExportFormat::Csv},
-    {Command::AExportPopup_txt, ExportFormat::Text},  {Command::AExportPopup_tab, ExportFormat::Tab},
-    {Command::AExportPopup_html, ExportFormat::Html}, {Command::AExportPopup_rtf, ExportFormat::Rtf},
-    {Command::AExportPopup_doc, ExportFormat::Word},
-};
-
 // The title of a table of the shown report, as its exports carry it.
 QString reportTitle(browse::ReportBrowser& browser, const QString& table) {
     return exporting::reportTableTitle(exporting::reportName(browser.treeModel(), browser.CurrentReportId),
@@ -56,12 +37,12 @@ ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources,
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, guarded(slot));
     };
-    for (const FormatCommand& entry : kPageFormats)
-        wire(entry.command, [this, format = entry.format] { exportPage(format); });
-    for (const FormatCommand& entry : kTreeFormats)
-        wire(entry.command, [this, format = entry.format] {
+    for (const exporting::FormatInfo& info : exporting::kFormatTable) {
+        wire(info.command, [this, format = info.format] { exportPage(format); });
+        wire(info.treeCommand, [this, format = info.format] {
             m_commands->exportTable(exporting::ReportTreeRows(m_sources.browser->treeModel()), format);
         });
+    }
     wire(Command::AExport_Bmp, [this] {
         m_commands->exportChart(m_sources.profit->chart()->toImage(),
                                 reportTitle(*m_sources.browser, QStringLiteral("Chart")));
@@ -108,10 +89,8 @@ void ExportBindings::addTablePopup(QTreeView* table, bool withExport) {
         m_actions.addTo(&menu, {Command::AEditorTree_CopyAll, Command::AEditorTree_CopySelected});
         if (withExport) {
             menu.addSeparator();
-            m_actions.addTo(menu.addMenu(QStringLiteral("Export")),
-                            {Command::AExport_XLS, Command::AExport_CSV, Command::AExport_TXT,
-                             Command::AExport_TAB, Command::AExport_DOC, Command::AExport_RTF,
-                             Command::AExport_HTML});
+            m_actions.addCommands(menu.addMenu(QStringLiteral("Export")),
+                                  exporting::exportMenuCommands(exporting::ExportMenu::Table));
         }
         menu.exec(table->viewport()->mapToGlobal(pos));
     });
@@ -125,13 +104,15 @@ void ExportBindings::exportPage(ExportFormat format) {
     const browse::Page page = m_sources.currentPage();
     if (exporting::exportsScript(page)) {
         // The Script page's editor, also on the Comparison page: its editors have their own popup.
-        const DocumentFormat document = format == ExportFormat::Rtf    ? DocumentFormat::Rtf
-                                        : format == ExportFormat::Html ? DocumentFormat::Html
-                                                                       : DocumentFormat::Text;
-        exportScript(m_sources.scriptNote->editScript()->lines(), document);
+        exportScript(m_sources.scriptNote->editScript()->lines(),
+                     exporting::formatInfo(format).script.value_or(DocumentFormat::Text));
         return;
     }
+    // Every page decides here, so a new page does not build without its export.
     switch (page) {
+    case browse::Page::Script:
+    case browse::Page::Comparison:
+        break; // their script went above
     case browse::Page::Trades:
         m_commands->exportTable(
             exporting::TradesRows(*m_sources.trades->tradesModel(),
@@ -151,7 +132,7 @@ void ExportBindings::exportPage(ExportFormat format) {
                                   reportTitle(*m_sources.browser, QStringLiteral("Equity"))),
             format);
         break;
-    default:
+    case browse::Page::Performance:
         m_commands->exportTable(
             exporting::PerfRows(m_sources.browser->perfModel(),
                                 reportTitle(*m_sources.browser, QStringLiteral("Performance"))),

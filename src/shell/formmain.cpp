@@ -16,6 +16,7 @@
 #include "common/uiscale.h"
 #include "compare/comparisonpage.h"
 #include "exporting/documentfiles.h"
+#include "exporting/exportactions.h"
 #include "highlight/attributes.h"
 #include "options/formoptions.h"
 #include "options/hotkeymanager.h"
@@ -52,13 +53,6 @@
 #include <QUrl>
 
 namespace sv::shell {
-
-namespace {
-
-// Pages that show a script: disabled for a Simulator report.
-constexpr browse::Page kScriptPages[] = {browse::Page::Script, browse::Page::Comparison};
-
-} // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this) {
     setObjectName(QStringLiteral("FormMain"));
@@ -187,9 +181,8 @@ void TFormMain::createBrowser() {
         m_actions.addTo(&menu, {Command::ASave_Execute, Command::AReport_Delete, separator,
                                 Command::AEditorReports_CopyAll, Command::AEditorReports_CopySelected,
                                 separator, Command::AView_Expanded, Command::AView_Collapsed, separator});
-        m_actions.addTo(menu.addMenu(QStringLiteral("Export")),
-                        {Command::AExportPopup_xls, Command::AExportPopup_csv, Command::AExportPopup_txt,
-                         Command::AExportPopup_tab, Command::AExportPopup_html});
+        m_actions.addCommands(menu.addMenu(QStringLiteral("Export")),
+                              exporting::exportMenuCommands(exporting::ExportMenu::ReportsTree));
         menu.exec(tree->viewport()->mapToGlobal(pos));
     });
 }
@@ -208,7 +201,8 @@ void TFormMain::createTradesAndProfitPages() {
     connect(m_profitPage->chart(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
         m_actions.addTo(&menu, {Command::AChart_Copy, separator});
-        m_actions.addTo(menu.addMenu(QStringLiteral("Export")), {Command::AExport_Bmp});
+        m_actions.addCommands(menu.addMenu(QStringLiteral("Export")),
+                              exporting::exportMenuCommands(exporting::ExportMenu::Chart));
         menu.exec(m_profitPage->chart()->mapToGlobal(pos));
     });
 }
@@ -459,9 +453,12 @@ bool TFormMain::isTabVisible(browse::Page page) const {
 }
 
 void TFormMain::setPageTabs(bool enabledForMode, bool hideDisabled) {
-    for (browse::Page page : kScriptPages) {
-        const int index = m_layout->tabIndexOf(page);
-        QAction* action = m_actions[MainWindowLayout::tabCommand(page)];
+    // A Simulator report has no script.
+    for (const browse::PageInfo& page : browse::kPages) {
+        if (!page.showsScript)
+            continue;
+        const int index = m_layout->tabIndexOf(page.page);
+        QAction* action = m_actions[page.showCommand];
         m_layout->pageTabs()->setTabVisible(index, !hideDisabled && action->isChecked());
         m_layout->pageTabs()->setTabEnabled(index, enabledForMode);
         action->setEnabled(!hideDisabled);

@@ -37,7 +37,6 @@ constexpr Command kAddOptions[] = {Command::ASaveOpt_Perf, Command::ASaveOpt_Tra
 constexpr Command kLoadOptions[] = {Command::ALoadOpt_Perf, Command::ALoadOpt_Trades,
                                     Command::ALoadOpt_Equity, Command::ALoadOpt_EquityTable,
                                     Command::ALoadOpt_Script};
-constexpr int kPageCount = 5;
 constexpr ChartSeries kSeries[] = {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::BuyAndHold,
                                    ChartSeries::Long, ChartSeries::Short};
 
@@ -209,10 +208,10 @@ void LayoutPersistence::applyState(const LayoutState& s) {
     for (std::size_t i = 0; i < std::size(kLoadOptions); ++i)
         m_actions[kLoadOptions[i]]->setChecked(s.loadOptions[i]);
 
-    for (int page = 0; page < kPageCount; ++page)
-        m_layout.moveTab(browse::Page(page), s.pagesIndex[std::size_t(page)]);
-    for (int page = 0; page < kPageCount; ++page)
-        m_layout.setTabShown(browse::Page(page), s.pagesVisible[std::size_t(page)]);
+    for (const browse::PageInfo& info : browse::kPages)
+        m_layout.moveTab(info.page, s.pagesIndex[std::size_t(info.page)]);
+    for (const browse::PageInfo& info : browse::kPages)
+        m_layout.setTabShown(info.page, s.pagesVisible[std::size_t(info.page)]);
 
     m_actions[s.exportMode == 1 ? Command::AExport_ModeView : Command::AExport_ModeFile]->setChecked(true);
 
@@ -258,10 +257,9 @@ LayoutState LayoutPersistence::currentState() const {
     for (std::size_t i = 0; i < std::size(kLoadOptions); ++i)
         s.loadOptions[i] = m_actions[kLoadOptions[i]]->isChecked();
     // The checks, not the tabs: a tab hidden for a Simulator report is still wanted.
-    for (int page = 0; page < kPageCount; ++page) {
-        s.pagesVisible[std::size_t(page)] =
-            m_actions[MainWindowLayout::tabCommand(browse::Page(page))]->isChecked();
-        s.pagesIndex[std::size_t(page)] = m_layout.tabIndexOf(browse::Page(page));
+    for (const browse::PageInfo& info : browse::kPages) {
+        s.pagesVisible[std::size_t(info.page)] = m_actions[info.showCommand]->isChecked();
+        s.pagesIndex[std::size_t(info.page)] = m_layout.tabIndexOf(info.page);
     }
     s.exportMode = m_actions[Command::AExport_ModeView]->isChecked() ? 1 : 0;
     if (m_views.profit) {

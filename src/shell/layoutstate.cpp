@@ -3,7 +3,6 @@
 #include "options/inifile.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace sv::shell {
 
@@ -20,22 +19,29 @@ const QString kChartSeries = QStringLiteral("ChartSeries");
 const QString kProfitViews = QStringLiteral("ProfitViews");
 const QString kFloating = QStringLiteral("FloatingWindow");
 
-constexpr const char* kPageKeys[] = {"Performance", "Trades", "Profit", "Script", "Comparison"};
-constexpr const char* kAddOptionKeys[] = {"Performance", "Trades", "Profit", "Script"};
-constexpr const char* kLoadOptionKeys[] = {"Performance", "Trades", "Profit", "ProfitTable", "Script"};
-constexpr const char* kSeriesKeys[] = {"Equity", "Cash", "BHSeries", "Long", "Short"};
-constexpr const char* kToolbarNames[] = {"tbDatabase",   "tbSelectDatabase",  "tbReport",
-                                         "tbComparison", "tbLoadSaveOptions", "tbPanels"};
+// A page's key is its tab caption without blanks.
+constexpr PerPage<const char*> kPageKeys = [] {
+    PerPage<const char*> keys{};
+    for (const browse::PageInfo& page : browse::kPages)
+        keys[std::size_t(page.page)] = page.name;
+    return keys;
+}();
+constexpr std::array kAddOptionKeys{"Performance", "Trades", "Profit", "Script"};
+constexpr std::array kLoadOptionKeys{"Performance", "Trades", "Profit", "ProfitTable", "Script"};
+constexpr std::array kSeriesKeys{"Equity", "Cash", "BHSeries", "Long", "Short"};
+constexpr std::array kToolbarNames{"tbDatabase",   "tbSelectDatabase",  "tbReport",
+                                   "tbComparison", "tbLoadSaveOptions", "tbPanels"};
+static_assert(kToolbarNames.size() == kLayoutToolbarCount);
 
 template <std::size_t N>
-void readFlags(const options::IniDocument& ini, const QString& section, const char* const (&keys)[N],
-               std::array<bool, N>& flags) {
+void readFlags(const options::IniDocument& ini, const QString& section,
+               const std::array<const char*, N>& keys, std::array<bool, N>& flags) {
     for (std::size_t i = 0; i < N; ++i)
         flags[i] = ini.readBool(section, QLatin1String(keys[i]), true);
 }
 
 template <std::size_t N>
-void writeFlags(options::IniDocument& ini, const QString& section, const char* const (&keys)[N],
+void writeFlags(options::IniDocument& ini, const QString& section, const std::array<const char*, N>& keys,
                 const std::array<bool, N>& flags) {
     for (std::size_t i = 0; i < N; ++i)
         ini.writeBool(section, QLatin1String(keys[i]), flags[i]);
@@ -45,10 +51,6 @@ void writeFlags(options::IniDocument& ini, const QString& section, const char* c
 
 QString toolbarName(LayoutToolbar toolbar) {
     return QLatin1String(kToolbarNames[std::size_t(toolbar)]);
-}
-
-QString pageKey(int page) {
-    return QLatin1String(kPageKeys[std::size_t(page)]);
 }
 
 LayoutState readLayoutState(const options::IniDocument& ini, const LayoutDefaults& defaults) {
@@ -85,7 +87,7 @@ LayoutState readLayoutState(const options::IniDocument& ini, const LayoutDefault
     readFlags(ini, kSave, kAddOptionKeys, s.addOptions);
     readFlags(ini, kLoad, kLoadOptionKeys, s.loadOptions);
     readFlags(ini, kPages, kPageKeys, s.pagesVisible);
-    for (std::size_t page = 0; page < std::size(kPageKeys); ++page)
+    for (std::size_t page = 0; page < browse::kPageCount; ++page)
         s.pagesIndex[page] = ini.readInteger(kPagesIndex, QLatin1String(kPageKeys[page]), int(page));
     s.exportMode = integer(kExport, "Mode", 0);
     readFlags(ini, kChartSeries, kSeriesKeys, s.chartSeries);
@@ -129,8 +131,7 @@ void writeLayoutState(options::IniDocument& ini, const LayoutState& s) {
     writeFlags(ini, kLoad, kLoadOptionKeys, s.loadOptions);
     writeFlags(ini, kPages, kPageKeys, s.pagesVisible);
     // In the tabs' current order, each with its index.
-    std::array<int, 5> byIndex{};
-    std::iota(byIndex.begin(), byIndex.end(), 0);
+    PerPage<int> byIndex = builtInPageOrder();
     std::stable_sort(byIndex.begin(), byIndex.end(), [&](int a, int b) {
         return s.pagesIndex[std::size_t(a)] < s.pagesIndex[std::size_t(b)];
     });

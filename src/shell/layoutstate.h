@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/reportpage.h"
 #include "common/uiscale.h"
 
 #include <QPoint>
@@ -34,6 +35,23 @@ struct ToolbarPlace {
     friend bool operator==(const ToolbarPlace&, const ToolbarPlace&) = default;
 };
 
+// One value for every page, indexed by browse::Page.
+template <typename T> using PerPage = std::array<T, browse::kPageCount>;
+
+template <typename T> [[nodiscard]] constexpr PerPage<T> forEveryPage(T value) {
+    PerPage<T> values{};
+    values.fill(value);
+    return values;
+}
+
+// Each page's index in the tabs' built-in order.
+[[nodiscard]] constexpr PerPage<int> builtInPageOrder() {
+    PerPage<int> order{};
+    for (std::size_t page = 0; page < browse::kPageCount; ++page)
+        order[page] = int(page);
+    return order;
+}
+
 // Everything of the window's layout that survives a restart, as stored in the settings file.
 // Arrays follow the stored key order: pages and load options Performance, Trades, Profit, (Profit
 // Table,) Script, (Comparison); add options Performance, Trades, Profit, Script; chart series
@@ -52,9 +70,9 @@ struct LayoutState {
     std::array<ToolbarPlace, kLayoutToolbarCount> toolbars{};
     std::array<bool, 4> addOptions{true, true, true, true};
     std::array<bool, 5> loadOptions{true, true, true, true, true};
-    std::array<bool, 5> pagesVisible{true, true, true, true, true};
-    std::array<int, 5> pagesIndex{0, 1, 2, 3, 4}; // by page
-    int exportMode = 0;                           // 1 View, anything else File
+    PerPage<bool> pagesVisible = forEveryPage(true);
+    PerPage<int> pagesIndex = builtInPageOrder();
+    int exportMode = 0; // 1 View, anything else File
     std::array<bool, 5> chartSeries{true, true, true, true, true};
     bool floatingVisible = true;
     // The Profit page's own views: the underwater chart's area and the monthly returns.
@@ -73,9 +91,6 @@ struct LayoutDefaults {
     ToolbarPlace panelsToolbar;
     UiScale scale;
 };
-
-// The stored key of a page ("Performance"): its tab caption without blanks.
-[[nodiscard]] QString pageKey(int page);
 
 // Reads the layout sections; a missing or malformed key gives its default.
 [[nodiscard]] LayoutState readLayoutState(const options::IniDocument& ini, const LayoutDefaults& defaults);

@@ -19,24 +19,10 @@ namespace sv::shell {
 
 namespace {
 
-struct PageSpec {
-    browse::Page page;
-    const char* caption;
-    const char* pageName;
-    Command showCommand;
-    Command selectCommand;
-};
-
-// In built-in tab order, which is also the order of browse::Page.
-constexpr PageSpec kPages[] = {
-    {browse::Page::Performance, "  Performance  ", "PagePerf", Command::APages_Performance,
-     Command::AViewTabs_Performance},
-    {browse::Page::Trades, "  Trades  ", "PageTrades", Command::APages_Trades, Command::AViewTabs_Trades},
-    {browse::Page::Profit, "  Profit  ", "PageProfit", Command::APages_Profit, Command::AViewTabs_Profit},
-    {browse::Page::Script, "  Script  ", "PageScript", Command::APages_Script, Command::AViewTabs_Script},
-    {browse::Page::Comparison, "  Comparison  ", "PageComparison", Command::APages_Comparison,
-     Command::AViewTabs_Comparison},
-};
+// The caption of a page's tab; pages follow their tabs by it.
+QString tabCaption(const browse::PageInfo& page) {
+    return QStringLiteral("  ") + QLatin1String(page.name) + QStringLiteral("  ");
+}
 
 constexpr Command kEdgeCommands[] = {Command::AView_Left, Command::AView_Top, Command::AView_Right,
                                      Command::AView_Bottom};
@@ -175,14 +161,14 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     m_pages = new QStackedWidget(panelReports);
     m_pages->setObjectName(QStringLiteral("PageReports"));
     m_pages->setFrameShape(QFrame::StyledPanel);
-    for (const PageSpec& spec : kPages) {
-        m_pageTabs->addTab(QString::fromLatin1(spec.caption));
+    for (const browse::PageInfo& info : browse::kPages) {
+        m_pageTabs->addTab(tabCaption(info));
         auto* page = new QWidget(m_pages);
-        page->setObjectName(QString::fromLatin1(spec.pageName));
+        page->setObjectName(QLatin1String(info.objectName));
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
         m_pages->addWidget(page);
-        m_pageWidgets[size_t(spec.page)] = page;
+        m_pageWidgets[size_t(info.page)] = page;
     }
     reportsLayout->addWidget(m_pageTabs);
     reportsLayout->addWidget(m_pages, 1);
@@ -191,8 +177,8 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     m_pageTabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pageTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu popup;
-        for (const PageSpec& spec : kPages)
-            popup.addAction(m_actions[spec.showCommand]);
+        for (const browse::PageInfo& info : browse::kPages)
+            popup.addAction(m_actions[info.showCommand]);
         popup.exec(m_pageTabs->mapToGlobal(pos));
     });
 
@@ -244,16 +230,16 @@ void MainWindowLayout::wireCommands() {
             m_floating->setVisible(on);
     });
 
-    for (const PageSpec& spec : kPages) {
-        connect(m_actions[spec.showCommand], &QAction::triggered, this, [this, page = spec.page] {
+    for (const browse::PageInfo& info : browse::kPages) {
+        connect(m_actions[info.showCommand], &QAction::triggered, this, [this, page = info.page] {
             const int index = tabIndexOf(page);
             setTabShown(page, !m_pageTabs->isTabVisible(index));
         });
-        QAction* select = m_actions[spec.selectCommand];
+        QAction* select = m_actions[info.selectCommand];
         select->setEnabled(true);
         // Not in any menu: the window carries them so that their keys work.
         m_window.addAction(select);
-        connect(select, &QAction::triggered, this, [this, page = spec.page] {
+        connect(select, &QAction::triggered, this, [this, page = info.page] {
             const int index = tabIndexOf(page);
             if (m_pageTabs->isTabVisible(index) && m_pageTabs->isTabEnabled(index))
                 m_pageTabs->setCurrentIndex(index);
@@ -272,20 +258,20 @@ void MainWindowLayout::placePage(browse::ReportPage& page) {
 void MainWindowLayout::selectPage(int tabIndex) {
     // Pages follow the tabs by caption, whatever order the user dragged the tabs into.
     const QString caption = m_pageTabs->tabText(tabIndex);
-    for (const PageSpec& spec : kPages) {
-        if (caption == QLatin1String(spec.caption)) {
-            m_pages->setCurrentWidget(m_pageWidgets[size_t(spec.page)]);
-            m_currentPage = spec.page;
-            Q_EMIT pageSelected(spec.page);
+    for (const browse::PageInfo& info : browse::kPages) {
+        if (caption == tabCaption(info)) {
+            m_pages->setCurrentWidget(m_pageWidgets[size_t(info.page)]);
+            m_currentPage = info.page;
+            Q_EMIT pageSelected(info.page);
         }
     }
 }
 
 void MainWindowLayout::pagesFollowTabs() {
     for (int i = 0; i < m_pageTabs->count(); ++i) {
-        for (const PageSpec& spec : kPages) {
-            QWidget* page = m_pageWidgets[size_t(spec.page)];
-            if (m_pageTabs->tabText(i) == QLatin1String(spec.caption) && m_pages->indexOf(page) != i) {
+        for (const browse::PageInfo& info : browse::kPages) {
+            QWidget* page = m_pageWidgets[size_t(info.page)];
+            if (m_pageTabs->tabText(i) == tabCaption(info) && m_pages->indexOf(page) != i) {
                 m_pages->removeWidget(page);
                 m_pages->insertWidget(i, page);
             }
@@ -295,11 +281,11 @@ void MainWindowLayout::pagesFollowTabs() {
 }
 
 Command MainWindowLayout::tabCommand(browse::Page page) {
-    return kPages[size_t(page)].showCommand;
+    return browse::pageInfo(page).showCommand;
 }
 
 int MainWindowLayout::tabIndexOf(browse::Page page) const {
-    const QLatin1String caption(kPages[size_t(page)].caption);
+    const QString caption = tabCaption(browse::pageInfo(page));
     for (int i = 0; i < m_pageTabs->count(); ++i)
         if (m_pageTabs->tabText(i) == caption)
             return i;
@@ -315,7 +301,7 @@ void MainWindowLayout::moveTab(browse::Page page, int index) {
 
 void MainWindowLayout::setTabShown(browse::Page page, bool shown) {
     m_pageTabs->setTabVisible(tabIndexOf(page), shown);
-    m_actions[kPages[size_t(page)].showCommand]->setChecked(shown);
+    m_actions[browse::pageInfo(page).showCommand]->setChecked(shown);
 }
 
 bool MainWindowLayout::isHorizontal() const {

@@ -128,7 +128,7 @@ private:
     QWidget* m_panelInfo = nullptr;
     QTabBar* m_pageTabs = nullptr;
     QStackedWidget* m_pages = nullptr;
-    std::array<QWidget*, 5> m_pageWidgets{};
+    std::array<QWidget*, browse::kPageCount> m_pageWidgets{};
     browse::NoteEditor* m_editNote = nullptr;
     QWidget* m_panelNote = nullptr;
     QMenu* m_reportsPaneMenu = nullptr;

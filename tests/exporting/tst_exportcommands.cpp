@@ -267,6 +267,29 @@ private Q_SLOTS:
         qDeleteAll(actions);
     }
 
+    void exportMenusListTheirCommands_data() {
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("main") << int(ExportMenu::Main)
+                              << QStringList{"AExport_XLS", "AExport_CSV", "AExport_TXT",  "AExport_TAB",
+                                             "AExport_DOC", "AExport_RTF", "AExport_HTML", "AExport_Bmp"};
+        QTest::newRow("table") << int(ExportMenu::Table)
+                               << QStringList{"AExport_XLS", "AExport_CSV", "AExport_TXT", "AExport_TAB",
+                                              "AExport_DOC", "AExport_RTF", "AExport_HTML"};
+        QTest::newRow("reports tree")
+            << int(ExportMenu::ReportsTree)
+            << QStringList{"AExportPopup_xls", "AExportPopup_csv", "AExportPopup_txt", "AExportPopup_tab",
+                           "AExportPopup_html"};
+        QTest::newRow("chart") << int(ExportMenu::Chart) << QStringList{"AExport_Bmp"};
+    }
+    void exportMenusListTheirCommands() {
+        QFETCH(int, menu);
+        QStringList names;
+        for (const sv::options::Command command : exportMenuCommands(ExportMenu(menu)))
+            names << QLatin1String(sv::options::commandSpec(command).name);
+        QTEST(names, "commands");
+    }
+
     void clipboardCopies() {
         // A tree like the reports tree: a group, two children, one of them with a child.
         QStandardItemModel model;

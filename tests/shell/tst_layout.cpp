@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -279,6 +280,42 @@ private Q_SLOTS:
         profit->trigger();
         QVERIFY(tabs->isTabVisible(2));
         QVERIFY(profit->isChecked());
+    }
+
+    void menusShowTheirCaptions_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("export") << "E&xport" << QStringList{"*.xls", "*.csv",  "*.txt", "*.tab", "*.doc",
+                                                            "*.rtf", "*.html", "*.bmp", "",      "Mode"};
+        QTest::newRow("tabs") << "Tabs"
+                              << QStringList{"Performance", "Trades", "Profit", "Script", "Comparison"};
+    }
+    void menusShowTheirCaptions() {
+        QFETCH(QString, menu);
+        TestProgramFolder folder;
+        auto form = startWindow(false);
+        auto* bar = form->findChild<QMenuBar*>(QStringLiteral("MainMenu"));
+        QVERIFY(bar);
+        QStringList captions;
+        for (const QMenu* found : bar->findChildren<QMenu*>())
+            if (found->title() == menu)
+                for (const QAction* action : found->actions())
+                    captions << action->text();
+        QTEST(captions, "captions");
+    }
+
+    void reportsTreeExportsShowTheirCaptions() {
+        TestProgramFolder folder;
+        auto form = startWindow(false);
+        const std::pair<Command, const char*> commands[] = {
+            {Command::AExportPopup_xls, "*.xls"},   {Command::AExportPopup_csv, "*.csv"},
+            {Command::AExportPopup_txt, "*.txt"},   {Command::AExportPopup_tab, "*.tab"},
+            {Command::AExportPopup_html, "*.html"}, {Command::AExportPopup_rtf, "*.rtf"},
+            {Command::AExportPopup_doc, "*.doc"}};
+        for (const auto& [command, caption] : commands) {
+            QCOMPARE(form->actions()[command]->text(), QLatin1String(caption));
+            QVERIFY(form->actions()[command]->isEnabled());
+        }
     }
 
     void toolbarCommandsFlipTheirToolbar() {
