@@ -4,6 +4,7 @@
 #include "store/databasecontroller.h"
 #include "store/databasefolder.h"
 #include "store/fixture.h"
+#include "store/reportsession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
 
     QComboBox chooser;
     sv::StatusBar status;
-    sv::store::DatabaseController databases(db, QStringLiteral(SV_DICTIONARY), &chooser, nullptr);
+    sv::store::ReportSession session;
+    sv::store::DatabaseController databases(db, QStringLiteral(SV_DICTIONARY), session, &chooser, nullptr);
     QAction perf, trades, equity, equityTable, script;
     for (QAction* a : {&perf, &trades, &equity, &equityTable, &script}) {
         a->setCheckable(true);
@@ -118,13 +120,13 @@ int main(int argc, char** argv) {
         void UpdateScriptTabs() override {}
         void restoreScriptTabs() override {}
     } tabs;
-    sv::browse::ReportBrowser browser(db, databases, status, tabs,
+    sv::browse::ReportBrowser browser(db, session, status, tabs,
                                       {&perf, &trades, &equity, &equityTable, &script});
     databases.RefreshTableList();
-    chooser.setCurrentIndex(chooser.findText(name)); // opens it: the schema check only, no tree yet
     const long before = peakResidentKilobytes();
     timer.restart();
-    browser.LoadReportTree(name);
+    // Chosen as the user chooses it: the schema check, then the tree.
+    chooser.setCurrentIndex(chooser.findText(name));
     ratio("first open into the tree (makes the note index)", timer.elapsed(), floorMs);
     std::printf("%-52s %8ld KB (before %ld KB)\n", "peak resident memory after opening",
                 peakResidentKilobytes(), before);
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
 
     const QModelIndex first = browser.treeModel().indexOfId(count / 2);
     timer.restart();
-    browser.CurrentReportId = count / 2;
+    session.showReport(count / 2, QString(), sv::store::ReportMode::NoReport);
     browser.LoadReport(count / 2);
     report("load one report (performance page)", timer.elapsed());
     return first.isValid() ? 0 : 1;

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     for (const bool withScript : {false, true}) {
         form.actions()[sv::options::Command::ALoadOpt_Script]->setChecked(withScript);
-        browser.CurrentReportId = 1;
+        browser.session().showReport(1, QString(), store::ReportMode::NoReport);
         timer.start();
         browser.LoadReport(1);
         const qint64 load = timer.elapsed();
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         std::printf("load report, 20,000 trades + 100,000 bars%s: %lld ms (%lld ms with the first paint)\n",
                     withScript ? " + 50,000-line script" : "", static_cast<long long>(load),
                     static_cast<long long>(timer.elapsed()));
-        browser.CurrentReportId = -1;
+        browser.session().forgetReport();
     }
 
     // The Script page of that report: shown, then jumped to its end and scrolled, each painted.
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(timer.elapsed()));
 
         // With the Script page in front the script is built at once.
-        browser.CurrentReportId = 1;
+        browser.session().showReport(1, QString(), store::ReportMode::NoReport);
         timer.start();
         browser.LoadReport(1);
         QCoreApplication::processEvents();

@@ -6,8 +6,8 @@
 #include "common/commandguard.h"
 #include "common/waitcursor.h"
 #include "store/blobs.h"
-#include "store/databasecontroller.h"
 #include "store/databasefolder.h"
+#include "store/reportsession.h"
 #include "store/reporttable.h"
 
 #include <QAction>
@@ -49,9 +49,9 @@ void RankingView::keyPressEvent(QKeyEvent* event) {
     ReportTableView::keyPressEvent(event);
 }
 
-RankingDock::RankingDock(store::DatabaseFolder& database, store::DatabaseController& databases,
+RankingDock::RankingDock(store::DatabaseFolder& database, const store::ReportSession& session,
                          ReportBrowser& browser, QWidget* parent)
-    : QDockWidget(QStringLiteral("Ranking"), parent), m_database(database), m_databases(databases),
+    : QDockWidget(QStringLiteral("Ranking"), parent), m_database(database), m_session(session),
       m_browser(browser), m_model(this) {
     setObjectName(QStringLiteral("DockRanking"));
     setAccessibleName(QStringLiteral("Ranking"));
@@ -119,7 +119,7 @@ void RankingDock::showMenu(const QPoint& pos) {
 
 void RankingDock::showEquitySideBySide() {
     const QList<qint64> ids = m_view->selectedIds();
-    const QString tableName = m_databases.currentTableName();
+    const QString tableName = m_session.CurrentTableName();
     if (ids.isEmpty() || tableName.isEmpty())
         return;
     const WaitCursor wait;
@@ -147,12 +147,12 @@ void RankingDock::showEquitySideBySide() {
 }
 
 const ScriptParameters& RankingDock::scriptParameters(const QString& script) {
-    store::ReportTable table(m_database, m_databases.currentTableName());
+    store::ReportTable table(m_database, m_session.CurrentTableName());
     return m_parameters.parameters(table.connection(), script);
 }
 
 void RankingDock::showParameterMap() {
-    if (m_databases.currentTableName().isEmpty())
+    if (m_session.CurrentTableName().isEmpty())
         return;
     if (!m_map) {
         ParameterMapWindow::Sources sources;
@@ -177,7 +177,7 @@ void RankingDock::refresh() {
     m_stale = false;
     m_parameters.clear();
     m_model.clearParameters();
-    const QString tableName = m_databases.currentTableName();
+    const QString tableName = m_session.CurrentTableName();
     if (tableName.isEmpty() || m_browser.treeModel().reportCount() == 0) {
         m_model.clear();
         return;
@@ -199,7 +199,7 @@ void RankingDock::refresh() {
 
 void RankingDock::updateParameters() {
     const QString script = m_model.shownScript();
-    const QString tableName = m_databases.currentTableName();
+    const QString tableName = m_session.CurrentTableName();
     if (script.isEmpty() || tableName.isEmpty()) {
         m_model.clearParameters();
         return;
@@ -237,7 +237,7 @@ void RankingDock::treeRowsInserted(const QModelIndex& parent, int first, int las
         qint64 created = RankingModel::kUnknownCreated;
         // The tree holds no dates: the one new row's is read here.
         runCommand([&] {
-            const QVariant stored = store::ReportTable(m_database, m_databases.currentTableName())
+            const QVariant stored = store::ReportTable(m_database, m_session.CurrentTableName())
                                         .readField(node->id, QStringLiteral("Created"));
             created = RankingModel::createdFromIso(stored.toString().toUtf8());
         });

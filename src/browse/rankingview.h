@@ -10,7 +10,7 @@ class QAction;
 
 namespace sv::store {
 class DatabaseFolder;
-class DatabaseController;
+class ReportSession;
 } // namespace sv::store
 
 namespace sv::browse {
@@ -46,7 +46,7 @@ class RankingDock : public QDockWidget {
     Q_OBJECT
 
 public:
-    RankingDock(store::DatabaseFolder& database, store::DatabaseController& databases, ReportBrowser& browser,
+    RankingDock(store::DatabaseFolder& database, const store::ReportSession& session, ReportBrowser& browser,
                 QWidget* parent = nullptr);
 
     [[nodiscard]] RankingModel& model() { return m_model; }
@@ -74,7 +74,7 @@ private:
     [[nodiscard]] const ScriptParameters& scriptParameters(const QString& script);
 
     store::DatabaseFolder& m_database;
-    store::DatabaseController& m_databases;
+    const store::ReportSession& m_session;
     ReportBrowser& m_browser;
     RankingModel m_model;
     RankingView* m_view = nullptr;

@@ -6,8 +6,8 @@
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
 #include "store/blobs.h"
-#include "store/databasecontroller.h"
 #include "store/databasefolder.h"
+#include "store/reportsession.h"
 #include "store/reporttable.h"
 #include "store/storedreport.h"
 
@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace sv::browse {
@@ -65,10 +66,10 @@ const QVariant& blobOf(ReportPart part, const LoadedReport& report) {
 
 } // namespace
 
-ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseController& databases,
+ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::ReportSession& session,
                              StatusBar& status, PageTabs& tabs, LoadOptionActions loadOptions,
                              QObject* parent)
-    : QObject(parent), m_database(database), m_databases(databases), m_status(status), m_tabs(tabs),
+    : QObject(parent), m_database(database), m_session(session), m_status(status), m_tabs(tabs),
       m_loadOptions(loadOptions), m_treeModel(this) {
     m_treeScript = new ReportTableView;
     m_treeScript->setObjectName(QStringLiteral("TreeScript"));
@@ -84,6 +85,39 @@ ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::DatabaseCon
     m_filterLine = new ReportFilterLine;
     connect(m_filterLine, &ReportFilterLine::filterChanged, this, &ReportBrowser::applyFilter);
     addPage(m_performance);
+
+    // Edits go into the database they were typed for, while it is still the open one.
+    connect(&session, &store::ReportSession::aboutToLeaveDatabase, this,
+            [this] { runCommand([this] { SaveReportEdits(); }); });
+    connect(&session, &store::ReportSession::databaseClosed, this, &ReportBrowser::databaseClosed);
+    connect(&session, &store::ReportSession::databaseOpened, this, &ReportBrowser::databaseOpened);
+    connect(&session, &store::ReportSession::reportAdded, this,
+            [this](const store::ReportSummary& row) { runCommand([&] { reportAdded(row); }); });
+}
+
+void ReportBrowser::databaseOpened(const QString& tableName) {
+    // The session hands the error to the command that opened the database.
+    try {
+        LoadReportTree(tableName);
+    } catch (...) {
+        m_session.failOpening(std::current_exception());
+    }
+}
+
+void ReportBrowser::databaseClosed() {
+    ClearData(ClearKind::ClearAll);
+    forgetReport();
+}
+
+void ReportBrowser::reportAdded(const ReportRow& row) {
+    {
+        // One repaint for the node and the groups it may bring.
+        m_treeScript->setUpdatesEnabled(false);
+        const auto repaint = qScopeGuard([this] { m_treeScript->setUpdatesEnabled(true); });
+        AddReportNode(row);
+    }
+    if (m_selectAdded)
+        selectReport(row.id);
 }
 
 void ReportBrowser::addPage(ReportPage& page) {
@@ -100,9 +134,7 @@ void ReportBrowser::setCaptionLists(const QStringList& bold, const QStringList& 
 }
 
 void ReportBrowser::forgetReport() {
-    CurrentReportId = -1;
-    CurrentReportName.clear();
-    reportMode = ReportMode::NoReport;
+    m_session.forgetReport();
     m_pendingSelection.reset();
     ClearData(ClearKind::ClearReport);
     ClearData(ClearKind::ClearChart);
@@ -115,11 +147,11 @@ void ReportBrowser::forgetReport() {
 
 void ReportBrowser::SaveReportEdits() {
     for (ReportPage* page : m_pages)
-        page->saveEdits(m_database, m_databases.currentTableName(), CurrentReportId);
+        page->saveEdits(m_database, m_session.CurrentTableName(), m_session.CurrentReportId());
 }
 
 QString ReportBrowser::noteHeadline(qint64 id) {
-    const QString table = m_databases.currentTableName();
+    const QString table = m_session.CurrentTableName();
     if (table.isEmpty())
         return {};
     // A tooltip must never throw into the view; a broken row simply shows none.
@@ -138,7 +170,6 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
     const WaitCursor wait;
     QElapsedTimer timer;
     timer.start();
-    m_databases.ensureCurrentSchema(tableName);
 
     store::ReportTable table(m_database, tableName);
     // A database of an older program gets the index of noted reports once; a read-only one is read
@@ -183,8 +214,7 @@ void ReportBrowser::LoadReportTree(const QString& tableName) {
     publish();
 
     progress(QStringLiteral("Reading Database 100%"));
-    CurrentReportId = -1;
-    reportMode = ReportMode::NoReport;
+    m_session.forgetReport();
     m_tabs.UpdateScriptTabs();
     writeLog(QStringLiteral("Duration load table %1 ms").arg(timer.elapsed()));
 }
@@ -247,17 +277,17 @@ void ReportBrowser::selectNode(const QModelIndex& index) {
         return;
     const ReportNode* node = m_treeModel.node(index);
     const qint64 id = node ? node->id : 0;
-    if (LoadingReport) {
+    if (m_session.LoadingReport()) {
         // The pages still show the report being loaded; this choice is loaded when it ends.
         if (id != 0)
             m_pendingSelection = std::make_pair(id, node->nameView().toString());
         return;
     }
     SaveReportEdits();
-    if (id == 0 || id == CurrentReportId)
+    if (id == 0 || id == m_session.CurrentReportId())
         return;
-    CurrentReportId = id;
-    CurrentReportName = node->nameView().toString();
+    // The kind stays the one shown until the report has been read.
+    m_session.showReport(id, node->nameView().toString(), m_session.reportMode());
     LoadReport(id);
 }
 
@@ -272,7 +302,7 @@ QString ReportBrowser::groupDeleteQuestion(const QModelIndex& group, qsizetype r
 
 void ReportBrowser::deleteFocusedNode() {
     const QModelIndex focused = m_treeScript->currentIndex();
-    if (m_databases.currentTableName().isEmpty() || !focused.isValid())
+    if (!m_session.hasDatabase() || !focused.isValid())
         return;
     // One key press never takes a whole group unasked.
     const QList<qint64> ids = m_treeModel.reportIds(focused);
@@ -284,9 +314,10 @@ void ReportBrowser::deleteFocusedNode() {
     // Edits of the shown report are stored before anything goes; afterwards nothing is selected and
     // no report is shown.
     SaveReportEdits();
-    store::ReportTable table(m_database, m_databases.currentTableName());
+    store::ReportTable table(m_database, m_session.CurrentTableName());
     table.remove(ids);
     forgetReport();
+    m_session.tellReportsDeleted(ids);
     {
         // Removing the node moves the view's current row; that is no choice of the user's. Nothing
         // stays selected, so the tree never seems to show a report the pages do not.
@@ -337,24 +368,23 @@ void ReportBrowser::loadPart(ReportPart part, const LoadedReport& report) {
 }
 
 void ReportBrowser::LoadReport(qint64 id) {
-    if (LoadingReport || id == -1)
+    if (m_session.LoadingReport() || id == -1)
         return;
     writeLog(QStringLiteral("Load report"));
     QElapsedTimer timer;
     timer.start();
     {
-        const QScopedValueRollback<bool> loading(LoadingReport, true);
+        const store::ReportSession::BusyScope loading = m_session.beginLoading();
         const WaitCursor wait;
         ClearData(ClearKind::ClearReport);
         progress(QStringLiteral("Loading Report 0%"));
         QCoreApplication::processEvents();
 
-        store::ReportTable table(m_database, m_databases.currentTableName());
+        store::ReportTable table(m_database, m_session.CurrentTableName());
         std::optional<store::StoredReport> stored = store::readStoredReport(table, id);
         if (!stored) {
             // The report is gone: empty pages and nobody's edits to store.
-            CurrentReportId = -1;
-            reportMode = ReportMode::NoReport;
+            m_session.forgetReport();
             Q_EMIT captionChanged(QStringLiteral("Stratovault "));
             progress(QStringLiteral("Report is not found"));
             return;
@@ -373,11 +403,12 @@ void ReportBrowser::LoadReport(qint64 id) {
                               created.isValid() ? QLocale::system().toString(created, QLocale::ShortFormat)
                                                 : report.created);
 
-        reportMode = report.simulator ? ReportMode::Simulator : ReportMode::ChartScript;
+        const ReportMode mode = report.simulator ? ReportMode::Simulator : ReportMode::ChartScript;
+        m_session.setReportMode(mode);
         m_status.setPanelText(StatusBar::Mode,
                               report.simulator ? QStringLiteral("Simulator") : QStringLiteral("ChartScript"));
         for (ReportPage* page : m_pages)
-            page->setReportMode(reportMode);
+            page->setReportMode(mode);
         m_tabs.UpdateScriptTabs();
 
         for (const LoadStep& step : kLoadSteps) {
@@ -400,10 +431,9 @@ void ReportBrowser::LoadReport(qint64 id) {
     if (m_pendingSelection) {
         const auto [pendingId, pendingName] = *m_pendingSelection;
         m_pendingSelection.reset();
-        if (pendingId != CurrentReportId) {
+        if (pendingId != m_session.CurrentReportId()) {
             SaveReportEdits();
-            CurrentReportId = pendingId;
-            CurrentReportName = pendingName;
+            m_session.showReport(pendingId, pendingName, m_session.reportMode());
             LoadReport(pendingId);
         }
     }

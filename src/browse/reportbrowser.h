@@ -19,7 +19,7 @@ class StatusBar;
 }
 namespace sv::store {
 class DatabaseFolder;
-class DatabaseController;
+class ReportSession;
 } // namespace sv::store
 
 namespace sv::browse {
@@ -44,14 +44,17 @@ public:
     virtual void restoreScriptTabs() = 0;
 };
 
-// The reports tree and the loading of one report into the pages: current-report state, the tree,
-// deletion, and the load sequence that hands each part of a report to the registered pages.
+// The reports tree and the loading of one report into the pages: the tree, deletion, and the load
+// sequence that hands each part of a report to the registered pages. The session holds which
+// report is shown; the browser follows its database and shows the reports it is told of.
 class ReportBrowser : public QObject {
     Q_OBJECT
 
 public:
-    ReportBrowser(store::DatabaseFolder& database, store::DatabaseController& databases, StatusBar& status,
+    ReportBrowser(store::DatabaseFolder& database, store::ReportSession& session, StatusBar& status,
                   PageTabs& tabs, LoadOptionActions loadOptions, QObject* parent = nullptr);
+
+    [[nodiscard]] store::ReportSession& session() const { return m_session; }
 
     [[nodiscard]] ReportTableView* treeScript() const { return m_treeScript; }
     // The filter line, placed above the tree by the window.
@@ -65,14 +68,10 @@ public:
     void addPage(ReportPage& page);
     [[nodiscard]] const std::vector<ReportPage*>& pages() const { return m_pages; }
 
-    // Current-report state.
-    qint64 CurrentReportId = -1;
-    QString CurrentReportName;
-    ReportMode reportMode = ReportMode::NoReport;
-    bool LoadingReport = false;
-
     void LoadReportTree(const QString& tableName);
     QModelIndex AddReportNode(const ReportRow& row);
+    // Whether a report the session is told of is also selected, and so shown.
+    void setSelectAddedReports(bool select) { m_selectAdded = select; }
     // Makes the report the tree's only selection with its symbol and script nodes expanded; the
     // selection loads it as a click would. False when the tree has no such report.
     bool selectReport(qint64 id);
@@ -101,6 +100,11 @@ Q_SIGNALS:
     void captionChanged(const QString& caption);
 
 private:
+    // The session's database came or went.
+    void databaseOpened(const QString& tableName);
+    void databaseClosed();
+    // A report was stored into the open database: its node is added, and selected when wanted.
+    void reportAdded(const ReportRow& row);
     // The tooltip of a report with a note: the first visible line of its stored note.
     [[nodiscard]] QString noteHeadline(qint64 id);
     // "Delete 37 reports of MA Crossover?"
@@ -111,7 +115,7 @@ private:
     void showMatches(const QModelIndex& parent, const FilterMatch& match);
 
     store::DatabaseFolder& m_database;
-    store::DatabaseController& m_databases;
+    store::ReportSession& m_session;
     StatusBar& m_status;
     PageTabs& m_tabs;
     LoadOptionActions m_loadOptions;
@@ -124,6 +128,7 @@ private:
     // A selection that arrived while a report was loading; loaded when that load ends.
     std::optional<std::pair<qint64, QString>> m_pendingSelection;
     bool m_ignoreSelection = false;
+    bool m_selectAdded = true;
 };
 
 } // namespace sv::browse

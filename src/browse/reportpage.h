@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/commands.h"
+#include "store/reportsession.h"
 #include "store/storedreport.h"
 
 #include <array>
@@ -15,7 +16,7 @@ class DatabaseFolder;
 
 namespace sv::browse {
 
-enum class ReportMode { ChartScript, Simulator, NoReport };
+using ReportMode = store::ReportMode;
 enum class ClearKind { ClearChart, ClearReport, ClearAll };
 // The report pages in the tabs' built-in order.
 enum class Page { Performance, Trades, Profit, Script, Comparison };

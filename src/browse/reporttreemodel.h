@@ -2,6 +2,7 @@
 
 #include "browse/reportfilter.h"
 #include "store/metrics.h"
+#include "store/reportsummary.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -78,15 +79,7 @@ private:
 };
 
 // The values of one report row as the tree needs them.
-struct ReportRow {
-    bool simulator = false;
-    QString script;
-    QString symbolName;
-    qint32 test = 0;
-    qint64 id = 0;
-    std::array<double, store::kMetricCount> metrics{};
-    bool hasNote = false;
-};
+using ReportRow = store::ReportSummary;
 
 // Where a report sits in the tree: kind, script, symbol and test. Empty for no report.
 struct ReportPath {

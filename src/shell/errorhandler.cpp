@@ -2,6 +2,7 @@
 
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
+#include "store/reportsession.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,6 +27,10 @@ QString ErrorHandler::className(const std::exception& error) {
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : mangled);
 }
 
+void ErrorHandler::setSession(store::ReportSession* session) {
+    m_session = session;
+}
+
 void ErrorHandler::handle(const std::exception& error) {
     report(QString::fromUtf8(error.what()), className(error));
 }
@@ -39,8 +44,9 @@ void ErrorHandler::report(const QString& message, const QString& name) {
     writeLog(QStringLiteral("Error Class ") + name);
     // The cursor goes first so the box is not shown under an hourglass.
     clearWaitCursor();
-    if (m_busyReset)
-        m_busyReset();
+    // The command that held them was ended by the error.
+    if (m_session)
+        m_session->clearBusy();
     const QString shown = withFullStop(message);
     if (m_presenter) {
         m_presenter(shown);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <exception>
 #include <functional>
+
+namespace sv::store {
+class ReportSession;
+}
 
 namespace sv::shell {
 
@@ -15,8 +20,8 @@ public:
 
     // The box that shows the message; tests replace it.
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
-    // Clears CapturingReport and LoadingReport of the main window.
-    void setBusyReset(std::function<void()> reset) { m_busyReset = std::move(reset); }
+    // The session whose busy flags an error clears.
+    void setSession(store::ReportSession* session);
 
     void handle(const std::exception& error);
     void handleUnknown();
@@ -29,7 +34,7 @@ private:
     void report(const QString& message, const QString& className);
 
     Presenter m_presenter;
-    std::function<void()> m_busyReset;
+    QPointer<store::ReportSession> m_session;
 };
 
 } // namespace sv::shell

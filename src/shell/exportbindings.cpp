@@ -23,8 +23,8 @@ namespace {
 
 // The title of a table of the shown report, as its exports carry it.
 QString reportTitle(browse::ReportBrowser& browser, const QString& table) {
-    return exporting::reportTableTitle(exporting::reportName(browser.treeModel(), browser.CurrentReportId),
-                                       table);
+    return exporting::reportTableTitle(
+        exporting::reportName(browser.treeModel(), browser.session().CurrentReportId()), table);
 }
 
 } // namespace

@@ -33,8 +33,8 @@
 #include "shell/startuplog.h"
 #include "shell/trayicon.h"
 #include "store/databasecontroller.h"
-#include "store/reportsession.h"
 #include "store/databasefolder.h"
+#include "store/reportsession.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -66,6 +66,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_actions(this) {
     m_status = new StatusBar(this, scale);
     setStatusBar(m_status);
     m_layout = new MainWindowLayout(*this, m_actions, scale);
+    // Before anything that can fail, so that the error handler can always clear its busy flags.
+    m_session = new store::ReportSession(this);
     connectWindowCommands();
 }
 
@@ -88,7 +90,7 @@ TFormMain::~TFormMain() {
 }
 
 QString TFormMain::CurrentTableName() const {
-    return m_databases ? m_databases->currentTableName() : QString();
+    return m_session->CurrentTableName();
 }
 
 QSystemTrayIcon* TFormMain::trayIcon() const {
@@ -118,9 +120,9 @@ void TFormMain::updatePlaceholders() {
     const bool databaseOpen = !CurrentTableName().isEmpty();
     const QString choose = QStringLiteral("Choose a database");
     m_browser->treeScript()->setPlaceholderText(databaseOpen ? QString() : choose);
-    const QString page = m_browser->CurrentReportId != -1 ? QString()
-                         : databaseOpen                   ? QStringLiteral("Select a report")
-                                                          : choose;
+    const QString page = m_session->hasReport() ? QString()
+                         : databaseOpen         ? QStringLiteral("Select a report")
+                                                : choose;
     m_browser->treePerf()->setPlaceholderText(page);
     if (m_treeTrades)
         m_treeTrades->setPlaceholderText(page);
@@ -144,12 +146,12 @@ void TFormMain::createBrowser() {
         m_actions[Command::ALoadOpt_Perf], m_actions[Command::ALoadOpt_Trades],
         m_actions[Command::ALoadOpt_Equity], m_actions[Command::ALoadOpt_EquityTable],
         m_actions[Command::ALoadOpt_Script]};
-    m_browser = new browse::ReportBrowser(*m_database, *m_databases, *m_status, *this, loadOptions, this);
+    m_browser = new browse::ReportBrowser(*m_database, *m_session, *m_status, *this, loadOptions, this);
     m_layout->placeReportsTree(m_browser->filterLine());
     m_layout->placeReportsTree(m_browser->treeScript());
     m_layout->placePage(m_browser->performancePage());
     // The ranking docks below the panes, hidden until View › Ranking shows it.
-    auto* ranking = new browse::RankingDock(*m_database, *m_databases, *m_browser, this);
+    auto* ranking = new browse::RankingDock(*m_database, *m_session, *m_browser, this);
     addDockWidget(Qt::BottomDockWidgetArea, ranking);
     ranking->hide();
     if (auto* view = qobject_cast<QMenu*>(m_layout->reportsPaneMenu()->parent()))
@@ -157,12 +159,8 @@ void TFormMain::createBrowser() {
     connect(m_browser, &browse::ReportBrowser::captionChanged, this, &QWidget::setWindowTitle);
     // The caption changes whenever a report is shown or forgotten.
     connect(m_browser, &browse::ReportBrowser::captionChanged, this, &TFormMain::updatePlaceholders);
-    m_databases->clearAll = [this] { m_browser->ClearData(browse::ClearKind::ClearAll); };
-    m_databases->loadReportTree = [this](const QString& name) { m_browser->LoadReportTree(name); };
-    connect(m_databases, &store::DatabaseController::currentTableChanged, this,
-            &TFormMain::updatePlaceholders);
-    m_databases->resetReport = [this] { m_browser->forgetReport(); };
-    m_databases->saveEdits = [this] { m_browser->SaveReportEdits(); };
+    connect(m_session, &store::ReportSession::databaseOpened, this, &TFormMain::updatePlaceholders);
+    connect(m_session, &store::ReportSession::databaseClosed, this, &TFormMain::updatePlaceholders);
 
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
@@ -232,8 +230,8 @@ void TFormMain::createComparisonPage() {
     addPage(*m_comparison);
     const auto picked = [this] {
         compare::PickedScript script{
-            m_browser->CurrentReportName, m_scriptNote->editScript()->lines(), {}, {}};
-        const QModelIndex index = m_browser->treeModel().indexOfId(m_browser->CurrentReportId);
+            m_session->CurrentReportName(), m_scriptNote->editScript()->lines(), {}, {}};
+        const QModelIndex index = m_browser->treeModel().indexOfId(m_session->CurrentReportId());
         if (const browse::ReportNode* node = m_browser->treeModel().node(index))
             script.figures = compare::figuresOf(m_browser->treeModel(), *node);
         script.path = m_browser->treeModel().path(index);
@@ -348,9 +346,8 @@ void TFormMain::create() {
 
     writeLog(QStringLiteral("Open database"));
     m_database = std::make_unique<store::DatabaseFolder>(folder + QStringLiteral("db"));
-    m_session = new store::ReportSession(this);
     m_databases = new store::DatabaseController(*m_database, resourceFile(QStringLiteral("dictionary")),
-                                                m_layout->comboTable(), this);
+                                                *m_session, m_layout->comboTable(), this);
     connect(m_databases, &store::DatabaseController::statusMessage, this, &TFormMain::ShowStatus);
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
@@ -359,7 +356,7 @@ void TFormMain::create() {
     };
     wire(Command::ADatabase_Load, [this] { m_databases->execLoadDialog(); });
     wire(Command::ADatabase_Add, [this] { m_databases->execCreateDialog(); });
-    wire(Command::ADatabase_Delete, [this] { m_databases->DeleteDatabase(); });
+    wire(Command::ADatabase_Delete, [this] { m_databases->deleteDatabase(); });
     createBrowser();
     m_databases->RefreshTableList();
     createTradesAndProfitPages();
@@ -381,9 +378,6 @@ void TFormMain::create() {
     if (firstRun && screen())
         m_layoutPersistence->applyFirstRun(screen()->availableGeometry());
 
-    m_browser->CurrentReportId = -1;
-    CapturingReport = false;
-    m_browser->LoadingReport = false;
     stlBold = readCaptionList(QStringLiteral("stlbold"));
     stlColor = readCaptionList(QStringLiteral("stlcolor"));
     m_browser->setCaptionLists(stlBold, stlColor);
@@ -394,7 +388,6 @@ void TFormMain::create() {
     createExport();
     updatePlaceholders();
     writeLog(QStringLiteral("Initialization of the application is completed"));
-    m_browser->reportMode = browse::ReportMode::NoReport;
     UpdateScriptTabs();
     nameViews();
     if (firstRun)
@@ -470,16 +463,10 @@ void TFormMain::restoreScriptTabs() {
 }
 
 void TFormMain::UpdateScriptTabs() {
-    if (m_browser && m_browser->reportMode == browse::ReportMode::Simulator)
+    if (m_session->reportMode() == store::ReportMode::Simulator)
         setPageTabs(false, m_options.blMainHideInactiveTabs);
     else
         setPageTabs(true, false);
-}
-
-void TFormMain::clearBusyFlags() {
-    CapturingReport = false;
-    if (m_browser)
-        m_browser->LoadingReport = false;
 }
 
 void TFormMain::ApplyOptions() {
@@ -491,6 +478,7 @@ void TFormMain::ApplyOptions() {
         m_browser->treeScript()->applyGrid(gridSettings(m_options, options::GridView::ReportsTree));
         m_browser->perfModel().applySettings(performanceSettings(m_options));
         m_browser->treePerf()->applyGrid(gridSettings(m_options, options::GridView::Performance));
+        m_browser->setSelectAddedReports(m_options.blMainSelectReport);
     }
     if (m_treeTrades)
         m_treeTrades->apply(tradesSettings(m_options));

@@ -81,7 +81,7 @@ public:
     [[nodiscard]] LayoutPersistence* layoutPersistence() const { return m_layoutPersistence; }
     [[nodiscard]] QString CurrentTableName() const;
 
-    // The reports tree and the loaded report (CurrentReportId, ReportMode, LoadingReport).
+    // The reports tree and the loading of a report into the pages.
     [[nodiscard]] browse::ReportBrowser* browser() const { return m_browser; }
     [[nodiscard]] const options::Options& options() const { return m_options; }
     [[nodiscard]] options::IniFile& settings() { return *m_settings; }
@@ -90,11 +90,6 @@ public:
     void ApplyOptions();
     // Script and Comparison tabs by report mode.
     void UpdateScriptTabs() override;
-    // Clears the busy flags after an error ended a command.
-    void clearBusyFlags();
-
-    bool CapturingReport = false;
-
     // Lists of performance captions shown bold and sign-coloured.
     QStringList stlBold;
     QStringList stlColor;

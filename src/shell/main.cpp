@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
 
     sv::shell::TFormMain form;
-    app.errorHandler().setBusyReset([&form] { form.clearBusyFlags(); });
+    app.errorHandler().setSession(form.session());
     QObject::connect(&messenger, &sv::shell::InstanceMessenger::queryReceived, &form,
                      &sv::shell::TFormMain::restoreFromMinimized);
     try {

@@ -5,6 +5,7 @@
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
 #include "store/databasedialogs.h"
+#include "store/reportsession.h"
 #include "store/sqlite.h"
 
 #include <QComboBox>
@@ -15,10 +16,10 @@
 
 namespace sv::store {
 
-DatabaseController::DatabaseController(DatabaseFolder& database, QString dictionaryPath, QComboBox* chooser,
-                                       QWidget* window)
-    : QObject(chooser), m_database(database), m_dictionaryPath(std::move(dictionaryPath)), m_chooser(chooser),
-      m_window(window) {
+DatabaseController::DatabaseController(DatabaseFolder& database, QString dictionaryPath,
+                                       ReportSession& session, QComboBox* chooser, QWidget* window)
+    : QObject(chooser), m_database(database), m_dictionaryPath(std::move(dictionaryPath)), m_session(session),
+      m_chooser(chooser), m_window(window) {
     m_chooser->setEditable(false);
     connect(m_chooser, &QComboBox::currentIndexChanged, this, guarded([this] { OpenChosenTable(); }));
 }
@@ -38,42 +39,28 @@ void DatabaseController::RefreshTableList() {
     m_chooser->setCurrentIndex(-1);
 }
 
-void DatabaseController::leaveCurrentTable() {
-    // Edits belong to the database being left; afterwards no report is shown and none is open, so
-    // nothing typed or captured can reach the old database.
-    if (saveEdits)
-        saveEdits();
-    if (clearAll)
-        clearAll();
-    if (resetReport)
-        resetReport();
-    if (!m_currentTableName.isEmpty()) {
-        m_currentTableName.clear();
-        Q_EMIT currentTableChanged();
-    }
-}
-
 void DatabaseController::forgetChoice() {
     // With no name chosen, choosing the same name again opens it again.
     const QSignalBlocker blocker(m_chooser);
     m_chooser->setCurrentIndex(-1);
 }
 
-bool DatabaseController::refusedWhileWriting() {
-    if (!isWriting || !isWriting())
+bool DatabaseController::refusedWhileCapturing() {
+    if (!m_session.CapturingReport())
         return false;
     // The chooser goes back to the database being written.
     const QSignalBlocker blocker(m_chooser);
     m_chooser->setCurrentIndex(
-        m_chooser->findText(m_currentTableName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_chooser->findText(m_session.CurrentTableName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     Q_EMIT statusMessage(QStringLiteral("A report is being added; the database cannot change now"));
     return true;
 }
 
 void DatabaseController::OpenChosenTable() {
-    if (refusedWhileWriting())
+    if (refusedWhileCapturing())
         return;
-    leaveCurrentTable();
+    // Edits go into the database being left; afterwards nothing typed or captured can reach it.
+    m_session.leaveDatabase();
     if (m_chooser->currentIndex() < 0)
         return;
     const QString name = m_chooser->currentText();
@@ -83,10 +70,8 @@ void DatabaseController::OpenChosenTable() {
         return;
     }
     try {
-        if (loadReportTree)
-            loadReportTree(name);
-        else
-            ensureCurrentSchema(name);
+        ensureCurrentSchema(name);
+        m_session.openDatabase(name);
     } catch (const DatabaseError& error) {
         if (!error.isDamagedFile()) {
             forgetChoice();
@@ -94,8 +79,6 @@ void DatabaseController::OpenChosenTable() {
         }
         // The name stays chosen, so that Delete Database can remove the damaged file.
         writeLog(QStringLiteral("Error ") + QString::fromUtf8(error.what()));
-        if (clearAll)
-            clearAll();
         showMessage(
             m_window, MessageKind::Error,
             QStringLiteral("Stratovault cannot read database %1: the file is damaged or not a database.")
@@ -105,8 +88,6 @@ void DatabaseController::OpenChosenTable() {
         forgetChoice();
         throw;
     }
-    m_currentTableName = name;
-    Q_EMIT currentTableChanged();
 }
 
 bool DatabaseController::isNewTableNameAllowed(const QString& name) const {
@@ -140,15 +121,15 @@ bool DatabaseController::CreateTable(const QString& name) {
     return true;
 }
 
-void DatabaseController::DeleteDatabase() {
+void DatabaseController::deleteDatabase() {
     // A damaged file never becomes the open database, but it is still chosen and can be deleted.
-    const QString name = m_currentTableName.isEmpty() ? m_chooser->currentText() : m_currentTableName;
-    if (name.isEmpty() || !m_database.tableExists(name) || refusedWhileWriting())
+    const QString name = m_session.hasDatabase() ? m_session.CurrentTableName() : m_chooser->currentText();
+    if (name.isEmpty() || !m_database.tableExists(name) || refusedWhileCapturing())
         return;
     writeLog(QStringLiteral("Delete database"));
     if (!showMessage(m_window, MessageKind::Confirmation, QStringLiteral("Delete current Database?")))
         return;
-    leaveCurrentTable();
+    m_session.leaveDatabase();
     m_database.deleteTable(name);
     RefreshTableList();
     Q_EMIT statusMessage(QStringLiteral("Database is deleted"));
@@ -186,8 +167,11 @@ void DatabaseController::execLoadDialog() {
 }
 
 void DatabaseController::execCreateDialog() {
-    TFormCreateDatabase dialog(*this, m_window);
-    dialog.exec();
+    // Only an exact match is refused here; other letter cases are refused by CreateTable, with its message.
+    TFormCreateDatabase dialog([this](const QString& name) { return m_database.tableNames().contains(name); },
+                               m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        CreateTable(dialog.name());
 }
 
 } // namespace sv::store

@@ -2,7 +2,6 @@
 
 #include "common/messagebox.h"
 #include "common/tracelog.h"
-#include "store/databasecontroller.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,8 +40,8 @@ int TFormLoadDatabase::selectedIndex() const {
     return m_names->currentIndex();
 }
 
-TFormCreateDatabase::TFormCreateDatabase(DatabaseController& controller, QWidget* parent)
-    : QDialog(parent), m_controller(controller), m_name(new QLineEdit(this)) {
+TFormCreateDatabase::TFormCreateDatabase(NameTaken isTaken, QWidget* parent)
+    : QDialog(parent), m_isTaken(std::move(isTaken)), m_name(new QLineEdit(this)) {
     setObjectName(QStringLiteral("FormCreateDatabase"));
     setWindowTitle(QStringLiteral("Create Database"));
     writeLog(QStringLiteral("Open create database"));
@@ -54,17 +53,20 @@ TFormCreateDatabase::TFormCreateDatabase(DatabaseController& controller, QWidget
     layout->addWidget(okCancel(this));
 }
 
+QString TFormCreateDatabase::name() const {
+    return m_name->text();
+}
+
 void TFormCreateDatabase::accept() {
     const QString name = m_name->text();
     if (name.isEmpty()) {
         showMessage(this, MessageKind::Error, QStringLiteral("Invalid Database name."));
         return;
     }
-    if (m_controller.database().tableNames().contains(name)) {
+    if (m_isTaken && m_isTaken(name)) {
         showMessage(this, MessageKind::Error, QStringLiteral("Database with such name exists."));
         return;
     }
-    m_controller.CreateTable(name);
     QDialog::accept();
 }
 

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 
 namespace sv::store {
-
-class DatabaseController;
 
 // "Load Database": pick one of the chooser's databases.
 class TFormLoadDatabase : public QDialog {
@@ -21,18 +21,23 @@ private:
     QComboBox* m_names;
 };
 
-// "Create Database": type a name; OK creates it unless the name is refused.
+// "Create Database": type a name. OK closes the dialog unless the name is empty or `isTaken`
+// says a database has it (each told in a box); whoever opened the dialog creates the database.
 class TFormCreateDatabase : public QDialog {
     Q_OBJECT
 
 public:
-    TFormCreateDatabase(DatabaseController& controller, QWidget* parent);
+    using NameTaken = std::function<bool(const QString& name)>;
+
+    TFormCreateDatabase(NameTaken isTaken, QWidget* parent);
     [[nodiscard]] QLineEdit* nameEdit() const { return m_name; }
+    // The name typed, as typed.
+    [[nodiscard]] QString name() const;
 
     void accept() override;
 
 private:
-    DatabaseController& m_controller;
+    NameTaken m_isTaken;
     QLineEdit* m_name;
 };
 

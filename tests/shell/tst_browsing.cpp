@@ -7,6 +7,7 @@
 #include "store/blobs.h"
 #include "store/databasecontroller.h"
 #include "store/databasefolder.h"
+#include "store/reportsession.h"
 #include "store/reporttable.h"
 
 #include "browse/codeeditor.h"
@@ -90,6 +91,11 @@ private:
         store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
         db.createTable(QStringLiteral("t"),
                        store::Dictionary::fromFile(m_folder->path(QStringLiteral("dictionary"))));
+        writeDatabaseRows(rows);
+    }
+    // Adds the rows to the database "t".
+    void writeDatabaseRows(const QList<Row>& rows) {
+        store::DatabaseFolder db(m_folder->path(QStringLiteral("db")));
         store::ReportTable table(db, QStringLiteral("t"));
         for (const Row& row : rows) {
             store::FieldValues values{
@@ -246,8 +252,8 @@ private Q_SLOTS:
     void loadReportFillsPerformanceCaptionAndPanels() {
         openForm("[TreePerf]\r\nclrTreePerfFontPos=65280\r\nclrTreePerfFontNeg=255\r\n");
         select(path({"ChartScript", "Alpha", "MSFT", "2"}));
-        QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/2")));
-        QCOMPARE(browser().CurrentReportName, QStringLiteral("2"));
+        QCOMPARE(browser().session().CurrentReportId(), m_ids.value(QStringLiteral("0/Alpha/MSFT/2")));
+        QCOMPARE(browser().session().CurrentReportName(), QStringLiteral("2"));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault  [Alpha   MSFT   2]"));
         const StatusBar& status = *m_form->status();
         QCOMPARE(status.panelText(StatusBar::Mode), QStringLiteral("ChartScript"));
@@ -302,7 +308,7 @@ private Q_SLOTS:
         openForm(QByteArray("[Main]\r\nblMainHideInactiveTabs=") + (hideInactive ? "1" : "0") + "\r\n");
         auto* tabs = m_form->findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
         select(path({"Simulator", "Alpha", "List", "1"}));
-        QCOMPARE(browser().reportMode, ReportMode::Simulator);
+        QCOMPARE(browser().session().reportMode(), ReportMode::Simulator);
         QCOMPARE(m_form->status()->panelText(StatusBar::Mode), QStringLiteral("Simulator"));
         QVERIFY(!tabs->isTabEnabled(3));
         QVERIFY(!tabs->isTabEnabled(4));
@@ -314,6 +320,30 @@ private Q_SLOTS:
         QVERIFY(m_form->actions()[sv::options::Command::APages_Comparison]->isEnabled());
     }
 
+    // A report stored into the open database reaches the tree through the session; the option decides
+    // whether it is also shown.
+    void reportToldOfIsAddedAndShownWhenWanted_data() {
+        QTest::addColumn<bool>("selectAdded");
+        QTest::newRow("shown") << true;
+        QTest::newRow("only added") << false;
+    }
+    void reportToldOfIsAddedAndShownWhenWanted() {
+        QFETCH(bool, selectAdded);
+        openForm(QByteArray("[Main]\r\nblMainSelectReport=") + (selectAdded ? "1" : "0") + "\r\n");
+        writeDatabaseRows({{false, "Gamma", "AAPL", 4, 7.0}});
+        store::ReportSummary added;
+        added.script = QStringLiteral("Gamma");
+        added.symbolName = QStringLiteral("AAPL");
+        added.test = 4;
+        added.id = m_ids.value(QStringLiteral("0/Gamma/AAPL/4"));
+        m_form->session()->tellReportAdded(added);
+        const QModelIndex node = path({"ChartScript", "Gamma", "AAPL", "4"});
+        QVERIFY(node.isValid());
+        QCOMPARE(browser().session().CurrentReportId(), selectAdded ? added.id : -1);
+        QCOMPARE(browser().treeScript()->currentIndex() == node, selectAdded);
+        QCOMPARE(browser().perfModel().rowCount() > 0, selectAdded);
+    }
+
     void reselectingTheShownReportLoadsNothing() {
         openForm();
         const QModelIndex report = path({"ChartScript", "Alpha", "MSFT", "1"});
@@ -322,7 +352,7 @@ private Q_SLOTS:
         select(path({"ChartScript", "Alpha"}));
         select(report);
         QCOMPARE(logCount(QStringLiteral("Load report")), 1);
-        QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
+        QCOMPARE(browser().session().CurrentReportId(), m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
     }
 
     // A database that cannot be read (here: not a database at all) must leave no report shown, so
@@ -348,7 +378,7 @@ private Q_SLOTS:
         openForm();
         const qint64 shownId = m_ids.value(QStringLiteral("0/Alpha/MSFT/1"));
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
-        QCOMPARE(browser().CurrentReportId, shownId);
+        QCOMPARE(browser().session().CurrentReportId(), shownId);
 
         const QString broken = m_folder->path(QStringLiteral("db/Broken.sqlite"));
         {
@@ -363,7 +393,7 @@ private Q_SLOTS:
         chooser->setCurrentIndex(chooser->findText(QStringLiteral("Broken")));
 
         QCOMPARE(shown, QStringList{message});
-        QCOMPARE(browser().CurrentReportId, -1);
+        QCOMPARE(browser().session().CurrentReportId(), -1);
         QVERIFY(m_form->CurrentTableName().isEmpty());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
         auto* note = m_form->findChild<QPlainTextEdit*>(QStringLiteral("EditNote"));
@@ -431,7 +461,7 @@ private Q_SLOTS:
         openForm();
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         m_form->actions()[sv::options::Command::AReport_Delete]->trigger();
-        QCOMPARE(browser().CurrentReportId, -1);
+        QCOMPARE(browser().session().CurrentReportId(), -1);
         QVERIFY(!browser().treeScript()->selectionModel()->hasSelection());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
         QCOMPARE(browser().perfModel().rowCount(), 0);
@@ -549,13 +579,14 @@ private Q_SLOTS:
             if (!selectedDuringLoad) {
                 selectedDuringLoad = true;
                 select(second); // arrives while the first load still runs
-                QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
+                QCOMPARE(browser().session().CurrentReportId(),
+                         m_ids.value(QStringLiteral("0/Alpha/MSFT/1")));
             }
         };
         browser().addPage(page);
         select(path({"ChartScript", "Alpha", "MSFT", "1"}));
         QVERIFY(selectedDuringLoad);
-        QCOMPARE(browser().CurrentReportId, m_ids.value(QStringLiteral("0/Beta/IBM/1")));
+        QCOMPARE(browser().session().CurrentReportId(), m_ids.value(QStringLiteral("0/Beta/IBM/1")));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault  [Beta   IBM   1]"));
     }
 
@@ -695,7 +726,7 @@ private Q_SLOTS:
             table.remove({m_ids.value(QStringLiteral("0/Alpha/MSFT/2"))});
         }
         select(path({"ChartScript", "Alpha", "MSFT", "2"}));
-        QCOMPARE(browser().CurrentReportId, -1);
+        QCOMPARE(browser().session().CurrentReportId(), -1);
         QCOMPARE(browser().perfModel().rowCount(), 0);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Stratovault "));
         QCOMPARE(m_form->status()->panelText(StatusBar::Message), QStringLiteral("Report is not found"));

@@ -6,6 +6,7 @@
 #include "store/databasecontroller.h"
 #include "store/databasedialogs.h"
 #include "store/databasefolder.h"
+#include "store/reportsession.h"
 #include "store/reporttable.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ private:
     std::unique_ptr<DatabaseFolder> m_db;
     std::unique_ptr<QWidget> m_window;
     QComboBox* m_combo = nullptr;
+    ReportSession* m_session = nullptr;
     DatabaseController* m_controller = nullptr;
     QList<Message> m_messages;
     int m_clears = 0;
@@ -40,10 +42,17 @@ private:
 
     [[nodiscard]] QString dictionaryPath() const { return QStringLiteral(SV_RESOURCES_DIR "/dictionary"); }
 
+    // Types the name and presses OK; a refused name leaves the dialog open, and it is then cancelled.
     void createThroughDialog(const QString& name) {
-        TFormCreateDatabase dialog(*m_controller, m_window.get());
-        dialog.nameEdit()->setText(name);
-        dialog.accept();
+        QTimer::singleShot(0, [name] {
+            auto* dialog = qobject_cast<TFormCreateDatabase*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->nameEdit()->setText(name);
+            dialog->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        m_controller->execCreateDialog();
     }
 
 private Q_SLOTS:
@@ -54,12 +63,11 @@ private Q_SLOTS:
             m_db->deleteTable(name);
         m_window = std::make_unique<QWidget>();
         m_combo = new QComboBox(m_window.get());
-        m_controller = new DatabaseController(*m_db, dictionaryPath(), m_combo, m_window.get());
-        m_controller->clearAll = [this] { ++m_clears; };
-        m_controller->loadReportTree = [this](const QString& name) {
-            m_controller->ensureCurrentSchema(name);
-            m_loaded << name;
-        };
+        m_session = new ReportSession(m_window.get());
+        m_controller = new DatabaseController(*m_db, dictionaryPath(), *m_session, m_combo, m_window.get());
+        connect(m_session, &ReportSession::databaseClosed, this, [this] { ++m_clears; });
+        connect(m_session, &ReportSession::databaseOpened, this,
+                [this](const QString& name) { m_loaded << name; });
         m_messages.clear();
         m_clears = 0;
         m_loaded.clear();
@@ -77,7 +85,7 @@ private Q_SLOTS:
         createThroughDialog(QStringLiteral("Momentum"));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].text, QStringLiteral("Database is created."));
-        QCOMPARE(m_controller->currentTableName(), QStringLiteral("Momentum"));
+        QCOMPARE(m_session->CurrentTableName(), QStringLiteral("Momentum"));
         QCOMPARE(m_combo->currentText(), QStringLiteral("Momentum"));
         QCOMPARE(m_loaded, QStringList{QStringLiteral("Momentum")});
         ReportTable table(*m_db, QStringLiteral("Momentum"));
@@ -122,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(m_db->tableNames(), QStringList{QStringLiteral("reports")});
         QCOMPARE(QDir(m_dir.path(), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).entryList(),
                  before);
-        QVERIFY(m_controller->currentTableName().isEmpty());
+        QVERIFY(m_session->CurrentTableName().isEmpty());
     }
 
     // Every name the check lets through must be creatable: the scratch file and the journal made
@@ -152,7 +160,7 @@ private Q_SLOTS:
             QVERIFY(m_db->tableNames().isEmpty());
             return;
         }
-        QCOMPARE(m_controller->currentTableName(), name);
+        QCOMPARE(m_session->CurrentTableName(), name);
         // A write makes the journal, the longest name of an open database.
         ReportTable table(*m_db, name);
         table.insert({{QStringLiteral("Script"), QStringLiteral("kept")}});
@@ -168,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(m_db->tablePath(QStringLiteral("made")), m_db->tablePath(name)));
         m_controller->RefreshTableList();
         m_combo->setCurrentIndex(m_combo->findText(name));
-        QCOMPARE(m_controller->currentTableName(), name);
+        QCOMPARE(m_session->CurrentTableName(), name);
         QCOMPARE(m_loaded, QStringList{name});
         QVERIFY(m_messages.isEmpty());
     }
@@ -213,8 +221,8 @@ private Q_SLOTS:
         file.write(content);
         file.close();
         auto* combo = new QComboBox(m_window.get());
-        DatabaseController controller(*m_db, path, combo, m_window.get());
-        controller.loadReportTree = [&](const QString& name) { controller.ensureCurrentSchema(name); };
+        ReportSession session;
+        DatabaseController controller(*m_db, path, session, combo, m_window.get());
         controller.RefreshTableList();
         auto& handler = static_cast<shell::Application*>(qApp)->errorHandler();
         handler.setPresenter([this](const QString& text) { m_messages.append({MessageKind::Error, text}); });
@@ -227,7 +235,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].text.startsWith(expected), qPrintable(m_messages[0].text));
         QVERIFY(m_messages[0].text.endsWith(QLatin1Char('.')));
-        QVERIFY(controller.currentTableName().isEmpty());
+        QVERIFY(session.CurrentTableName().isEmpty());
         // The database itself is untouched and still opens with the good dictionary.
         QCOMPARE(m_db->dictionaryOf(QStringLiteral("healthy")), m_controller->readDictionary());
 
@@ -243,16 +251,16 @@ private Q_SLOTS:
         createThroughDialog(QStringLiteral("B"));
         m_clears = 0;
         m_confirm = false;
-        m_controller->DeleteDatabase();
+        m_controller->deleteDatabase();
         QVERIFY(m_db->tableExists(QStringLiteral("B")));
 
         m_confirm = true;
-        m_controller->DeleteDatabase();
+        m_controller->deleteDatabase();
         QVERIFY(!m_db->tableExists(QStringLiteral("B")));
         QCOMPARE(m_combo->currentIndex(), -1);
         QVERIFY(m_combo->currentText().isEmpty());
         QCOMPARE(m_combo->count(), 1);
-        QVERIFY(m_controller->currentTableName().isEmpty());
+        QVERIFY(m_session->CurrentTableName().isEmpty());
         QVERIFY(m_clears > 0);
     }
 
@@ -320,7 +328,7 @@ private Q_SLOTS:
         }
         m_controller->RefreshTableList();
         m_combo->setCurrentIndex(m_combo->findText(QStringLiteral("old")));
-        QCOMPARE(m_controller->currentTableName(), QStringLiteral("old"));
+        QCOMPARE(m_session->CurrentTableName(), QStringLiteral("old"));
         QVERIFY(m_db->dictionaryOf(QStringLiteral("old")) == m_controller->readDictionary());
         ReportTable table(*m_db, QStringLiteral("old"));
         QCOMPARE(table.readField(id, QStringLiteral("SharpeRatio")).toDouble(), 1.75);
@@ -336,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].text, QStringLiteral("Database does not exists.         "));
         // B was left before A was tried: nothing may go on into the database the chooser no longer shows.
-        QVERIFY(m_controller->currentTableName().isEmpty());
+        QVERIFY(m_session->CurrentTableName().isEmpty());
         // Nothing chosen, so choosing A again (once it is back) tries again.
         QCOMPARE(m_combo->currentIndex(), -1);
     }
@@ -356,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(m_messages[0].text,
                  QStringLiteral(
                      "Stratovault cannot read database broken: the file is damaged or not a database."));
-        QVERIFY(m_controller->currentTableName().isEmpty());
+        QVERIFY(m_session->CurrentTableName().isEmpty());
         QCOMPARE(bad.size(), 8192); // left alone
     }
 };

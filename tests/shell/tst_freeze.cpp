@@ -136,7 +136,7 @@ private Q_SLOTS:
         while (model.rowCount(report) > 0)
             report = model.index(0, 0, report);
         m_form->browser()->treeScript()->setCurrentIndex(report);
-        QVERIFY(m_form->browser()->CurrentReportId > 0);
+        QVERIFY(m_form->session()->CurrentReportId() > 0);
         // A note long enough to wrap in a narrow pane.
         m_form->windowLayout()->editNote()->setPlainText(
             QStringLiteral("Entered on the breakout, left at the second close below the band."));

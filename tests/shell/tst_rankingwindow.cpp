@@ -83,7 +83,7 @@ private Q_SLOTS:
         dock->view()->setFocus();
         dock->view()->setCurrentIndex(model.index(model.rowOfId(wanted), RankingModel::Script));
         QTest::keyClick(dock->view(), Qt::Key_Return);
-        QTRY_COMPARE(form.browser()->CurrentReportId, wanted);
+        QTRY_COMPARE(form.session()->CurrentReportId(), wanted);
         QCOMPARE(form.browser()->treeScript()->currentIndex().siblingAtColumn(0),
                  form.browser()->treeModel().indexOfId(wanted));
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         const QModelIndex cell = map->model().index(1, 2); // Fast 9, Slow 25
         QTest::mouseClick(map->grid()->viewport(), Qt::LeftButton, {},
                           map->grid()->visualRect(cell).center());
-        QTRY_COMPARE(form.browser()->CurrentReportId, model.idAt(2));
+        QTRY_COMPARE(form.session()->CurrentReportId(), model.idAt(2));
         map->close();
 
         // The selected reports' curves on one chart, named by script, symbol and test.

@@ -42,7 +42,7 @@ void selectFirstReport(browse::ReportBrowser& browser) {
     QCOMPARE(chartScript.data().toString(), QStringLiteral("ChartScript"));
     browser.treeScript()->setCurrentIndex(browser.treeModel().index(
         0, 0, browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, chartScript))));
-    QVERIFY(browser.CurrentReportId > 0);
+    QVERIFY(browser.session().CurrentReportId() > 0);
 }
 
 // A dark desktop palette, as a dark desktop theme gives it to Qt.
@@ -110,7 +110,7 @@ private Q_SLOTS:
         const QModelIndex report = browser.treeModel().index(
             0, 0, browser.treeModel().index(0, 0, browser.treeModel().index(0, 0, chartScript)));
         browser.treeScript()->setCurrentIndex(report);
-        QVERIFY(browser.CurrentReportId > 0);
+        QVERIFY(browser.session().CurrentReportId() > 0);
 
         auto* tabs = form.findChild<QTabBar*>(QStringLiteral("JvTabBar1"));
         const QStringList pages{QStringLiteral("performance"), QStringLiteral("trades"),

@@ -6,6 +6,7 @@
 #include "shell/errorhandler.h"
 #include "shell/formmain.h"
 #include "shell/singleinstance.h"
+#include "store/reportsession.h"
 #include "store/sqlite.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ private Q_SLOTS:
         {
             TFormMain form;
             form.create();
-            QCOMPARE(form.browser()->CurrentReportId, -1);
+            QCOMPARE(form.session()->CurrentReportId(), -1);
             QVERIFY(form.CurrentTableName().isEmpty());
             QCOMPARE(form.stlBold.isEmpty(), false);
             form.close();
@@ -126,9 +127,10 @@ private Q_SLOTS:
         auto& handler = static_cast<Application*>(qApp)->errorHandler();
         QStringList shown;
         handler.setPresenter([&](const QString& message) { shown << message; });
-        handler.setBusyReset([&form] { form.clearBusyFlags(); });
-        form.CapturingReport = true;
-        form.browser()->LoadingReport = true;
+        handler.setSession(form.session());
+        // Held by a command that the error ends before its scopes do.
+        std::optional capturing{form.session()->beginCapture()};
+        std::optional loading{form.session()->beginLoading()};
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
         // A command throws while it runs inside the event loop.
@@ -136,8 +138,8 @@ private Q_SLOTS:
                            [] { throw sv::store::DatabaseError(QStringLiteral("Table is locked")); });
         QTRY_COMPARE(shown.size(), 1);
         QCOMPARE(shown[0], QStringLiteral("Table is locked."));
-        QVERIFY(!form.CapturingReport);
-        QVERIFY(!form.browser()->LoadingReport);
+        QVERIFY(!form.session()->CapturingReport());
+        QVERIFY(!form.session()->LoadingReport());
         QVERIFY(!QGuiApplication::overrideCursor());
         const QStringList log = folder.logMessages();
         QVERIFY(log.contains(QStringLiteral("Error Table is locked")));

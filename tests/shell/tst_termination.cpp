@@ -76,7 +76,7 @@ private Q_SLOTS:
             while (browser.treeModel().rowCount(group) > 0 && browser.treeModel().node(group)->level < 3)
                 group = browser.treeModel().index(0, 0, group);
             browser.treeScript()->setCurrentIndex(group); // the first report, shown
-            shownId = browser.CurrentReportId;
+            shownId = browser.session().CurrentReportId();
             QVERIFY(shownId > 0);
             reports = browser.treeModel().reportCount();
             // Typed, not yet stored.
