@@ -86,48 +86,57 @@ constexpr int maxFontSize = 72;
 
 struct HotKeyRow {
     const char* label;
-    const char* key;
+    QString Options::*member;
 };
 
-constexpr HotKeyRow mainHotKeys[] = {{"Add Report:", "strHotKeysSaveReports"},
-                                     {"Delete Report:", "strHotKeysDeleteReports"},
-                                     {"Load Database:", "strHotKeysLoadDatabase"},
-                                     {"Create Database:", "strHotKeysCreateDatabase"},
-                                     {"Delete Database:", "strHotKeysDeleteDatabase"}};
-constexpr HotKeyRow viewHotKeys[] = {{"Note:", "strHotKeysViewNote"},
-                                     {"Reports Pane:", "strHotKeysViewReportsPanel"},
-                                     {"Data Pane:", "strHotKeysDataPanels"},
-                                     {"Report and Data Panes:", "strHotKeysReportsAndDataPanels"},
-                                     {"Full Screen:", "strHotKeysFullScreen"}};
-constexpr HotKeyRow tabHotKeys[] = {{"Performance:", "strHotKeysTabsPerformance"},
-                                    {"Trades:", "strHotKeysTabsTrades"},
-                                    {"Profit:", "strHotKeysTabsProfit"},
-                                    {"Script:", "strHotKeysTabsScript"},
-                                    {"Comparison:", "strHotKeysTabsComparison"}};
-constexpr HotKeyRow comparisonHotKeys[] = {{"First Script:", "strHotKeysDiffFirstScript"},
-                                           {"Second Script:", "strHotKeysDiffSecondScript"},
-                                           {"Compare:", "strHotKeysDiffCompare"},
-                                           {"Next Difference:", "strHotKeysDiffNext"},
-                                           {"Previous Difference:", "strHotKeysDiffPrev"}};
+constexpr HotKeyRow mainHotKeys[] = {{"Add Report:", &Options::strHotKeysSaveReports},
+                                     {"Delete Report:", &Options::strHotKeysDeleteReports},
+                                     {"Load Database:", &Options::strHotKeysLoadDatabase},
+                                     {"Create Database:", &Options::strHotKeysCreateDatabase},
+                                     {"Delete Database:", &Options::strHotKeysDeleteDatabase}};
+constexpr HotKeyRow viewHotKeys[] = {{"Note:", &Options::strHotKeysViewNote},
+                                     {"Reports Pane:", &Options::strHotKeysViewReportsPanel},
+                                     {"Data Pane:", &Options::strHotKeysDataPanels},
+                                     {"Report and Data Panes:", &Options::strHotKeysReportsAndDataPanels},
+                                     {"Full Screen:", &Options::strHotKeysFullScreen}};
+constexpr HotKeyRow tabHotKeys[] = {{"Performance:", &Options::strHotKeysTabsPerformance},
+                                    {"Trades:", &Options::strHotKeysTabsTrades},
+                                    {"Profit:", &Options::strHotKeysTabsProfit},
+                                    {"Script:", &Options::strHotKeysTabsScript},
+                                    {"Comparison:", &Options::strHotKeysTabsComparison}};
+constexpr HotKeyRow comparisonHotKeys[] = {{"First Script:", &Options::strHotKeysDiffFirstScript},
+                                           {"Second Script:", &Options::strHotKeysDiffSecondScript},
+                                           {"Compare:", &Options::strHotKeysDiffCompare},
+                                           {"Next Difference:", &Options::strHotKeysDiffNext},
+                                           {"Previous Difference:", &Options::strHotKeysDiffPrev}};
 
 struct HighlightRow {
     const char* label;
-    const char* color;
-    const char* bold;
-    const char* italic;
-    const char* underline;
+    ColorValue Options::*color;
+    bool Options::*bold;
+    bool Options::*italic;
+    bool Options::*underline;
 };
 
 constexpr HighlightRow highlightRows[] = {
-    {"Identifier", "clrIdentifierColor", "blIdentifierBold", "blIdentifierItalic", "blIdentifierUnderLine"},
-    {"Function", "clrWLFunctionColor", "blWLFunctionBold", "blWLFunctionItalic", "blWLFunctionUnderLine"},
-    {"Keywords", "clrKeywordsColor", "blKeywordsBold", "blKeywordsItalic", "blKeywordsUnderLine"},
-    {"Constant", "clrConstantColor", "blConstantBold", "blConstantItalic", "blConstantUnderline"},
-    {"Comment", "clrCommentColor", "blCommentBold", "blCommentItalic", "blCommentUnderLine"},
-    {"Strings", "clrStringsColor", "blStringsBold", "blStringsItalic", "blStringsUnderLine"},
-    {"Symbols", "clrSymbolsColor", "blSymbolsBold", "blSymbolsItalic", "blSymbolsUnderLine"},
-    {"Numbers", "clrNumbersColor", "blNumbersBold", "blNumbersItalic", "blNumbersUnderLine"},
-    {"Include", "clrIncludeColor", "blIncludeBold", "blIncludeItalic", "blIncludeUnderLinde"},
+    {"Identifier", &Options::clrIdentifierColor, &Options::blIdentifierBold, &Options::blIdentifierItalic,
+     &Options::blIdentifierUnderLine},
+    {"Function", &Options::clrWLFunctionColor, &Options::blWLFunctionBold, &Options::blWLFunctionItalic,
+     &Options::blWLFunctionUnderLine},
+    {"Keywords", &Options::clrKeywordsColor, &Options::blKeywordsBold, &Options::blKeywordsItalic,
+     &Options::blKeywordsUnderLine},
+    {"Constant", &Options::clrConstantColor, &Options::blConstantBold, &Options::blConstantItalic,
+     &Options::blConstantUnderline},
+    {"Comment", &Options::clrCommentColor, &Options::blCommentBold, &Options::blCommentItalic,
+     &Options::blCommentUnderLine},
+    {"Strings", &Options::clrStringsColor, &Options::blStringsBold, &Options::blStringsItalic,
+     &Options::blStringsUnderLine},
+    {"Symbols", &Options::clrSymbolsColor, &Options::blSymbolsBold, &Options::blSymbolsItalic,
+     &Options::blSymbolsUnderLine},
+    {"Numbers", &Options::clrNumbersColor, &Options::blNumbersBold, &Options::blNumbersItalic,
+     &Options::blNumbersUnderLine},
+    {"Include", &Options::clrIncludeColor, &Options::blIncludeBold, &Options::blIncludeItalic,
+     &Options::blIncludeUnderLinde},
 };
 
 // A radio group whose value is the index of its checked button, -1 for none.
@@ -157,10 +166,101 @@ private:
     QButtonGroup m_buttons;
 };
 
-// Builds one page: groups of labelled controls, each control named like its key.
+// The installed font families. A stored family that is not installed is still the one shown and
+// kept.
+class FontBox : public QComboBox {
+public:
+    FontBox() { addItems(QFontDatabase::families()); }
+    [[nodiscard]] QString family() const { return currentText(); }
+    void setFamily(const QString& family) {
+        if (findText(family, Qt::MatchFixedString) < 0)
+            insertItem(0, family);
+        setCurrentIndex(findText(family, Qt::MatchFixedString));
+    }
+};
+
+// What each kind of control edits and how it shows and gives that value. Binding a control to a
+// member of another type does not compile.
+template <class Control> struct ControlValue;
+
+// A control read by a getter and shown by a setter; the getter's type is the type it edits.
+template <class Control, auto get, auto set> struct Accessors {
+    using Type = std::remove_cvref_t<std::invoke_result_t<decltype(get), const Control&>>;
+    static Type read(const Control& control) { return std::invoke(get, control); }
+    static void show(Control& control, const Type& value) { std::invoke(set, control, value); }
+};
+
+template <>
+struct ControlValue<QCheckBox> : Accessors<QCheckBox, &QCheckBox::isChecked, &QCheckBox::setChecked> {};
+template <> struct ControlValue<QSpinBox> : Accessors<QSpinBox, &QSpinBox::value, &QSpinBox::setValue> {};
+// A fixed list of choices stored by position.
+template <>
+struct ControlValue<QComboBox> : Accessors<QComboBox, &QComboBox::currentIndex, &QComboBox::setCurrentIndex> {
+};
+template <>
+struct ControlValue<RadioGroup> : Accessors<RadioGroup, &RadioGroup::index, &RadioGroup::setIndex> {};
+template <> struct ControlValue<ColorBox> : Accessors<ColorBox, &ColorBox::color, &ColorBox::setColor> {};
+template <> struct ControlValue<FontBox> : Accessors<FontBox, &FontBox::family, &FontBox::setFamily> {};
+
+// Shortcut texts are spelled with the keyboard's key names, so this one carries them.
+template <> struct ControlValue<HotKeyEdit> {
+    using Type = QString;
+    const KeyboardNames& names;
+    [[nodiscard]] Type read(const HotKeyEdit& edit) const { return FormatShortcut(edit.shortcut(), names); }
+    void show(HotKeyEdit& edit, const Type& value) const { edit.setShortcut(ParseShortcut(value, names)); }
+};
+
+template <class Control> using MemberOf = typename ControlValue<Control>::Type Options::*;
+
+template <class Control> class BoundControl final : public OptionBinding {
+public:
+    using Value = typename ControlValue<Control>::Type;
+
+    BoundControl(Control* control, MemberOf<Control> member, ControlValue<Control> access)
+        : m_control(control), m_member(member), m_access(std::move(access)) {}
+
+    void fill(const Options& options) override {
+        m_access.show(*m_control, options.*m_member);
+        m_shown = m_access.read(*m_control);
+    }
+    void store(Options& options) const override {
+        Value value = m_access.read(*m_control);
+        if (value != m_shown)
+            options.*m_member = std::move(value);
+    }
+
+private:
+    Control* m_control; // owned by the dialog, which owns this binding too
+    MemberOf<Control> m_member;
+    ControlValue<Control> m_access;
+    Value m_shown{};
+};
+
+// The settings key holding a member; its controls are named like it.
+template <class T> const char* keyOf(T Options::*member) {
+    const OptionKey::Member wanted = member;
+    for (const OptionKey& key : optionKeys()) {
+        if (key.member == wanted)
+            return key.key;
+    }
+    Q_ASSERT_X(false, "keyOf", "a member without a settings key");
+    return "";
+}
+
+// Names the control like its member's key and adds it to the table.
+template <class Control>
+Control* bindControl(OptionBindings& bindings, Control* control, MemberOf<Control> member,
+                     ControlValue<Control> access = {}) {
+    control->setObjectName(QLatin1String(keyOf(member)));
+    bindings.push_back(std::make_unique<BoundControl<Control>>(control, member, std::move(access)));
+    return control;
+}
+
+// Builds one page: groups of labelled controls, each bound to its member.
 class PageBuilder {
 public:
-    explicit PageBuilder(QWidget* page) : m_page(page), m_layout(new QVBoxLayout(page)) {}
+    PageBuilder(QWidget* page, OptionBindings& bindings)
+        : m_page(page), m_layout(new QVBoxLayout(page)), m_bindings(bindings) {}
     ~PageBuilder() { m_layout->addStretch(); }
     PageBuilder(const PageBuilder&) = delete;
     PageBuilder& operator=(const PageBuilder&) = delete;
@@ -172,38 +272,38 @@ public:
         m_layout->addWidget(box);
     }
 
-    QCheckBox* check(const char* text, const char* key) {
-        auto* box = new QCheckBox(QLatin1String(text));
-        box->setObjectName(QLatin1String(key));
-        form()->addRow(box);
-        return box;
+    void check(const char* text, bool Options::*member) {
+        form()->addRow(bound(new QCheckBox(QLatin1String(text)), member));
     }
-    void color(const char* label, const char* key) { row(label, named(new ColorBox, key)); }
-    void combo(const char* label, const QStringList& items, const char* key) {
+    void color(const char* label, ColorValue Options::*member) { row(label, bound(new ColorBox, member)); }
+    void combo(const char* label, const QStringList& items, int Options::*member) {
         auto* box = new QComboBox;
         box->addItems(items);
-        row(label, named(box, key));
+        row(label, bound(box, member));
     }
-    void lineStyle(const char* key) {
-        combo("Line Style:", {QStringLiteral("Solid"), QStringLiteral("Dotted")}, key);
+    void lineStyle(int Options::*member) {
+        combo("Line Style:", {QStringLiteral("Solid"), QStringLiteral("Dotted")}, member);
     }
-    void spin(const char* label, int minimum, int maximum, const char* key) {
+    void spin(const char* label, int minimum, int maximum, int Options::*member) {
         auto* box = new QSpinBox;
         box->setRange(minimum, maximum);
-        row(label, named(box, key));
+        row(label, bound(box, member));
     }
-    void hotKeys(std::span<const HotKeyRow> rows) {
+    void font(const char* label, QString Options::*member) { row(label, bound(new FontBox, member)); }
+    void radios(const char* title, const QStringList& items, int Options::*member) {
+        widget(bound(new RadioGroup(QLatin1String(title), items, m_page), member));
+    }
+    void hotKeys(std::span<const HotKeyRow> rows, const KeyboardNames& names) {
         group("");
         for (const HotKeyRow& r : rows) {
-            auto* edit = new HotKeyEdit;
-            row(r.label, named(edit, r.key));
+            auto* edit = bindControl(m_bindings, new HotKeyEdit, r.member, {names});
+            row(r.label, edit);
             // The label names the key field; the line inside it is what takes the focus.
             for (QWidget* inner : edit->findChildren<QWidget*>())
                 inner->setAccessibleName(QString::fromLatin1(r.label).chopped(1));
         }
     }
     void widget(QWidget* widget) { m_layout->addWidget(widget); }
-    [[nodiscard]] QWidget* page() const { return m_page; }
 
 private:
     QFormLayout* form() {
@@ -211,18 +311,18 @@ private:
             group("");
         return m_form;
     }
-    static QWidget* named(QWidget* widget, const char* key) {
-        widget->setObjectName(QLatin1String(key));
-        return widget;
+    template <class Control> Control* bound(Control* control, MemberOf<Control> member) {
+        return bindControl(m_bindings, control, member);
     }
     void row(const char* label, QWidget* field) { form()->addRow(QLatin1String(label), field); }
 
     QWidget* m_page;
     QVBoxLayout* m_layout;
+    OptionBindings& m_bindings;
     QFormLayout* m_form = nullptr;
 };
 
-void gridGroup(PageBuilder& page, const char* col, const char* row, const char* bold) {
+void gridGroup(PageBuilder& page, bool Options::*col, bool Options::*row, bool Options::*bold) {
     page.group("Grid");
     page.check("Column Lines", col);
     page.check("Row Lines", row);
@@ -230,13 +330,14 @@ void gridGroup(PageBuilder& page, const char* col, const char* row, const char* 
 }
 
 // A table's colours for figures of 0 or more and below 0.
-void signColorGroup(PageBuilder& page, const char* title, const char* positive, const char* negative) {
+void signColorGroup(PageBuilder& page, const char* title, ColorValue Options::*positive,
+                    ColorValue Options::*negative) {
     page.group(title);
     page.color("Positive: ", positive);
     page.color("Negative: ", negative);
 }
 
-void decimalsGroup(PageBuilder& page, const char* floating, const char* percent) {
+void decimalsGroup(PageBuilder& page, int Options::*floating, int Options::*percent) {
     page.group("Number of Decimal Places");
     page.spin("Floating:", 0, maxDecimals, floating);
     page.spin("Percent:", 0, maxDecimals, percent);
@@ -269,8 +370,6 @@ void saveLines(const QString& path, const QStringList& lines) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw IniFileError("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
-
-template <class... F> struct Overloaded : F... { using F::operator()...; };
 
 class WaitCursor {
 public:
@@ -398,85 +497,83 @@ void TFormOptions::buildPages() {
     };
     newPage(EmptyPage);
     {
-        PageBuilder page(newPage(MainPage));
+        PageBuilder page(newPage(MainPage), m_bindings);
         page.group("Form");
-        page.check("Minimize to Tray", "blMainMinimizeToTray");
-        page.check("Stay on Top", "blMainStayOnTop");
+        page.check("Minimize to Tray", &Options::blMainMinimizeToTray);
+        page.check("Stay on Top", &Options::blMainStayOnTop);
         page.group("When a new Report is added");
-        page.check("Play Sound", "blMainSignal");
-        page.check("Pop up a Balloon hint", "blMainHint");
-        page.check("Display report", "blMainSelectReport");
+        page.check("Play Sound", &Options::blMainSignal);
+        page.check("Pop up a Balloon hint", &Options::blMainHint);
+        page.check("Display report", &Options::blMainSelectReport);
         page.group("");
-        page.check("Hide inactive Tabs", "blMainHideInactiveTabs");
-        page.check("Enable Log", "blMainLog");
+        page.check("Hide inactive Tabs", &Options::blMainHideInactiveTabs);
+        page.check("Enable Log", &Options::blMainLog);
     }
-    PageBuilder(newPage(HotKeysMainPage)).hotKeys(mainHotKeys);
-    PageBuilder(newPage(HotKeysViewPage)).hotKeys(viewHotKeys);
-    PageBuilder(newPage(HotKeysTabsPage)).hotKeys(tabHotKeys);
-    PageBuilder(newPage(HotKeysComparisonPage)).hotKeys(comparisonHotKeys);
+    PageBuilder(newPage(HotKeysMainPage), m_bindings).hotKeys(mainHotKeys, m_target.keyNames);
+    PageBuilder(newPage(HotKeysViewPage), m_bindings).hotKeys(viewHotKeys, m_target.keyNames);
+    PageBuilder(newPage(HotKeysTabsPage), m_bindings).hotKeys(tabHotKeys, m_target.keyNames);
+    PageBuilder(newPage(HotKeysComparisonPage), m_bindings).hotKeys(comparisonHotKeys, m_target.keyNames);
     {
-        PageBuilder page(newPage(ReportsPage));
-        signColorGroup(page, "Font Color", "clrTreeScriptFontPos", "clrTreeScriptFontNeg");
-        gridGroup(page, "blTreeScriptCol", "blTreeScriptRow", "blTreeScriptBoldFont");
-        page.check("Bold Font in Root Nodes", "blTreeScriptBoldFontRootNodes");
+        PageBuilder page(newPage(ReportsPage), m_bindings);
+        signColorGroup(page, "Font Color", &Options::clrTreeScriptFontPos, &Options::clrTreeScriptFontNeg);
+        gridGroup(page, &Options::blTreeScriptCol, &Options::blTreeScriptRow, &Options::blTreeScriptBoldFont);
+        page.check("Bold Font in Root Nodes", &Options::blTreeScriptBoldFontRootNodes);
         page.combo("Line Mode:", {QStringLiteral("Bands"), QStringLiteral("Normal")},
-                   "intTreeScriptLineMode");
-        page.lineStyle("intTreeScriptLineStyle");
-        page.spin("Row Height:", 0, maxRowHeight, "intTreeScriptRowHeight");
-        decimalsGroup(page, "frtTreeScriptFloat", "frtTreeScriptPct");
+                   &Options::intTreeScriptLineMode);
+        page.lineStyle(&Options::intTreeScriptLineStyle);
+        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreeScriptRowHeight);
+        decimalsGroup(page, &Options::frtTreeScriptFloat, &Options::frtTreeScriptPct);
     }
     {
-        PageBuilder page(newPage(PerformancePage));
-        signColorGroup(page, "Font Color", "clrTreePerfFontPos", "clrTreePerfFontNeg");
-        gridGroup(page, "blTreePerfCol", "blTreePerfRow", "blTreePerfBoldFont");
-        page.lineStyle("intTreePerfLineStyle");
-        page.spin("Row Height:", 0, maxRowHeight, "intTreePerfRowHeight");
+        PageBuilder page(newPage(PerformancePage), m_bindings);
+        signColorGroup(page, "Font Color", &Options::clrTreePerfFontPos, &Options::clrTreePerfFontNeg);
+        gridGroup(page, &Options::blTreePerfCol, &Options::blTreePerfRow, &Options::blTreePerfBoldFont);
+        page.lineStyle(&Options::intTreePerfLineStyle);
+        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreePerfRowHeight);
     }
     {
-        PageBuilder page(newPage(ParametersPage));
+        PageBuilder page(newPage(ParametersPage), m_bindings);
         m_bold = listBox(page, "Bold", "MemoBold");
         m_color = listBox(page, "Color", "MemoColor");
     }
     {
-        PageBuilder page(newPage(TradesPage));
-        signColorGroup(page, "Font Color", "clrTreeTradesFontPos", "clrTreeTradesFontNeg");
-        signColorGroup(page, "Background Color", "clrTreeTradesBackPos", "clrTreeTradesBackNeg");
-        gridGroup(page, "blTreeTradesCol", "blTreeTradesRow", "blTreeTradesBoldFont");
-        page.lineStyle("intTreeTradesLineStyle");
-        page.spin("Row Height:", 0, maxRowHeight, "intTreeTradesRowHeight");
-        decimalsGroup(page, "frtTreeTradesFloat", "frtTreeTradesPct");
+        PageBuilder page(newPage(TradesPage), m_bindings);
+        signColorGroup(page, "Font Color", &Options::clrTreeTradesFontPos, &Options::clrTreeTradesFontNeg);
+        signColorGroup(page, "Background Color", &Options::clrTreeTradesBackPos,
+                       &Options::clrTreeTradesBackNeg);
+        gridGroup(page, &Options::blTreeTradesCol, &Options::blTreeTradesRow, &Options::blTreeTradesBoldFont);
+        page.lineStyle(&Options::intTreeTradesLineStyle);
+        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreeTradesRowHeight);
+        decimalsGroup(page, &Options::frtTreeTradesFloat, &Options::frtTreeTradesPct);
     }
     {
-        PageBuilder page(newPage(ProfitPage));
+        PageBuilder page(newPage(ProfitPage), m_bindings);
         page.group("Color");
-        page.color("Equity Positive: ", "clrChartEquityPos");
-        page.color("Equity Negative: ", "clrChartEquityNeg");
-        page.color("Long: ", "clrChartLong");
-        page.color("Short: ", "clrChartShort");
-        page.color("Cash: ", "clrChartEquityCash");
-        page.color("Buy And Hold: ", "clrChartEquityBuyHold");
+        page.color("Equity Positive: ", &Options::clrChartEquityPos);
+        page.color("Equity Negative: ", &Options::clrChartEquityNeg);
+        page.color("Long: ", &Options::clrChartLong);
+        page.color("Short: ", &Options::clrChartShort);
+        page.color("Cash: ", &Options::clrChartEquityCash);
+        page.color("Buy And Hold: ", &Options::clrChartEquityBuyHold);
         page.group("");
-        page.spin("Transparency:", 0, 100, "intChartEquityTransparency");
-        auto* load = new RadioGroup(
-            QStringLiteral("Load"),
-            {QStringLiteral("All Records"), QStringLiteral("Necessary quantity of records")}, page.page());
-        load->setObjectName(QStringLiteral("intChartEquityLoad"));
-        page.widget(load);
+        page.spin("Transparency:", 0, 100, &Options::intChartEquityTransparency);
+        page.radios("Load", {QStringLiteral("All Records"), QStringLiteral("Necessary quantity of records")},
+                    &Options::intChartEquityLoad);
     }
     {
-        PageBuilder page(newPage(ProfitTablePage));
-        gridGroup(page, "blTreeEquityCol", "blTreeEquityRow", "blTreeEquityBoldFont");
-        page.lineStyle("intTreeEquityLineStyle");
-        page.spin("Row Height:", 0, maxRowHeight, "intTreeEquityRowHeight");
-        decimalsGroup(page, "frtTreeEquityFloat", "frtTreeEquityPct");
+        PageBuilder page(newPage(ProfitTablePage), m_bindings);
+        gridGroup(page, &Options::blTreeEquityCol, &Options::blTreeEquityRow, &Options::blTreeEquityBoldFont);
+        page.lineStyle(&Options::intTreeEquityLineStyle);
+        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreeEquityRowHeight);
+        decimalsGroup(page, &Options::frtTreeEquityFloat, &Options::frtTreeEquityPct);
     }
     {
-        PageBuilder page(newPage(ScriptPage));
+        PageBuilder page(newPage(ScriptPage), m_bindings);
         page.group("Font");
-        page.combo("Name: ", QFontDatabase::families(), "strScriptFontName");
-        page.spin("Size: ", minFontSize, maxFontSize, "intScriptFontSize");
+        page.font("Name: ", &Options::strScriptFontName);
+        page.spin("Size: ", minFontSize, maxFontSize, &Options::intScriptFontSize);
         page.group("");
-        page.color("Background Color:", "clrScriptBackGround");
+        page.color("Background Color:", &Options::clrScriptBackGround);
     }
     {
         QWidget* page = newPage(HighlightingPage);
@@ -486,15 +583,13 @@ void TFormOptions::buildPages() {
         for (const HighlightRow& r : highlightRows) {
             auto* label = new QLabel(QLatin1String(r.label));
             grid->addWidget(label, row, 0);
-            auto* color = new ColorBox;
-            color->setObjectName(QLatin1String(r.color));
+            auto* color = bindControl(m_bindings, new ColorBox, r.color);
             label->setBuddy(color);
             grid->addWidget(color, row, 1);
             int column = 2;
-            for (const auto& [text, key] : {std::pair{"Bold", r.bold}, std::pair{"Italic", r.italic},
-                                            std::pair{"Underline", r.underline}}) {
-                auto* box = new QCheckBox(QLatin1String(text));
-                box->setObjectName(QLatin1String(key));
+            for (const auto& [text, member] : {std::pair{"Bold", r.bold}, std::pair{"Italic", r.italic},
+                                               std::pair{"Underline", r.underline}}) {
+                auto* box = bindControl(m_bindings, new QCheckBox(QLatin1String(text)), member);
                 // Read out of the grid, a lone "Bold" would not say whose.
                 box->setAccessibleName(QLatin1String(r.label) + QLatin1Char(' ') + QLatin1String(text));
                 grid->addWidget(box, row, column++);
@@ -506,93 +601,31 @@ void TFormOptions::buildPages() {
         layout->addStretch();
     }
     {
-        PageBuilder page(newPage(ComparisonPage));
+        PageBuilder page(newPage(ComparisonPage), m_bindings);
         page.group("Color");
-        page.color("Added: ", "clrCompareAdded");
-        page.color("Modified: ", "clrCompareModify");
-        page.color("Deleted: ", "clrCompareDeleted");
+        page.color("Added: ", &Options::clrCompareAdded);
+        page.color("Modified: ", &Options::clrCompareModify);
+        page.color("Deleted: ", &Options::clrCompareDeleted);
     }
 }
 
 void TFormOptions::fillControls() {
     m_target.model = ReadOptions(m_target.settings);
-    const Options& o = m_target.model;
-    for (const OptionKey& key : optionKeys()) {
-        QWidget* control = findChild<QWidget*>(QLatin1String(key.key));
-        if (!control)
-            continue; // a key no control edits keeps its value
-        std::visit(Overloaded{
-                       [&](ColorValue Options::*m) { static_cast<ColorBox*>(control)->setColor(o.*m); },
-                       [&](int Options::*m) {
-                           if (auto* spin = qobject_cast<QSpinBox*>(control))
-                               spin->setValue(o.*m);
-                           else if (auto* combo = qobject_cast<QComboBox*>(control))
-                               combo->setCurrentIndex(o.*m);
-                           else
-                               static_cast<RadioGroup*>(control)->setIndex(o.*m);
-                       },
-                       [&](bool Options::*m) { static_cast<QCheckBox*>(control)->setChecked(o.*m); },
-                       [&](QString Options::*m) {
-                           if (auto* edit = qobject_cast<HotKeyEdit*>(control)) {
-                               edit->setShortcut(ParseShortcut(o.*m, m_target.keyNames));
-                               return;
-                           }
-                           // A font that is not installed is still the stored one.
-                           auto* combo = static_cast<QComboBox*>(control);
-                           if (combo->findText(o.*m, Qt::MatchFixedString) < 0)
-                               combo->insertItem(0, o.*m);
-                           combo->setCurrentIndex(combo->findText(o.*m, Qt::MatchFixedString));
-                       },
-                   },
-                   key.member);
-    }
+    for (const auto& binding : m_bindings)
+        binding->fill(m_target.model);
     m_bold->setPlainText(m_target.stlBold.join(QLatin1Char('\n')));
     m_color->setPlainText(m_target.stlColor.join(QLatin1Char('\n')));
-    m_shown = m_target.model;
-    storeControls(m_shown);
 }
 
-void TFormOptions::storeControls(Options& o) const {
-    for (const OptionKey& key : optionKeys()) {
-        const QWidget* control = findChild<QWidget*>(QLatin1String(key.key));
-        if (!control)
-            continue;
-        std::visit(Overloaded{
-                       [&](ColorValue Options::*m) { o.*m = static_cast<const ColorBox*>(control)->color(); },
-                       [&](int Options::*m) {
-                           if (auto* spin = qobject_cast<const QSpinBox*>(control))
-                               o.*m = spin->value();
-                           else if (auto* combo = qobject_cast<const QComboBox*>(control))
-                               o.*m = combo->currentIndex();
-                           else
-                               o.*m = static_cast<const RadioGroup*>(control)->index();
-                       },
-                       [&](bool Options::*m) { o.*m = static_cast<const QCheckBox*>(control)->isChecked(); },
-                       [&](QString Options::*m) {
-                           if (auto* edit = qobject_cast<const HotKeyEdit*>(control))
-                               o.*m = FormatShortcut(edit->shortcut(), m_target.keyNames);
-                           else
-                               o.*m = static_cast<const QComboBox*>(control)->currentText();
-                       },
-                   },
-                   key.member);
-    }
+void TFormOptions::storeControls(Options& options) const {
+    for (const auto& binding : m_bindings)
+        binding->store(options);
 }
 
 void TFormOptions::confirm() {
     {
         const WaitCursor wait;
-        Options edited = m_target.model;
-        storeControls(edited);
-        for (const OptionKey& key : optionKeys()) {
-            std::visit(
-                [&](auto Options::*m) {
-                    if (edited.*m == m_shown.*m)
-                        edited.*m = m_target.model.*m;
-                },
-                key.member);
-        }
-        m_target.model = edited;
+        storeControls(m_target.model);
         const QStringList bold = linesOf(m_bold);
         saveLines(m_target.boldFile, bold);
         m_target.stlBold = bold;

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPlainTextEdit;
 class QStackedWidget;
@@ -29,6 +31,24 @@ struct OptionsTarget {
     std::function<void()> applyOptions; // pushes the model into the views
     std::function<void()> applyLists;   // after the caption lists changed
 };
+
+// One control bound to the option member it edits.
+class OptionBinding {
+public:
+    OptionBinding() = default;
+    virtual ~OptionBinding() = default;
+    OptionBinding(const OptionBinding&) = delete;
+    OptionBinding& operator=(const OptionBinding&) = delete;
+
+    // Shows the member's value and remembers what the control gives for it.
+    virtual void fill(const Options& options) = 0;
+    // Writes the control's value into its member only when it gives something other than right
+    // after filling: an untouched control keeps the value read from the file, however it shows it.
+    virtual void store(Options& options) const = 0;
+};
+
+// The dialog's bound controls: filling and storing both walk this one table.
+using OptionBindings = std::vector<std::unique_ptr<OptionBinding>>;
 
 // The options dialog. Creating it re-reads the model from the settings file and fills every
 // control; OK stores the controls into the model, saves the caption lists and the settings file
@@ -63,9 +83,7 @@ private:
     void storeControls(Options& options) const;
 
     OptionsTarget m_target;
-    // What the controls gave right after filling: a control still giving this was not changed, and
-    // its key keeps the value read from the file (a control may show it spelled otherwise).
-    Options m_shown;
+    OptionBindings m_bindings;
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_pages = nullptr;
     QPlainTextEdit* m_bold = nullptr;

@@ -66,6 +66,33 @@ private:
         return widget;
     }
 
+    // A control to a value other than the one it shows, as the user would; n varies the value.
+    // False for a kind of control this does not know.
+    static bool changeControl(QWidget* widget, int n) {
+        if (auto* color = qobject_cast<ColorBox*>(widget))
+            color->setColor(0x00102030u + static_cast<ColorValue>(n));
+        else if (auto* check = qobject_cast<QCheckBox*>(widget))
+            check->setChecked(!check->isChecked());
+        else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+            spin->setValue(spin->value() == spin->maximum() ? spin->minimum() : spin->value() + 1);
+        else if (auto* hotKey = qobject_cast<HotKeyEdit*>(widget))
+            hotKey->setShortcut(0x6000u | static_cast<Shortcut>(112 + n % 24));
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+        else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+            for (QRadioButton* button : buttons) {
+                if (!button->isChecked()) {
+                    button->setChecked(true);
+                    break;
+                }
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     // Every control to a value other than the one it shows.
     static void changeEveryControl(TFormOptions& form) {
         int n = 0;
@@ -74,28 +101,65 @@ private:
             if (!widget)
                 continue;
             ++n;
-            if (auto* color = qobject_cast<ColorBox*>(widget))
-                color->setColor(0x00102030u + static_cast<ColorValue>(n));
-            else if (auto* check = qobject_cast<QCheckBox*>(widget))
-                check->setChecked(!check->isChecked());
-            else if (auto* spin = qobject_cast<QSpinBox*>(widget))
-                spin->setValue(spin->value() == spin->maximum() ? spin->minimum() : spin->value() + 1);
-            else if (auto* hotKey = qobject_cast<HotKeyEdit*>(widget))
-                hotKey->setShortcut(0x6000u | static_cast<Shortcut>(112 + n % 24));
-            else if (auto* combo = qobject_cast<QComboBox*>(widget))
-                combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
-            else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-                const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
-                for (QRadioButton* button : buttons) {
-                    if (!button->isChecked()) {
-                        button->setChecked(true);
-                        break;
-                    }
-                }
-            } else {
+            if (!changeControl(widget, n))
                 QFAIL(key.key);
-            }
         }
+    }
+
+    // What a control shows, read as the type of the member named like it; invalid when the
+    // control cannot show that type.
+    template <class T> QVariant shownValue(const QWidget* widget) const {
+        const auto* combo = qobject_cast<const QComboBox*>(widget);
+        if constexpr (std::is_same_v<T, bool>) {
+            if (const auto* check = qobject_cast<const QCheckBox*>(widget))
+                return check->isChecked();
+        } else if constexpr (std::is_same_v<T, ColorValue>) {
+            if (const auto* color = qobject_cast<const ColorBox*>(widget))
+                return QVariant::fromValue(color->color());
+        } else if constexpr (std::is_same_v<T, int>) {
+            if (const auto* spin = qobject_cast<const QSpinBox*>(widget))
+                return spin->value();
+            if (combo && !qobject_cast<const ColorBox*>(widget))
+                return combo->currentIndex();
+            if (qobject_cast<const QGroupBox*>(widget)) {
+                const QList<QRadioButton*> buttons = widget->findChildren<QRadioButton*>();
+                for (int i = 0; i < buttons.size(); ++i) {
+                    if (buttons[i]->isChecked())
+                        return i;
+                }
+                return -1;
+            }
+        } else if constexpr (std::is_same_v<T, QString>) {
+            if (const auto* hotKey = qobject_cast<const HotKeyEdit*>(widget))
+                return FormatShortcut(hotKey->shortcut(), m_names);
+            if (combo && !qobject_cast<const ColorBox*>(widget))
+                return combo->currentText();
+        }
+        return {};
+    }
+
+    // A value other than the default that the member's control can hold.
+    template <class T> T otherValue(const OptionKey& key, const T& value) const {
+        if constexpr (std::is_same_v<T, bool>)
+            return !value;
+        else if constexpr (std::is_same_v<T, ColorValue>)
+            return 0x00123456u; // no standard colour, so no default either
+        else if constexpr (std::is_same_v<T, int>)
+            return value == 0 ? 1 : value - 1; // within every range: no minimum is above a default
+        else if (QByteArrayView(key.section) == "HotKeys")
+            return FormatShortcut(shortcutCtrl | shortcutShift | Shortcut('Q'), m_names);
+        else
+            return QStringLiteral("No Such Font Family");
+    }
+
+    // The keys whose members differ, for a failure that names them.
+    static QStringList differingKeys(const Options& a, const Options& b) {
+        QStringList keys;
+        for (const OptionKey& key : optionKeys()) {
+            if (!std::visit([&](auto member) { return a.*member == b.*member; }, key.member))
+                keys << QLatin1String(key.key);
+        }
+        return keys;
     }
 
 private Q_SLOTS:
@@ -309,6 +373,56 @@ private Q_SLOTS:
         QCOMPARE(m_model, stored);
         again->confirm();
         QCOMPARE(m_model, stored);
+    }
+
+    // Each option on its own: a value other than the default in the file shows in the control named
+    // like its key, and a new value there reaches that member and no other.
+    void everyShownOptionIsBound_data() {
+        QTest::addColumn<int>("index"); // into optionKeys()
+        QTest::addColumn<bool>("shown");
+        const OptionKey::Member hidden = &Options::strHotKeysPasteScriptInWld; // belongs to no command
+        for (int i = 0; i < int(optionKeys().size()); ++i) {
+            const OptionKey& key = optionKeys()[size_t(i)];
+            QTest::newRow(key.key) << i << (key.member != hidden);
+        }
+    }
+
+    void everyShownOptionIsBound() {
+        QFETCH(int, index);
+        QFETCH(bool, shown);
+        const OptionKey& key = optionKeys()[size_t(index)];
+        Options written = defaultOptions();
+        std::visit([&](auto member) { written.*member = otherValue(key, written.*member); }, key.member);
+        QCOMPARE(differingKeys(written, defaultOptions()), QStringList{QLatin1String(key.key)});
+        WriteOptions(*m_settings, written);
+
+        const auto form = dialog();
+        QCOMPARE(differingKeys(m_model, written), QStringList());
+        QWidget* widget = form->findChild<QWidget*>(QLatin1String(key.key));
+        QCOMPARE(widget != nullptr, shown);
+        Options expected = written;
+        if (widget) {
+            const auto [fromFile, shownFirst] = std::visit(
+                [&](auto Options::*member) {
+                    using T = std::remove_cvref_t<decltype(written.*member)>;
+                    return std::pair{QVariant::fromValue(written.*member), shownValue<T>(widget)};
+                },
+                key.member);
+            QCOMPARE(shownFirst, fromFile);
+            QVERIFY(changeControl(widget, index));
+            const QVariant edited = std::visit(
+                [&](auto Options::*member) {
+                    using T = std::remove_cvref_t<decltype(written.*member)>;
+                    const QVariant value = shownValue<T>(widget);
+                    expected.*member = value.value<T>();
+                    return value;
+                },
+                key.member);
+            QVERIFY(edited != fromFile);
+        }
+        form->confirm();
+        QCOMPARE(differingKeys(m_model, expected), QStringList());
+        QCOMPARE(differingKeys(ReadOptions(*m_settings), expected), QStringList());
     }
 
     void failedWriteKeepsTheDialogOpen() {
