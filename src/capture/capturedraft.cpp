@@ -78,7 +78,7 @@ CapturedReport CaptureDraft::write(store::ReportTable& table) const {
     CapturedReport report;
     report.simulator = m_names.simulator;
     report.script = m_names.script;
-    report.symbol = m_names.symbol;
+    report.symbolName = m_names.symbol;
     report.test = m_names.test;
     report.hasNote = m_note && !m_note->isEmpty();
     for (int m = 0; m < store::kMetricCount; ++m)

@@ -2,6 +2,7 @@
 
 #include "capture/hosttextrules.h"
 #include "store/metrics.h"
+#include "store/reportsummary.h"
 #include "store/reporttable.h"
 
 #include <QByteArray>
@@ -15,15 +16,7 @@
 namespace sv::capture {
 
 // A report that a capture stored, as the reports tree needs it.
-struct CapturedReport {
-    bool simulator = false;
-    QString script; // as stored: at most 50 characters
-    QString symbol; // as stored: at most 50 characters
-    qint32 test = 0;
-    qint64 id = 0;
-    std::array<double, store::kMetricCount> metrics{}; // NaN: the host gave no value ("N/A")
-    bool hasNote = false;
-};
+using CapturedReport = store::ReportSummary;
 
 // Width of the Script and SymbolName fields; names are compared in these first characters.
 inline constexpr qsizetype kNameWidth = 50;

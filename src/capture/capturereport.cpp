@@ -3,50 +3,25 @@
 #include "capture/desktop/clipboardsource.h"
 #include "capture/hostconventions.h"
 
-#include "capture/signalsound.h"
 #include "common/formatsnapshot.h"
-#include "common/messagebox.h"
-#include "common/programfolder.h"
-#include "common/statusbar.h"
 #include "common/tracelog.h"
 #include "common/waitcursor.h"
-#include "options/options.h"
-#include "store/blobs.h"
 #include "store/databasefolder.h"
+#include "store/reportsession.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
-#include <initializer_list>
 #include <optional>
-#include <vector>
 
 namespace sv::capture {
 
 namespace {
-
-const QString kStratovault = QStringLiteral("Stratovault");
-
-// Sets the busy flag for a capture and clears it however the capture ends, also when an error
-// leaves it early.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 // While a capture runs, every wait for the host's answers keeps the program's event loop turning.
 class LoopTurning {
@@ -91,32 +66,34 @@ QString silenceReason(const HostDesktop& desktop, ProcessId host) {
                           "Wait until it responds again, then add the report.");
 }
 
-// True when the text's first line begins with the given cells.
-bool hasHeader(QStringView text, std::initializer_list<QLatin1StringView> cells) {
-    store::TextLines lines(text);
-    QStringView first;
-    if (!lines.next(first))
-        return false;
-    std::vector<QStringView> found;
-    store::splitCellViews(first, found);
-    if (found.size() < cells.size())
-        return false;
-    qsizetype i = 0;
-    for (const QLatin1StringView cell : cells)
-        if (found[size_t(i++)] != cell)
-            return false;
-    return true;
+QString progressText(int percent) {
+    return QStringLiteral("Adding Report %1%").arg(percent);
 }
 
 } // namespace
 
+bool SaveOptions::wants(ReportPart part) const {
+    switch (part) {
+    case ReportPart::Performance:
+        return performance;
+    case ReportPart::Script:
+        return script;
+    case ReportPart::Trades:
+        return trades;
+    case ReportPart::Equity:
+        return equity;
+    }
+    return false;
+}
+
 // The state of one capture.
 struct ReportCapture::Run {
     QString tableName;
+    SaveOptions options;
+    std::optional<store::ReportSession::BusyScope> busy;
     std::unique_ptr<store::ReportTable> table; // the work table, through which the row is written
     std::optional<WaitCursor> cursor;
     QElapsedTimer started;
-    HostWindowKind kind = HostWindowKind::None;
     WindowHandle main = 0;
     ProcessId hostProcess = 0;
     ClipboardSource clipboardSource; // who owns the system clipboard for the host's copies
@@ -124,10 +101,12 @@ struct ReportCapture::Run {
     WindowHandle results = 0;        // the results page control
     int savedResultsTab = 0;
     bool tabRestored = false;
+    std::optional<HostConventions> told; // the host's conventions as its system tells them
+    std::optional<HostTextRules> rules;  // how the host's texts are read, once chosen
+    std::optional<CaptureDraft> draft;
 };
 
-ReportCapture::ReportCapture(CaptureContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)) {
+ReportCapture::ReportCapture(CaptureContext context, QObject* parent) : QObject(parent), m_context(context) {
     // The monitor runs for the program's whole life; a capture clears the flag before each request.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ReportCapture::onClipboardChanged);
     m_clipboard = makeSystemClipboardReader();
@@ -144,8 +123,14 @@ ReportCapture::ReportCapture(CaptureContext context, QObject* parent)
     });
 }
 
+ReportCapture::~ReportCapture() = default;
+
+bool ReportCapture::isCapturing() const {
+    return m_context.session.CapturingReport();
+}
+
 void ReportCapture::abort() {
-    if (m_context.capturingReport)
+    if (isCapturing())
         m_aborted = true;
 }
 
@@ -157,240 +142,99 @@ bool ReportCapture::aborted(Run& run) {
     return true;
 }
 
-ReportCapture::~ReportCapture() = default;
-
 void ReportCapture::onClipboardChanged() {
     m_clipboardChanged = true;
     if (m_round->loop)
         m_round->loop->quit();
 }
 
-void ReportCapture::ASave_Execute() {
-    if (m_context.capturingReport)
+void ReportCapture::ASave_Execute(const SaveOptions& options) {
+    if (isCapturing())
         return;
-    const QString tableName = m_context.currentTableName ? m_context.currentTableName() : QString();
+    const QString tableName = m_context.session.CurrentTableName();
     if (tableName.isEmpty()) {
-        showError(QStringLiteral("Database is not selected."));
+        Q_EMIT failed(QStringLiteral("Database is not selected."));
         return;
     }
     Run run;
     run.tableName = tableName;
+    run.options = options;
     m_aborted = false;
-    BusyFlag busy(m_context.capturingReport);
+    run.busy.emplace(m_context.session.beginCapture());
     const LoopTurning turning(m_context.host.desktop());
     run.cursor.emplace();
     run.started.start();
     run.table = std::make_unique<store::ReportTable>(m_context.database, tableName);
     writeLog(QStringLiteral("*"));
     writeLog(QStringLiteral("Start save report"));
-    capture(run);
+    const std::optional<CapturedReport> report = capture(run);
+    Q_EMIT finished(report, run.started.elapsed());
 }
 
-void ReportCapture::capture(Run& run) {
+std::optional<CapturedReport> ReportCapture::capture(Run& run) {
     HostAccess& host = m_context.host;
 
     run.main = host.FindHostWindow();
     if (aborted(run))
-        return;
+        return std::nullopt;
     if (run.main == 0) {
         // A folder others could plant a host in is no host that is not running: say so.
         if (const QString reason = host.desktop().unreachableReason(); !reason.isEmpty()) {
             writeLog(reason);
             fail(run, reason);
-            return;
+            return std::nullopt;
         }
         writeLog(QStringLiteral("Wealth-Lab Developer is not running."));
         fail(run, QStringLiteral("Wealth-Lab Developer/Pro is not running."));
-        return;
+        return std::nullopt;
     }
     const StepReplyTimeout stepWait(host.desktop(), kCopyRounds * kRoundMs);
     run.hostProcess = host.desktop().windowProcessId(run.main);
     run.clipboardSource = host.desktop().clipboardSource(run.hostProcess);
     const ActiveHostChild child = host.GetActiveHostChild(run.main);
-    run.kind = HostAccess::ClassifyHostChild(child.caption);
+    const HostWindowKind kind = HostAccess::ClassifyHostChild(child.caption);
     if (aborted(run))
-        return;
+        return std::nullopt;
     if (const QString text = silenceReason(host.desktop(), run.hostProcess);
-        run.kind == HostWindowKind::None && !text.isEmpty()) {
+        kind == HostWindowKind::None && !text.isEmpty()) {
         // A frozen host hides its windows' texts; that is no missing ChartScript.
         writeLog(text);
         fail(run, text);
-        return;
+        return std::nullopt;
     }
-    if (run.kind == HostWindowKind::None) {
+    if (kind == HostWindowKind::None) {
         writeLog(QStringLiteral("ChartScript or Simulator does not exist or is not active"));
         fail(run, QStringLiteral("ChartScript or Simulator does not exist or is not active."));
-        return;
+        return std::nullopt;
     }
-    const bool simulator = run.kind == HostWindowKind::Simulator;
 
+    const TestNames read = readTestNames(host, child, kind);
     CaptureDraft::Names names;
-    names.simulator = simulator;
-    if (simulator) {
-        writeLog(QStringLiteral("Receive simulator test parameters"));
-        names.script = HostAccess::ParseSimulatorCaption(child.caption);
-        const WindowHandle panel = host.FindChildWindow(child.window, QStringLiteral("TPanel"), std::nullopt);
-        const WindowHandle settings =
-            host.FindChildWindow(panel, QStringLiteral("TPageControl"), std::nullopt);
-        const int savedSettingsTab = host.GetTabFocus(settings);
-        bool switched = false;
-        // A settings tab sheet exists once it has been shown; focusing its tab makes it.
-        const auto tabSheet = [&](const QString& caption, int index) {
-            WindowHandle sheet = host.FindChildWindow(settings, QStringLiteral("TTabSheet"), caption);
-            if (sheet == 0 && index >= 0) {
-                switched = true;
-                host.SetTabFocus(settings, index);
-                sheet = host.FindChildWindow(settings, QStringLiteral("TTabSheet"), caption);
-            }
-            return sheet;
-        };
-        names.posSizing = host.ReadPositionSizing(tabSheet(QStringLiteral("Pos Sizing"), -1));
-        names.barsToLoad = host.ReadBarRange(tabSheet(QStringLiteral("Period"), 1));
-        const WindowHandle scale = tabSheet(QStringLiteral("Scale"), 2);
-        writeLog(QStringLiteral("Receive simulator name and symbol"));
-        const WindowHandle tree =
-            host.FindChildWindow(panel, QStringLiteral("TDataSourceTreeView"), std::nullopt);
-        names.symbol = host.ReadSelectedTreeItemText(tree) + QLatin1Char(' ') + host.ReadScale(scale);
-        if (switched)
-            host.SetTabFocus(settings, savedSettingsTab);
-    } else {
-        writeLog(QStringLiteral("Receive chartscript name and symbol"));
-        const ChartScriptCaption caption = HostAccess::ParseChartScriptCaption(child.caption);
-        names.script = caption.scriptName;
-        names.symbol = caption.symbol;
-        writeLog(QStringLiteral("Receive chartscript test parameters"));
-        names.posSizing =
-            host.ReadControlText(host.FindDescendantByClass(child.window, QStringLiteral("TMMEdit")));
-        names.barsToLoad =
-            host.ReadControlText(host.FindDescendantByClass(child.window, QStringLiteral("TBarRangeEdit")));
-    }
-
-    names.script = store::cutToWidth(names.script, kNameWidth);
-    names.symbol = store::cutToWidth(names.symbol, kNameWidth);
-    names.test = nextTestNumber(*run.table, simulator, names.script, names.symbol);
+    names.simulator = kind == HostWindowKind::Simulator;
+    names.script = store::cutToWidth(read.script, kNameWidth);
+    names.symbol = store::cutToWidth(read.symbol, kNameWidth);
+    names.posSizing = read.posSizing;
+    names.barsToLoad = read.barsToLoad;
+    names.test = nextTestNumber(*run.table, names.simulator, names.script, names.symbol);
     writeLog(QStringLiteral("Test ") + QString::number(names.test));
     names.created = QDateTime::currentDateTime();
-    CaptureDraft draft(names);
+    run.draft.emplace(names);
     // The host's texts follow the host's conventions, which need not be this program's.
-    const std::optional<HostConventions> told = host.desktop().hostConventions(run.hostProcess);
-    std::optional<HostTextRules> rules;
-    const auto chooseRules = [&](std::optional<QStringView> performanceText) {
-        const ConventionChoice choice = chooseConventions(m_context.format, told, performanceText);
-        if (!choice.format) {
-            writeLog(choice.error);
-            restoreResultsTab(run);
-            fail(run, choice.error);
-            return false;
-        }
-        writeLog(QStringLiteral(
-                     "Host numbers: decimal \"%1\", thousands \"%2\", currency \"%3\", date %4, time %5 (%6)")
-                     .arg(choice.format->decimalSeparator, choice.format->thousandSeparator,
-                          choice.format->wldCurrencySymbol, choice.format->shortDateFormat,
-                          choice.format->shortTimeFormat,
-                          told              ? QStringLiteral("as the host's system tells")
-                          : performanceText ? QStringLiteral("as its performance table shows")
-                                            : QStringLiteral("this program's own")));
-        rules.emplace(*choice.format, QLocale());
-        return true;
-    };
+    run.told = host.desktop().hostConventions(run.hostProcess);
 
-    run.results = host.FindChildWindow(child.window, QStringLiteral("TPageControl"), std::nullopt);
+    run.results = findResults(host, child.window);
     run.savedResultsTab = host.GetTabFocus(run.results);
-    const WindowHandle main = run.main;
-    const WindowHandle results = run.results;
 
-    showStatus(QStringLiteral("Adding Report 20%"));
-    if (wanted(m_context.saveOptions.perf)) {
-        writeLog(QStringLiteral("Receive performance"));
-        const WindowHandle list = host.desktop().firstChild(
-            host.FindChildWindow(results, std::nullopt, QStringLiteral("&Performance")));
-        host.SetTabFocus(results, simulator ? 0 : 1);
-        const auto text = copy(run, Part::Performance,
-                               [&] { host.RequestHostCopy(HostMenuPath::Performance, list, main); });
-        if (!text)
-            return;
-        if (!chooseRules(QStringView(*text)))
-            return;
-        writeLog(QStringLiteral("Processing performance"));
-        draft.setPerformance(*text, *rules);
-    }
-    if (!rules && !chooseRules(std::nullopt))
-        return;
-
-    showStatus(QStringLiteral("Adding Report 40%"));
-    if (!simulator && wanted(m_context.saveOptions.script)) {
-        writeLog(QStringLiteral("Receive script"));
-        host.SetTabFocus(results, 5);
-        host.PostLeftClick(results);
-        const WindowHandle editor = host.FindDescendantByClass(results, QStringLiteral("TSynMemo"));
-        // Select All, then Copy: both requests are posted before the wait.
-        const auto text = copy(run, Part::Script, [&] {
-            host.RequestHostCopy(HostMenuPath::ScriptStep1, editor, main);
-            host.RequestHostCopy(HostMenuPath::ScriptStep2, editor, main);
-        });
-        if (!text)
-            return;
-        host.PostLeftClick(editor);
-        writeLog(QStringLiteral("Processing script"));
-        draft.setScript(*text);
-    }
-
-    // The trades list: on a ChartScript the last list of the results, on a Simulator the list of
-    // the "&Trades" tab.
-    const auto tradesList = [&] {
-        if (simulator) {
-            const WindowHandle list =
-                host.FindChildWindow(host.FindChildWindow(results, std::nullopt, QStringLiteral("&Trades")),
-                                     QStringLiteral("TListViewPro"), std::nullopt);
-            host.SetTabFocus(results, 1);
-            return list;
-        }
-        const WindowHandle list = host.FindDescendantByClass(results, QStringLiteral("TListViewPro"));
-        host.SetTabFocus(results, 2);
-        return list;
-    };
-
-    showStatus(QStringLiteral("Adding Report 60%"));
-    if (wanted(m_context.saveOptions.trades)) {
-        writeLog(QStringLiteral("Receive Trades"));
-        const WindowHandle list = tradesList();
-        const auto text =
-            copy(run, Part::Trades, [&] { host.RequestHostCopy(HostMenuPath::Trades, list, main); });
-        if (!text)
-            return;
-        writeLog(QStringLiteral("Processing trades"));
-        draft.setTrades(*text, *rules);
-    }
-
-    showStatus(QStringLiteral("Adding Report 80%"));
-    if (wanted(m_context.saveOptions.equity)) {
-        writeLog(QStringLiteral("Receive equity"));
-        const WindowHandle list = tradesList();
-        if (!simulator) {
-            const auto equityText = copy(run, Part::Equity, [&] {
-                host.RequestHostCopy(HostMenuPath::ChartScriptEquity, list, main);
-            });
-            if (!equityText)
-                return;
-            writeLog(QStringLiteral("Processing equity"));
-            writeLog(QStringLiteral("Receive close"));
-            const auto priceText = copy(run, Part::PriceData, [&] {
-                host.RequestHostCopy(HostMenuPath::ChartScriptPriceData, list, main);
-            });
-            if (!priceText)
-                return;
-            writeLog(QStringLiteral("Processing close"));
-            restoreResultsTab(run);
-            draft.setChartScriptEquity(*equityText, *priceText, *rules);
-        } else {
-            const auto text = copy(run, Part::Equity,
-                                   [&] { host.RequestHostCopy(HostMenuPath::SimulatorEquity, list, main); });
-            if (!text)
-                return;
-            writeLog(QStringLiteral("Processing equity"));
-            restoreResultsTab(run);
-            draft.setSimulatorEquity(*text, *rules);
-        }
+    int percent = 0;
+    for (const ReportPart part : kReportParts) {
+        percent += 20;
+        Q_EMIT progressed(progressText(percent), percent);
+        const HostStep* step = hostStep(kind, part);
+        if (step && run.options.wants(part) && !runStep(run, *step))
+            return std::nullopt;
+        // Without the performance table the rules come from what the host's system tells.
+        if (part == ReportPart::Performance && !run.rules && !chooseRules(run, std::nullopt))
+            return std::nullopt;
     }
 
     // Names read from a host that stopped answering are empty: such a report is not stored.
@@ -398,31 +242,84 @@ void ReportCapture::capture(Run& run) {
         writeLog(text);
         restoreResultsTab(run);
         fail(run, text);
-        return;
+        return std::nullopt;
     }
-    const CapturedReport report = draft.write(*run.table);
-    // The user may have opened another database meanwhile; the tree then shows that one.
-    const bool sameTable = m_context.currentTableName && m_context.currentTableName() == run.tableName;
-    if (sameTable && m_context.addReportNode)
-        m_context.addReportNode(report);
-    showStatus(QStringLiteral("Adding Report 100%"), false);
+    const CapturedReport report = run.draft->write(*run.table);
+    Q_EMIT progressed(progressText(100), 100);
     writeLog(QStringLiteral("Save report is completed"));
     if (!run.tabRestored)
         restoreResultsTab(run);
     endStep(run);
-
-    m_context.status.setPanelText(StatusBar::SaveTime, QStringLiteral("%1 ms").arg(run.started.elapsed()));
-    const options::Options opts = m_context.options ? m_context.options() : options::defaultOptions();
-    if (opts.blMainHint && m_context.tray)
-        m_context.tray->showMessage(kStratovault, QStringLiteral("Report is added."),
-                                    QSystemTrayIcon::Information, 5000);
-    if (opts.blMainSignal)
-        playSignal();
-    if (opts.blMainSelectReport && sameTable && m_context.selectReportNode)
-        m_context.selectReportNode(report);
+    // The user may have opened another database meanwhile; the tree then shows that one.
+    if (m_context.session.CurrentTableName() == run.tableName)
+        m_context.session.tellReportAdded(report);
+    return report;
 }
 
-std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
+bool ReportCapture::runStep(Run& run, const HostStep& step) {
+    HostAccess& host = m_context.host;
+    writeLog(hostTextForm(step.copies.front().text).receiving);
+    const WindowHandle control = openStep(host, run.results, step);
+    QStringList texts;
+    for (const HostCopy& wanted : step.copies) {
+        if (!texts.isEmpty())
+            writeLog(hostTextForm(wanted.text).receiving);
+        const auto text = copy(run, wanted.text, [&] { requestCopy(host, wanted, control, run.main); });
+        if (!text)
+            return false;
+        if (wanted.clickAfter)
+            host.postLeftClick(control);
+        // The performance table shows the host's number conventions, which every later text follows.
+        if (wanted.text == HostText::Performance && !chooseRules(run, QStringView(*text)))
+            return false;
+        writeLog(hostTextForm(wanted.text).processing);
+        texts << *text;
+    }
+    if (step.restoresTab)
+        restoreResultsTab(run);
+
+    CaptureDraft& draft = *run.draft;
+    switch (step.part) {
+    case ReportPart::Performance:
+        draft.setPerformance(texts[0], *run.rules);
+        break;
+    case ReportPart::Script:
+        draft.setScript(texts[0]);
+        break;
+    case ReportPart::Trades:
+        draft.setTrades(texts[0], *run.rules);
+        break;
+    case ReportPart::Equity:
+        if (step.window == HostWindowKind::Simulator)
+            draft.setSimulatorEquity(texts[0], *run.rules);
+        else
+            draft.setChartScriptEquity(texts[0], texts[1], *run.rules);
+        break;
+    }
+    return true;
+}
+
+bool ReportCapture::chooseRules(Run& run, std::optional<QStringView> performanceText) {
+    const ConventionChoice choice = chooseConventions(m_context.format, run.told, performanceText);
+    if (!choice.format) {
+        writeLog(choice.error);
+        restoreResultsTab(run);
+        fail(run, choice.error);
+        return false;
+    }
+    writeLog(QStringLiteral(
+                 "Host numbers: decimal \"%1\", thousands \"%2\", currency \"%3\", date %4, time %5 (%6)")
+                 .arg(choice.format->decimalSeparator, choice.format->thousandSeparator,
+                      choice.format->wldCurrencySymbol, choice.format->shortDateFormat,
+                      choice.format->shortTimeFormat,
+                      run.told          ? QStringLiteral("as the host's system tells")
+                      : performanceText ? QStringLiteral("as its performance table shows")
+                                        : QStringLiteral("this program's own")));
+    run.rules.emplace(*choice.format, QLocale());
+    return true;
+}
+
+std::optional<QString> ReportCapture::waitForCopy(Run& run, HostText text) {
     const qint64 limit = qint64(kCopyRounds + 1) * kRoundMs;
     QElapsedTimer waited;
     waited.start();
@@ -435,7 +332,7 @@ std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
                 reading = false;
                 // Behind Wine the system clipboard names only Wine's go-between: the host's own side
                 // must still hold the same copy of the host's after the read.
-                if (isHostAnswer(run, part, *found) &&
+                if (isHostAnswer(run, text, *found) &&
                     m_context.host.desktop().programClipboardCopy(run.hostProcess) == run.hostCopy)
                     return found->text;
                 writeLog(QStringLiteral("Clipboard changed, not by the host's copy"));
@@ -465,32 +362,18 @@ std::optional<QString> ReportCapture::waitForCopy(Run& run, Part part) {
     }
 }
 
-bool ReportCapture::isHostAnswer(const Run& run, Part part, const ClipboardCopy& found) {
-    if (!found.read || found.text.isEmpty() || !isClipboardSource(run.clipboardSource, found.owner))
-        return false;
-    using L = QLatin1StringView;
-    switch (part) {
-    case Part::Performance:
-        return hasHeader(found.text, {L("Performance")});
-    case Part::Trades:
-        return hasHeader(found.text, {L("Position")});
-    case Part::Equity:
-        return hasHeader(found.text, {L("Date")});
-    case Part::PriceData:
-        return hasHeader(found.text, {L("Date"), L("Time")});
-    case Part::Script:
-        return true;
-    }
-    return false;
+bool ReportCapture::isHostAnswer(const Run& run, HostText text, const ClipboardCopy& found) {
+    return found.read && !found.text.isEmpty() && isClipboardSource(run.clipboardSource, found.owner) &&
+           isHostText(text, found.text);
 }
 
-std::optional<QString> ReportCapture::copy(Run& run, Part part, const std::function<void()>& request) {
+std::optional<QString> ReportCapture::copy(Run& run, HostText text, const std::function<void()>& request) {
     if (aborted(run))
         return std::nullopt;
     m_clipboardChanged = false;
     request();
-    if (std::optional<QString> text = waitForCopy(run, part))
-        return text;
+    if (std::optional<QString> copied = waitForCopy(run, text))
+        return copied;
     if (aborted(run))
         return std::nullopt;
     // A host behind a bridge that died is named through the bridge; otherwise its copy took too long.
@@ -498,30 +381,13 @@ std::optional<QString> ReportCapture::copy(Run& run, Part part, const std::funct
     QString logged = desktop.stoppedAnswering(run.hostProcess) ? desktop.unreachableReason() : QString();
     QString shown = logged;
     if (logged.isEmpty()) {
-        switch (part) {
-        case Part::Performance:
-            logged = shown = QStringLiteral("Performance - Timeout while Performance data transfer.");
-            break;
-        case Part::Script:
-            logged = shown = QStringLiteral("Script - Timeout while Script transfer.");
-            break;
-        case Part::Trades:
-            logged = QStringLiteral("Trades - Timeout while Trades data transfer");
-            shown = logged + QLatin1Char('.');
-            break;
-        case Part::Equity:
-            logged = QStringLiteral("Equity - Timeout while Equity data transfer");
-            shown = logged + QLatin1Char('.');
-            break;
-        case Part::PriceData:
-            logged = QStringLiteral("Price Data - Timeout while Price Data transfer");
-            shown = logged + QLatin1Char('.');
-            break;
-        }
+        // The box says it in a sentence.
+        logged = hostTextForm(text).timeout;
+        shown = logged.endsWith(QLatin1Char('.')) ? logged : logged + QLatin1Char('.');
     }
     writeLog(logged);
     run.cursor.reset();
-    showError(shown);
+    Q_EMIT failed(shown);
     restoreResultsTab(run);
     endStep(run);
     return std::nullopt;
@@ -530,14 +396,14 @@ std::optional<QString> ReportCapture::copy(Run& run, Part part, const std::funct
 void ReportCapture::fail(Run& run, const QString& text) {
     // The box is not shown under the hourglass.
     run.cursor.reset();
-    showError(text);
+    Q_EMIT failed(text);
     endStep(run);
 }
 
 void ReportCapture::endStep(Run& run) {
     run.cursor.reset();
     run.table.reset();
-    m_context.capturingReport = false;
+    run.busy.reset();
     QGuiApplication::clipboard()->setText(QString());
 }
 
@@ -546,31 +412,6 @@ void ReportCapture::restoreResultsTab(Run& run) {
         return;
     m_context.host.SetTabFocus(run.results, run.savedResultsTab);
     run.tabRestored = true;
-}
-
-void ReportCapture::showStatus(const QString& text, bool repaint) {
-    m_context.status.setPanelText(StatusBar::Message, text);
-    if (repaint)
-        m_context.status.repaint();
-}
-
-void ReportCapture::showError(const QString& text) {
-    if (m_context.showError) {
-        m_context.showError(text);
-        return;
-    }
-    showProgramError(text);
-}
-
-void ReportCapture::playSignal() {
-    if (!m_sound)
-        m_sound = new SignalSound(resourceFile(QStringLiteral("signal.wav")), this);
-    // Without a sound device nothing plays; that is no error.
-    m_sound->play();
-}
-
-bool ReportCapture::wanted(QAction* option) const {
-    return option == nullptr || option->isChecked();
 }
 
 } // namespace sv::capture

@@ -30,7 +30,8 @@ constexpr int kCaptionBuffer = 256;
 constexpr quint32 kTreeTextBlock = 256;
 constexpr quint32 kTreeTextCapacity = 255;
 
-// Delphi's Copy(text, index, count) on 1-based positions: empty for a count of 0 or less.
+// Up to `count` characters from position `index`, counted from 1 as the caption layouts below are;
+// empty for a count of 0 or less or a position outside the text.
 QString copyRun(const QString& text, qsizetype index, qsizetype count) {
     if (count <= 0 || index < 1 || index > text.size())
         return {};
@@ -287,10 +288,10 @@ void HostAccess::RequestHostCopy(HostMenuPath path, WindowHandle control, Window
     if (menusAreWindows)
         waitForMenu(host, false);
     if (route.leftClickAfter)
-        PostLeftClick(control);
+        postLeftClick(control);
 }
 
-void HostAccess::PostLeftClick(WindowHandle control) {
+void HostAccess::postLeftClick(WindowHandle control) {
     m_desktop.postMessage(control, WM_LBUTTONDOWN, 0, 0);
     m_desktop.postMessage(control, WM_LBUTTONUP, 0, 0);
 }

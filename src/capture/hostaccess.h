@@ -77,7 +77,7 @@ public:
     // route for it to close.
     void RequestHostCopy(HostMenuPath path, WindowHandle control, WindowHandle mainWindow);
     // Posts a left click (button down and up, no key state, position 0,0) to the control.
-    void PostLeftClick(WindowHandle control);
+    void postLeftClick(WindowHandle control);
 
     static constexpr qint64 kSearchBudgetMs = 1000;
     // How long a route waits for a host's menu window to open or close before it goes on.

@@ -9,6 +9,7 @@
 #include "capture/capturereport.h"
 #include "capture/desktop/remotedesktop.h"
 #include "capture/hostaccess.h"
+#include "capture/signalsound.h"
 #include "common/commandguard.h"
 #include "common/messagebox.h"
 #include "common/programfolder.h"
@@ -269,32 +270,39 @@ void TFormMain::createExport() {
 void TFormMain::createCapture() {
     m_hostDesktop = std::make_unique<capture::RemoteDesktop>();
     m_hostAccess = std::make_unique<capture::HostAccess>(*m_hostDesktop);
-    capture::CaptureContext context{
-        *m_hostAccess,
-        *m_database,
-        [this] { return CurrentTableName(); },
-        m_format,
-        *m_status,
-        [this]() -> const options::Options& { return m_options; },
-        {m_actions[Command::ASaveOpt_Perf], m_actions[Command::ASaveOpt_Script],
-         m_actions[Command::ASaveOpt_Trades], m_actions[Command::ASaveOpt_Equity]},
-        CapturingReport,
-        [this](const capture::CapturedReport& report) {
-            QTreeView* tree = m_browser->treeScript();
-            tree->setUpdatesEnabled(false);
-            m_browser->AddReportNode({report.simulator, report.script, report.symbol, report.test, report.id,
-                                      report.metrics, report.hasNote});
-            tree->setUpdatesEnabled(true);
-        },
-        [this](const capture::CapturedReport& report) { m_browser->selectReport(report.id); },
-        trayIcon(),
-        {}};
-    m_capture = new capture::ReportCapture(std::move(context), this);
-    m_databases->isWriting = [capture = m_capture] { return capture->isCapturing(); };
+    m_capture = new capture::ReportCapture({*m_hostAccess, *m_database, *m_session, m_format}, this);
+    connect(m_capture, &capture::ReportCapture::progressed, this, [this](const QString& text, int percent) {
+        ShowStatus(text);
+        // The capture goes on before the event loop turns again: the step shows now.
+        if (percent < 100)
+            m_status->repaint();
+    });
+    connect(m_capture, &capture::ReportCapture::failed, this,
+            [](const QString& text) { showProgramError(text); });
+    connect(m_capture, &capture::ReportCapture::finished, this,
+            [this](const std::optional<store::ReportSummary>& report, qint64 elapsedMs) {
+                if (!report)
+                    return;
+                m_status->setPanelText(StatusBar::SaveTime, QStringLiteral("%1 ms").arg(elapsedMs));
+                if (m_options.blMainHint && trayIcon())
+                    trayIcon()->showMessage(QStringLiteral("Stratovault"), QStringLiteral("Report is added."),
+                                            QSystemTrayIcon::Information, 5000);
+                if (m_options.blMainSignal) {
+                    if (!m_signalSound)
+                        m_signalSound =
+                            new capture::SignalSound(resourceFile(QStringLiteral("signal.wav")), this);
+                    // Without a sound device nothing plays; that is no error.
+                    m_signalSound->play();
+                }
+            });
     QAction* add = m_actions[Command::ASave_Execute];
     add->setEnabled(true);
-    connect(add, &QAction::triggered, m_capture,
-            guarded([capture = m_capture] { capture->ASave_Execute(); }));
+    connect(add, &QAction::triggered, m_capture, guarded([this] {
+                const auto checked = [this](Command option) { return m_actions[option]->isChecked(); };
+                m_capture->ASave_Execute({checked(Command::ASaveOpt_Perf), checked(Command::ASaveOpt_Script),
+                                          checked(Command::ASaveOpt_Trades),
+                                          checked(Command::ASaveOpt_Equity)});
+            }));
 }
 
 QStringList TFormMain::readCaptionList(const QString& fileName) {

@@ -31,6 +31,7 @@ namespace sv::capture {
 class HostAccess;
 class RemoteDesktop;
 class ReportCapture;
+class SignalSound;
 } // namespace sv::capture
 namespace sv::highlight {
 class HighlightAttributes;
@@ -167,6 +168,7 @@ private:
     std::unique_ptr<capture::RemoteDesktop> m_hostDesktop;
     std::unique_ptr<capture::HostAccess> m_hostAccess;
     capture::ReportCapture* m_capture = nullptr;
+    capture::SignalSound* m_signalSound = nullptr; // made at the first sound
     ExportBindings* m_export = nullptr;
     std::unique_ptr<options::IniFile> m_settings;
     options::Options m_options = options::defaultOptions();

@@ -338,7 +338,7 @@ void TestCapture::chartScriptCapturedTwice() {
     QCOMPARE(tree->model()->rowCount(current.parent()), 2);
     QVERIFY(tree->isExpanded(current.parent()));
     QVERIFY(tree->isExpanded(current.parent().parent()));
-    QCOMPARE(m_form->browser()->CurrentReportId, ids.last());
+    QCOMPARE(m_form->session()->CurrentReportId(), ids.last());
 
     QVERIFY(m_form->status()->panelText(StatusBar::SaveTime).endsWith(QStringLiteral(" ms")));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());

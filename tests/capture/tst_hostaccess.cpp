@@ -567,7 +567,7 @@ void TestHostAccess::hostCopy() {
     QVERIFY(pending(p) == expected);
 
     p.dispatchPosted();
-    access.PostLeftClick(control);
+    access.postLeftClick(control);
     QVERIFY(pending(p) == (QList<Post>{{control, WM_LBUTTONDOWN, 0, 0}, {control, WM_LBUTTONUP, 0, 0}}));
 }
 

@@ -156,13 +156,13 @@ void TestStandinHost::chartScriptWindow() {
 
     // The script: tab 5, a click on the page control, then the editor's two menu steps.
     access.SetTabFocus(results, 5);
-    access.PostLeftClick(results);
+    access.postLeftClick(results);
     const WindowHandle editor = access.FindDescendantByClass(results, QStringLiteral("TSynMemo"));
     QVERIFY(editor != 0);
     QGuiApplication::clipboard()->setText(QString());
     access.RequestHostCopy(HostMenuPath::ScriptStep1, editor, main);
     const QString script = copy(access, HostMenuPath::ScriptStep2, editor, main);
-    access.PostLeftClick(editor);
+    access.postLeftClick(editor);
     QVERIFY2(script.startsWith(QStringLiteral("{ MA Crossover")), qPrintable(script.left(200)));
     QVERIFY(script.contains(QStringLiteral("\r\n{Start Note}\r\n")));
     QVERIFY(script.contains(QStringLiteral("SlowPeriod := 30;")));
