@@ -25,11 +25,6 @@ struct ExportActionState {
 // UpdateExportActions: enables and disables the commands' actions.
 void UpdateExportActions(browse::Page page, const std::function<QAction*(options::Command)>& action);
 
-// On the pages that show the script, the formats that write one export the script editor.
-[[nodiscard]] constexpr bool exportsScript(browse::Page page) {
-    return browse::pageInfo(page).showsScript;
-}
-
 // The menus titled "Export", each listing export commands.
 enum class ExportMenu { Main, Table, ReportsTree, Chart };
 // The commands of an Export menu in their order: the formats and the bitmap on the main menu, the

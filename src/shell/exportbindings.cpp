@@ -102,17 +102,17 @@ void ExportBindings::pageSelected(browse::Page page) {
 
 void ExportBindings::exportPage(ExportFormat format) {
     const browse::Page page = m_sources.currentPage();
-    if (exporting::exportsScript(page)) {
+    if (browse::pageInfo(page).showsScript) {
         // The Script page's editor, also on the Comparison page: its editors have their own popup.
         exportScript(m_sources.scriptNote->editScript()->lines(),
                      exporting::formatInfo(format).script.value_or(DocumentFormat::Text));
         return;
     }
-    // Every page decides here, so a new page does not build without its export.
+    // Every page has its case, so a new page does not build without deciding its table.
     switch (page) {
     case browse::Page::Script:
     case browse::Page::Comparison:
-        break; // their script went above
+        break; // they show the script
     case browse::Page::Trades:
         m_commands->exportTable(
             exporting::TradesRows(*m_sources.trades->tradesModel(),

@@ -280,10 +280,6 @@ void MainWindowLayout::pagesFollowTabs() {
     m_pages->setCurrentWidget(m_pageWidgets[size_t(m_currentPage)]);
 }
 
-Command MainWindowLayout::tabCommand(browse::Page page) {
-    return browse::pageInfo(page).showCommand;
-}
-
 int MainWindowLayout::tabIndexOf(browse::Page page) const {
     const QString caption = tabCaption(browse::pageInfo(page));
     for (int i = 0; i < m_pageTabs->count(); ++i)

@@ -58,8 +58,6 @@ public:
     // Puts a report page's widget onto the page of its tab.
     void placePage(browse::ReportPage& page);
 
-    // The command that shows or hides a page's tab.
-    [[nodiscard]] static Command tabCommand(browse::Page page);
     // The tab of a page wherever the user dragged it; -1 for none.
     [[nodiscard]] int tabIndexOf(browse::Page page) const;
     // The page whose tab is selected.
