@@ -512,8 +512,7 @@ void TFormMain::ApplyOptions() {
 
 void TFormMain::createHotKeys() {
     HotKeyManager1 = new options::THotKeyManager(options::createSystemKeyGrabber(), this);
-    connect(HotKeyManager1, &options::THotKeyManager::OnHotKeyPressed, this,
-            &TFormMain::HotKeyManager1HotKeyPressed);
+    connect(HotKeyManager1, &options::THotKeyManager::OnHotKeyPressed, this, &TFormMain::hotKeyPressed);
 }
 
 void TFormMain::applyShortcuts() {
@@ -529,8 +528,8 @@ void TFormMain::applyShortcuts() {
     options::applyCommandShortcuts(actionOf, m_options, m_keyNames, options::CommandShortcuts::OtherCommands);
 }
 
-void TFormMain::HotKeyManager1HotKeyPressed(quint32, quint16 Index) {
-    if (Index == AddReportHotKeyId)
+void TFormMain::hotKeyPressed(quint32, quint16 index) {
+    if (index == AddReportHotKeyId)
         m_actions[Command::ASave_Execute]->trigger();
 }
 

@@ -91,6 +91,7 @@ public:
     void ApplyOptions();
     // Script and Comparison tabs by report mode.
     void UpdateScriptTabs() override;
+
     // Lists of performance captions shown bold and sign-coloured.
     QStringList stlBold;
     QStringList stlColor;
@@ -145,7 +146,7 @@ private:
     void createHotKeys();
     // The commands' shortcuts and the Add command's system-wide key, in that order.
     void applyShortcuts();
-    void HotKeyManager1HotKeyPressed(quint32 HotKey, quint16 Index);
+    void hotKeyPressed(quint32 hotKey, quint16 index);
 
     TraceLog m_log;
     FormatSnapshot m_format;
