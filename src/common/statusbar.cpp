@@ -2,9 +2,9 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QHBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -12,29 +12,21 @@ namespace sv {
 
 namespace {
 
-// A panel has its own width and the width the bar gives it; it never asks for more than that.
+// A panel has its own width; the bar places it.
 class PanelLabel : public QLabel {
 public:
     using QLabel::QLabel;
     void setPanelWidth(int width) { m_width = width; }
     [[nodiscard]] int panelWidth() const { return std::max(m_width, textWidth()); }
-    void setShownWidth(int width) {
-        if (width == m_shown)
-            return;
-        m_shown = width;
-        updateGeometry();
-    }
     [[nodiscard]] int textWidth() const {
         if (text().isEmpty())
             return 0;
         return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 2 * margin() + indent() + 2;
     }
-    QSize sizeHint() const override { return {m_shown, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    [[nodiscard]] int lineHeight() const { return fontMetrics().height() + 2 * frameWidth() + 2 * margin(); }
 
 private:
     int m_width = 0;
-    int m_shown = 0;
 };
 
 PanelLabel* panel(const std::array<QLabel*, StatusBar::PanelCount>& panels, int index) {
@@ -63,14 +55,37 @@ constexpr std::array<PanelSpec, StatusBar::PanelCount> kPanels{{
 
 } // namespace
 
+// The panels' own widget: it asks for as many rows as its width needs, so the window gives the bar
+// the height of the wrapped panels.
+class PanelRows : public QWidget {
+public:
+    PanelRows(const StatusBar& bar, QWidget* parent) : QWidget(parent), m_bar(bar) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const std::vector<int> rows = m_bar.rowsFor(width);
+        return m_bar.heightOfRows(rows.back() + 1);
+    }
+    QSize sizeHint() const override {
+        int width = 0;
+        for (int i = 0; i < StatusBar::PanelCount; ++i)
+            width += m_bar.panelWidth(StatusBar::Panel(i)) + kGap;
+        return {width, heightForWidth(this->width())};
+    }
+    QSize minimumSizeHint() const override { return {0, m_bar.heightOfRows(1)}; }
+
+private:
+    const StatusBar& m_bar;
+};
+
 StatusBar::StatusBar(QWidget* parent, UiScale scale) : QStatusBar(parent), m_scale(scale) {
     setObjectName(QStringLiteral("Status"));
     setSizeGripEnabled(true);
-    // The panels sit in a row of their own, whose narrow gaps leave the room to the texts.
-    m_row = new QWidget(this);
-    auto* row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kGap);
+    // The panels sit in a widget of their own, whose narrow gaps leave the room to the texts.
+    m_row = new PanelRows(*this, this);
     for (int i = 0; i < PanelCount; ++i) {
         auto* label = new PanelLabel(m_row);
         const PanelSpec& spec = kPanels[size_t(i)];
@@ -85,13 +100,10 @@ StatusBar::StatusBar(QWidget* parent, UiScale scale) : QStatusBar(parent), m_sca
             label->setFrameShape(QFrame::StyledPanel);
             label->setFrameShadow(QFrame::Sunken);
         }
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         // The memory panel has no width of its own: its text decides.
         label->setPanelWidth(i == Spacer ? spec.width : m_scale.px(spec.width));
         m_panels[size_t(i)] = label;
-        row->addWidget(label);
     }
-    row->addStretch(1);
     addWidget(m_row, 1);
     m_row->installEventFilter(this);
     fitPanels();
@@ -102,8 +114,13 @@ QSize StatusBar::minimumSizeHint() const {
 }
 
 bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_row && event->type() == QEvent::Resize)
-        fitPanels();
+    if (watched == m_row) {
+        if (event->type() == QEvent::Resize)
+            fitPanels();
+        // The panels take the new font after their row hears of it.
+        else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            QMetaObject::invokeMethod(this, &StatusBar::fitPanels, Qt::QueuedConnection);
+    }
     return QStatusBar::eventFilter(watched, event);
 }
 
@@ -133,17 +150,112 @@ std::vector<int> StatusBar::fitWidths(std::span<const int> preferred, std::span<
     return widths;
 }
 
-void StatusBar::fitPanels() {
-    std::array<int, PanelCount> preferred{};
-    std::array<int, PanelCount> needed{};
-    for (int i = 0; i < PanelCount; ++i) {
-        preferred[std::size_t(i)] = panel(m_panels, i)->panelWidth();
-        needed[std::size_t(i)] = panel(m_panels, i)->textWidth();
+std::vector<int> StatusBar::panelRows(std::span<const int> needed, int gap, int room) {
+    const int count = int(needed.size());
+    std::vector<int> rows(needed.size(), 0);
+    if (count == 0)
+        return rows;
+    const auto span = [&](int first, int end) {
+        qint64 width = qint64(gap) * (end - first - 1);
+        for (int i = first; i < end; ++i)
+            width += needed[std::size_t(i)];
+        return width;
+    };
+    const auto fits = [&](int first, int end) { return end - first == 1 || span(first, end) <= room; };
+    // The fewest rows: filled in order, each as full as it goes.
+    int rowCount = 1;
+    for (int first = 0, i = 1; i < count; ++i) {
+        if (!fits(first, i + 1)) {
+            first = i;
+            ++rowCount;
+        }
     }
-    const int room = m_row->width() - kGap * (PanelCount - 1);
-    const std::vector<int> widths = fitWidths(preferred, needed, room);
+    if (rowCount == 1)
+        return rows;
+    // The same number of rows, split where the fullest row is the least full: best[r][end] is that
+    // row's width for the first `end` panels in r + 1 rows.
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    std::vector<std::vector<qint64>> best(std::size_t(rowCount),
+                                          std::vector<qint64>(std::size_t(count) + 1, kNone));
+    std::vector<std::vector<int>> start(std::size_t(rowCount), std::vector<int>(std::size_t(count) + 1, 0));
+    for (int end = 1; end <= count; ++end)
+        if (fits(0, end))
+            best[0][std::size_t(end)] = span(0, end);
+    for (int r = 1; r < rowCount; ++r) {
+        for (int end = r + 1; end <= count; ++end) {
+            for (int first = r; first < end; ++first) {
+                const qint64 before = best[std::size_t(r - 1)][std::size_t(first)];
+                if (before == kNone || !fits(first, end))
+                    continue;
+                const qint64 widest = std::max(before, span(first, end));
+                // On a tie the later split wins, so earlier rows hold more.
+                if (widest <= best[std::size_t(r)][std::size_t(end)]) {
+                    best[std::size_t(r)][std::size_t(end)] = widest;
+                    start[std::size_t(r)][std::size_t(end)] = first;
+                }
+            }
+        }
+    }
+    for (int r = rowCount - 1, end = count; r >= 0; --r) {
+        const int first = r == 0 ? 0 : start[std::size_t(r)][std::size_t(end)];
+        for (int i = first; i < end; ++i)
+            rows[std::size_t(i)] = r;
+        end = first;
+    }
+    return rows;
+}
+
+std::vector<int> StatusBar::rowsFor(int room) const {
+    std::array<int, PanelCount> needed{};
     for (int i = 0; i < PanelCount; ++i)
-        panel(m_panels, i)->setShownWidth(widths[std::size_t(i)]);
+        needed[std::size_t(i)] = panel(m_panels, i)->textWidth();
+    return panelRows(needed, kGap, room);
+}
+
+int StatusBar::rowHeight() const {
+    int height = 0;
+    for (int i = 0; i < PanelCount; ++i)
+        height = std::max(height, panel(m_panels, i)->lineHeight());
+    return height;
+}
+
+int StatusBar::heightOfRows(int rows) const {
+    return rows * rowHeight() + (rows - 1) * kGap;
+}
+
+int StatusBar::textWidth(Panel which) const {
+    return panel(m_panels, which)->textWidth();
+}
+
+void StatusBar::fitPanels() {
+    const int room = m_row->width();
+    const std::vector<int> rows = rowsFor(room);
+    const int rowCount = rows.back() + 1;
+    // The rows share the height they are given, each at least a line high.
+    const int height = std::max(rowHeight(), (m_row->height() - kGap * (rowCount - 1)) / rowCount);
+    for (int first = 0; first < PanelCount;) {
+        int end = first + 1;
+        while (end < PanelCount && rows[std::size_t(end)] == rows[std::size_t(first)])
+            ++end;
+        std::vector<int> preferred;
+        std::vector<int> needed;
+        for (int i = first; i < end; ++i) {
+            preferred.push_back(panel(m_panels, i)->panelWidth());
+            needed.push_back(panel(m_panels, i)->textWidth());
+        }
+        const std::vector<int> widths = fitWidths(preferred, needed, room - kGap * (end - first - 1));
+        const int y = rows[std::size_t(first)] * (height + kGap);
+        for (int i = first, x = 0; i < end; ++i) {
+            const int width = widths[std::size_t(i - first)];
+            m_panels[std::size_t(i)]->setGeometry(x, y, width, height);
+            x += width + kGap;
+        }
+        first = end;
+    }
+    if (rowCount != m_rowCount) {
+        m_rowCount = rowCount;
+        m_row->updateGeometry();
+    }
 }
 
 void StatusBar::setPanelText(Panel panel, const QString& text) {
