@@ -466,6 +466,47 @@ private Q_SLOTS:
         QVERIFY(!page.underwater()->isPlotShown() || page.underwater()->height() >= 2 * line);
     }
 
+    // The drawdown legend's entries are whole at the UI font and at twice it, on a wide and on a narrow
+    // page: each text has its width inside the chart, beside the check box, apart from the others.
+    void underwaterLegendFits_data() {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("width");
+        QTest::newRow("1x, 800") << 1.0 << 800;
+        QTest::newRow("1x, 400") << 1.0 << 400;
+        QTest::newRow("2x, 1280") << 2.0 << 1280;
+        QTest::newRow("2x, 640") << 2.0 << 640;
+    }
+    void underwaterLegendFits() {
+        QFETCH(double, factor);
+        QFETCH(int, width);
+        ProfitPage page;
+        QFont font = page.font();
+        font.setPointSizeF(font.pointSizeF() * factor);
+        page.setFont(font);
+        page.resize(width, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.load(chartScriptReport(300), false, QStringLiteral("$10K Dollar"), true, true);
+        QCoreApplication::processEvents();
+        const UnderwaterChart* underwater = page.underwater();
+        const std::vector<UnderwaterChart::LegendEntry> entries = underwater->legendEntries();
+        QCOMPARE(entries.size(), std::size_t(3));
+        QList<QRect> placed{underwater->checkBoxRect()};
+        for (const UnderwaterChart::LegendEntry& entry : entries) {
+            const int textWidth = underwater->fontMetrics().horizontalAdvance(entry.text);
+            QVERIFY2(entry.textRect.width() >= textWidth, qPrintable(entry.text));
+            QVERIFY2(entry.textRect.height() >= underwater->fontMetrics().height(), qPrintable(entry.text));
+            const QRect whole = entry.textRect.united(entry.swatch);
+            QVERIFY2(underwater->rect().contains(whole), qPrintable(entry.text));
+            for (const QRect& other : placed)
+                QVERIFY2(!other.intersects(whole), qPrintable(entry.text));
+            placed << whole;
+        }
+        // The profit chart's legend above it wraps as well.
+        for (const ChartSeries series : {ChartSeries::Equity, ChartSeries::Cash, ChartSeries::BuyAndHold})
+            QVERIFY(page.chart()->rect().contains(page.chart()->legendItemRect(series)));
+    }
+
     // Under a dark palette the charts and the monthly returns are dark with light text; chosen
     // series colours stay as chosen.
     void darkPalette() {

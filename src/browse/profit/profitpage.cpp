@@ -48,11 +48,12 @@ ProfitPage::ProfitPage(QWidget* parent)
         "Trade statistics, risk figures, the deepest drawdowns and a Monte Carlo of the trades"));
     m_statisticsToggle->setCheckable(true);
     connect(m_statisticsToggle, &QToolButton::toggled, this, &ProfitPage::showStatistics);
-    auto* toggles = new QVBoxLayout;
+    // Side by side, so the panel can shrink to one button's height and leave the charts their room on a
+    // short page.
+    auto* toggles = new QHBoxLayout;
     toggles->setSpacing(2);
-    toggles->addWidget(m_periodsToggle);
-    toggles->addWidget(m_statisticsToggle);
-    toggles->addStretch(1);
+    toggles->addWidget(m_periodsToggle, 0, Qt::AlignTop);
+    toggles->addWidget(m_statisticsToggle, 0, Qt::AlignTop);
     auto* bottom = new QWidget;
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +63,11 @@ ProfitPage::ProfitPage(QWidget* parent)
     m_splitter->addWidget(bottom);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
-    m_tree->setMinimumHeight(ReportTableView::kHeaderHeight + 4);
+    // Every table of the bottom panel may shrink as far as the equity table: the panel's least height
+    // is the largest of theirs, and on a short page the charts need the room.
+    for (QWidget* table : {static_cast<QWidget*>(m_tree), static_cast<QWidget*>(m_periods),
+                           static_cast<QWidget*>(m_statisticsArea)})
+        table->setMinimumHeight(ReportTableView::kHeaderHeight + 4);
     m_splitter->setSizes({400, 57});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sv::browse {
 
@@ -56,6 +57,7 @@ void UnderwaterChart::setPoints(const EquityPoints& points) {
             figures << text;
     setAccessibleDescription(figures.isEmpty() ? QStringLiteral("No drawdown to chart.")
                                                : figures.join(QStringLiteral(". ")) + QLatin1Char('.'));
+    fitLegendRows();
     update();
 }
 
@@ -74,6 +76,23 @@ QString UnderwaterChart::cursorText() const {
     return QStringLiteral("Drawdown %1%2")
         .arg(m_drawdown.depth[size_t(m_cursor)], 0, 'f', 2)
         .arg(m_drawdown.inPercent ? QStringLiteral("%") : QString());
+}
+
+void UnderwaterChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitLegendRows();
+}
+
+void UnderwaterChart::fitLegendRows() {
+    // The legend's rows follow the width and the texts; the layout hears of a change in its height.
+    int rows = 1;
+    layoutLegend(0, &rows);
+    if (rows == m_legendRows)
+        return;
+    m_legendRows = rows;
+    if (!m_active)
+        setMaximumHeight(legendHeight());
+    updateGeometry();
 }
 
 void UnderwaterChart::setDrawdownActive(bool active) {
@@ -108,15 +127,52 @@ QString UnderwaterChart::recoveryText() const {
            (d.recovered ? QString() : QStringLiteral(" (not recovered)"));
 }
 
-int UnderwaterChart::legendHeight() const {
+int UnderwaterChart::legendRowHeight() const {
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
-    return std::max(fontMetrics().height(), indicator) + 6;
+    return std::max(fontMetrics().height(), indicator) + 2;
+}
+
+int UnderwaterChart::legendHeight() const {
+    return m_legendRows * legendRowHeight() + 4;
 }
 
 QRect UnderwaterChart::checkBoxRect() const {
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-    const int top = height() - legendHeight() + (legendHeight() - indicator) / 2;
+    const int top = height() - legendHeight() + 2 + (legendRowHeight() - indicator) / 2;
     return {8, top, indicator, indicator};
+}
+
+std::vector<UnderwaterChart::LegendEntry> UnderwaterChart::layoutLegend(int top, int* rows) const {
+    const QFontMetrics fm = fontMetrics();
+    const int rowHeight = legendRowHeight();
+    // Every row starts where the first starts, after the check box.
+    const int left = 8 + style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
+    const int right = width() > 0 ? width() - 4 : std::numeric_limits<int>::max();
+    std::vector<LegendEntry> entries;
+    int x = left;
+    int row = 0;
+    for (const auto& [colour, text] :
+         {std::pair{kAreaColor, QStringLiteral("Drawdown")}, std::pair{kMaxColor, maxDrawdownText()},
+          std::pair{kRecoveryColor, recoveryText()}}) {
+        if (text.isEmpty())
+            continue;
+        const int textWidth = fm.horizontalAdvance(text) + 2;
+        if (x > left && x + 16 + textWidth > right) {
+            x = left;
+            ++row;
+        }
+        const int y = top + 2 + row * rowHeight;
+        entries.push_back(
+            {colour, text, QRect(x, y + rowHeight / 2 - 4, 12, 8), QRect(x + 16, y, textWidth, rowHeight)});
+        x += 16 + textWidth + 12;
+    }
+    if (rows)
+        *rows = row + 1;
+    return entries;
+}
+
+std::vector<UnderwaterChart::LegendEntry> UnderwaterChart::legendEntries() const {
+    return layoutLegend(height() - legendHeight(), nullptr);
 }
 
 QRect UnderwaterChart::plotRect() const {
@@ -137,10 +193,9 @@ double UnderwaterChart::xPixel(qsizetype bar) const {
 void UnderwaterChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    const QFontMetrics fm = fontMetrics();
     if (isPlotShown())
         paintPlot(painter, plotRect());
-    paintLegend(painter, fm);
+    paintLegend(painter);
 }
 
 void UnderwaterChart::paintPlot(QPainter& painter, const QRect& plot) const {
@@ -209,35 +264,26 @@ void UnderwaterChart::paintPlot(QPainter& painter, const QRect& plot) const {
     painter.restore();
 }
 
-void UnderwaterChart::paintLegend(QPainter& painter, const QFontMetrics& fm) const {
-    // The check box, then the two marked figures.
+void UnderwaterChart::paintLegend(QPainter& painter) const {
+    // The check box, then the area and the two marked figures.
     QStyleOptionButton box;
     box.initFrom(this);
     box.rect = checkBoxRect();
     box.state = (m_active ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
-    int x = box.rect.right() + 6;
-    const int textTop = height() - legendHeight();
-    auto entry = [&](const QColor& colour, const QString& text) {
-        if (text.isEmpty())
-            return;
-        painter.fillRect(QRect(x, textTop + legendHeight() / 2 - 4, 12, 8), colour);
-        x += 16;
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(QRect(x, textTop, fm.horizontalAdvance(text) + 2, legendHeight()), Qt::AlignVCenter,
-                         text);
-        x += fm.horizontalAdvance(text) + 14;
-    };
-    entry(kAreaColor, QStringLiteral("Drawdown"));
-    entry(kMaxColor, maxDrawdownText());
-    entry(kRecoveryColor, recoveryText());
+    painter.setPen(palette().color(QPalette::Text));
+    for (const LegendEntry& entry : legendEntries()) {
+        painter.fillRect(entry.swatch, entry.colour);
+        painter.drawText(entry.textRect, Qt::AlignVCenter, entry.text);
+    }
 }
 
 void UnderwaterChart::mousePressEvent(QMouseEvent* event) {
-    const QRect legendRow(0, height() - legendHeight(), width(), legendHeight());
-    const QRect hit = checkBoxRect().united(
-        QRect(checkBoxRect().right(), legendRow.top(),
-              16 + fontMetrics().horizontalAdvance(QStringLiteral("Drawdown")) + 6, legendRow.height()));
+    // The check box and the "Drawdown" entry beside it switch the plot.
+    const std::vector<LegendEntry> entries = legendEntries();
+    QRect hit = checkBoxRect().adjusted(-2, -2, 2, 2);
+    if (!entries.empty())
+        hit = hit.united(entries.front().textRect);
     if (event->button() == Qt::LeftButton && hit.contains(event->position().toPoint()))
         setDrawdownActive(!m_active);
     QWidget::mousePressEvent(event);

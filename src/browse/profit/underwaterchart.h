@@ -42,6 +42,16 @@ public:
     [[nodiscard]] QString recoveryText() const;
     [[nodiscard]] QRect checkBoxRect() const;
 
+    // A legend entry as laid out for the chart's width: its colour swatch and the room of its text. The
+    // entries follow the check box and wrap into more rows when the width does not hold them.
+    struct LegendEntry {
+        QColor colour;
+        QString text;
+        QRect swatch;
+        QRect textRect;
+    };
+    [[nodiscard]] std::vector<LegendEntry> legendEntries() const;
+
     // From the font, so the plot stays readable at any scale; only the legend row while unticked.
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -51,14 +61,19 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     [[nodiscard]] QRect plotRect() const;
     [[nodiscard]] double xPixel(qsizetype bar) const;
     [[nodiscard]] int legendHeight() const;
+    [[nodiscard]] int legendRowHeight() const;
+    void fitLegendRows();
+    // The entries laid out in rows from the legend's top; the number of rows they take.
+    std::vector<LegendEntry> layoutLegend(int top, int* rows) const;
     void paintPlot(QPainter& painter, const QRect& plot) const;
-    void paintLegend(QPainter& painter, const QFontMetrics& fm) const;
+    void paintLegend(QPainter& painter) const;
 
     QPointer<const ProfitChart> m_timeAxis;
     std::vector<qint64> m_x;
@@ -66,6 +81,7 @@ private:
     Drawdown m_drawdown;
     bool m_active = true;
     qsizetype m_cursor = -1;
+    int m_legendRows = 1;
 };
 
 } // namespace sv::browse
