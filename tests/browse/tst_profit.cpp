@@ -2,6 +2,9 @@
 #include "browse/profit/profitpage.h"
 #include "store/blobs.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QToolButton>
 
@@ -345,6 +348,59 @@ private Q_SLOTS:
         QCOMPARE(page.chart()->legendItemRect(ChartSeries::Short).isValid(), simulator);
         QCOMPARE(page.chart()->legendItemRect(ChartSeries::BuyAndHold).isValid(), buyAndHoldListed);
         QVERIFY(!page.chart()->legendItemRect(ChartSeries::Edge).isValid());
+    }
+
+    // At the UI font and at twice it, bold captions or not, every header section holds its caption beside
+    // the sort mark, as the style lays them out, and a date with its time fits its column.
+    void tableColumnsFitTheirTexts_data() {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<bool>("boldHeader");
+        QTest::newRow("1x") << 1.0 << false;
+        QTest::newRow("1x, bold") << 1.0 << true;
+        QTest::newRow("2x") << 2.0 << false;
+        QTest::newRow("2x, bold") << 2.0 << true;
+    }
+    void tableColumnsFitTheirTexts() {
+        QFETCH(double, factor);
+        QFETCH(bool, boldHeader);
+        EquityTableView view;
+        EquityViewSettings settings;
+        settings.grid.boldHeader = boldHeader;
+        view.apply(settings);
+        QFont font = view.font();
+        font.setPointSizeF(font.pointSizeF() * factor);
+        view.setFont(font);
+        QList<TChartScriptEquityRecord> records;
+        records.append({sv::store::toOleDate(QDateTime(QDate(2021, 12, 28), QTime(23, 58, 58), Qt::UTC)),
+                        -1234567.0f, 0, 0});
+        view.equityModel()->setRows(
+            readEquity(sv::store::encodeChartScriptEquity(records), request(false, 100, 0)).rows, false);
+        view.resize(1280, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const QHeaderView* header = view.header();
+        for (int c = 0; c < kEquityColumnCount; ++c) {
+            const QString caption = EquityModel::columnTitle(c);
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.state |= QStyle::State_Horizontal;
+            option.orientation = Qt::Horizontal;
+            option.rect = QRect(0, 0, header->sectionSize(c), header->height());
+            option.section = c;
+            option.text = caption;
+            option.sortIndicator = QStyleOptionHeader::SortDown;
+            const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+            const int captionWidth = header->fontMetrics().horizontalAdvance(caption);
+            QVERIFY2(
+                label.width() >= captionWidth,
+                qPrintable(QStringLiteral("%1: %2 < %3").arg(caption).arg(label.width()).arg(captionWidth)));
+        }
+        const QString date = view.equityModel()->cellText(0, int(EquityColumn::Date));
+        QVERIFY(date.contains(QStringLiteral("58")));
+        QVERIFY2(header->sectionSize(int(EquityColumn::Date)) >=
+                     view.fontMetrics().horizontalAdvance(date) + 4,
+                 qPrintable(date));
     }
 
     void dateTextLeavesOutMidnight() {

@@ -1,6 +1,9 @@
 #include "browse/profit/equitymodel.h"
 
+#include <QDate>
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 
 #include <array>
 
@@ -61,6 +64,24 @@ int EquityModel::columnCount(const QModelIndex& parent) const {
 QString EquityModel::columnTitle(int column) {
     return column >= 0 && column < kEquityColumnCount ? QString::fromLatin1(kTitles[size_t(column)])
                                                       : QString();
+}
+
+QString EquityModel::widestText(int column) const {
+    switch (C(column)) {
+    case C::Date: {
+        // Two-digit day, a long month, a time to the second.
+        const double day = double(QDate(1899, 12, 30).daysTo(QDate(2028, 12, 28)));
+        return m_texts.dateTime(day + (23 * 3600 + 58 * 60 + 58) / 86400.0);
+    }
+    case C::Close:
+    case C::Profit:
+    case C::Cash:
+    case C::BuyAndHold:
+    case C::Long:
+    case C::Short:
+        return formatFixed(-8888888.0, m_settings.floatDecimals, m_texts.decimalPoint());
+    }
+    return {};
 }
 
 QString EquityModel::cellText(int row, int column) const {
@@ -152,12 +173,45 @@ EquityTableView::EquityTableView(QWidget* parent) : ReportTableView(parent), m_m
     constexpr int widths[kEquityColumnCount] = {130, 80, 90, 90, 90, 90, 90};
     for (int c = 0; c < kEquityColumnCount; ++c)
         header()->resizeSection(c, widths[c]);
-    apply(m_model->settings());
+    // The design's widths stand until settings are applied: the window scales them to its font first.
+    m_model->applySettings(m_model->settings());
+    applyGrid(m_model->settings().grid);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &EquityTableView::widenToTexts);
 }
 
 void EquityTableView::apply(const EquityViewSettings& settings) {
     m_model->applySettings(settings);
     applyGrid(settings.grid);
+    m_settingsApplied = true;
+    widenToTexts();
+}
+
+int EquityTableView::leastColumnWidth(int column) const {
+    // The header's own measure holds the caption in bold and the sort mark; a cell has the margins the
+    // item delegate draws its text within.
+    const int caption = header()->sectionSizeHint(column);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int cell = fontMetrics().horizontalAdvance(m_model->widestText(column)) + 2 * margin + 1;
+    return std::max(caption, cell);
+}
+
+void EquityTableView::widenToTexts() {
+    if (!m_settingsApplied)
+        return;
+    QHeaderView* head = header();
+    for (int c = 0; c < kEquityColumnCount; ++c) {
+        if (head->isSectionHidden(c))
+            continue;
+        const int least = leastColumnWidth(c);
+        if (head->sectionSize(c) < least)
+            head->resizeSection(c, least);
+    }
+}
+
+void EquityTableView::changeEvent(QEvent* event) {
+    ReportTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        widenToTexts();
 }
 
 } // namespace sv::browse

@@ -47,6 +47,9 @@ public:
     [[nodiscard]] const TEquityNode& node(int row) const { return m_rows[size_t(row)]; }
     [[nodiscard]] QString cellText(int row, int column) const;
     [[nodiscard]] static QString columnTitle(int column);
+    // A long text of the column at the current settings, to size it by: a date with its time, a loss
+    // of seven figures.
+    [[nodiscard]] QString widestText(int column) const;
 
     [[nodiscard]] static int compareNodes(const TEquityNode& a, const TEquityNode& b, int column);
     [[nodiscard]] int compareRows(int a, int b, int column) const override;
@@ -61,7 +64,9 @@ private:
     DateTimeTexts m_texts;
 };
 
-// The equity table under the profit chart (object name "EquityTableView").
+// The equity table under the profit chart (object name "EquityTableView"). Its columns start at the
+// design's widths; once settings are applied, and whenever the font or the rows change, a column
+// narrower than its caption (with the sort mark) or than a long text of its kind is widened to it.
 class EquityTableView : public ReportTableView {
     Q_OBJECT
 
@@ -70,9 +75,17 @@ public:
 
     void apply(const EquityViewSettings& settings);
     [[nodiscard]] EquityModel* equityModel() const { return m_model; }
+    // The least width of a column at the view's fonts.
+    [[nodiscard]] int leastColumnWidth(int column) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    void widenToTexts();
+
     EquityModel* m_model;
+    bool m_settingsApplied = false;
 };
 
 } // namespace sv::browse
