@@ -72,15 +72,15 @@ QString progressText(int percent) {
 
 } // namespace
 
-bool SaveOptions::wants(ReportPart part) const {
+bool SaveOptions::wants(SavedPart part) const {
     switch (part) {
-    case ReportPart::Performance:
+    case SavedPart::Performance:
         return performance;
-    case ReportPart::Script:
+    case SavedPart::Script:
         return script;
-    case ReportPart::Trades:
+    case SavedPart::Trades:
         return trades;
-    case ReportPart::Equity:
+    case SavedPart::Equity:
         return equity;
     }
     return false;
@@ -168,7 +168,11 @@ void ReportCapture::ASave_Execute(const SaveOptions& options) {
     writeLog(QStringLiteral("*"));
     writeLog(QStringLiteral("Start save report"));
     const std::optional<CapturedReport> report = capture(run);
-    Q_EMIT finished(report, run.started.elapsed());
+    const qint64 elapsedMs = run.started.elapsed();
+    // The user may have opened another database meanwhile; the tree then shows that one.
+    if (report && m_context.session.CurrentTableName() == run.tableName)
+        m_context.session.tellReportAdded(*report);
+    Q_EMIT finished(report, elapsedMs);
 }
 
 std::optional<CapturedReport> ReportCapture::capture(Run& run) {
@@ -226,14 +230,14 @@ std::optional<CapturedReport> ReportCapture::capture(Run& run) {
     run.savedResultsTab = host.GetTabFocus(run.results);
 
     int percent = 0;
-    for (const ReportPart part : kReportParts) {
+    for (const SavedPart part : kSavedParts) {
         percent += 20;
         Q_EMIT progressed(progressText(percent), percent);
         const HostStep* step = hostStep(kind, part);
         if (step && run.options.wants(part) && !runStep(run, *step))
             return std::nullopt;
         // Without the performance table the rules come from what the host's system tells.
-        if (part == ReportPart::Performance && !run.rules && !chooseRules(run, std::nullopt))
+        if (part == SavedPart::Performance && !run.rules && !chooseRules(run, std::nullopt))
             return std::nullopt;
     }
 
@@ -250,9 +254,6 @@ std::optional<CapturedReport> ReportCapture::capture(Run& run) {
     if (!run.tabRestored)
         restoreResultsTab(run);
     endStep(run);
-    // The user may have opened another database meanwhile; the tree then shows that one.
-    if (m_context.session.CurrentTableName() == run.tableName)
-        m_context.session.tellReportAdded(report);
     return report;
 }
 
@@ -280,16 +281,16 @@ bool ReportCapture::runStep(Run& run, const HostStep& step) {
 
     CaptureDraft& draft = *run.draft;
     switch (step.part) {
-    case ReportPart::Performance:
+    case SavedPart::Performance:
         draft.setPerformance(texts[0], *run.rules);
         break;
-    case ReportPart::Script:
+    case SavedPart::Script:
         draft.setScript(texts[0]);
         break;
-    case ReportPart::Trades:
+    case SavedPart::Trades:
         draft.setTrades(texts[0], *run.rules);
         break;
-    case ReportPart::Equity:
+    case SavedPart::Equity:
         if (step.window == HostWindowKind::Simulator)
             draft.setSimulatorEquity(texts[0], *run.rules);
         else

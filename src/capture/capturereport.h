@@ -32,7 +32,7 @@ struct SaveOptions {
     bool trades = true;      // ASaveOpt_Trades
     bool equity = true;      // ASaveOpt_Equity
 
-    [[nodiscard]] bool wants(ReportPart part) const;
+    [[nodiscard]] bool wants(SavedPart part) const;
 };
 
 // What the capture works with. Everything referenced lives as long as the capture.
@@ -83,6 +83,7 @@ Q_SIGNALS:
 private:
     struct Run;
 
+    // The steps from the host's search to the stored row; every way out has run the end step.
     std::optional<CapturedReport> capture(Run& run);
     // Shows the step's tab, posts its copies one after another and hands the texts to the draft;
     // false when the capture ended on the way.

@@ -45,38 +45,38 @@ const std::array<HostTextForm, 5> kTextForms{{
 // Simulator shows performance on tab 0 and its trades on tab 1, and has no script.
 const std::vector<HostStep> kSteps{
     {HostWindowKind::ChartScript,
-     ReportPart::Performance,
+     SavedPart::Performance,
      1,
      false,
      {QStringLiteral("&Performance"), {}},
      {{HostText::Performance, {HostMenuPath::Performance}}}},
     {HostWindowKind::Simulator,
-     ReportPart::Performance,
+     SavedPart::Performance,
      0,
      false,
      {QStringLiteral("&Performance"), {}},
      {{HostText::Performance, {HostMenuPath::Performance}}}},
     // Select All, then Copy: both are posted before the wait.
     {HostWindowKind::ChartScript,
-     ReportPart::Script,
+     SavedPart::Script,
      5,
      true,
      {{}, QStringLiteral("TSynMemo")},
      {{HostText::Script, {HostMenuPath::ScriptStep1, HostMenuPath::ScriptStep2}, true}}},
     {HostWindowKind::ChartScript,
-     ReportPart::Trades,
+     SavedPart::Trades,
      2,
      false,
      {{}, kListClass},
      {{HostText::Trades, {HostMenuPath::Trades}}}},
     {HostWindowKind::Simulator,
-     ReportPart::Trades,
+     SavedPart::Trades,
      1,
      false,
      {QStringLiteral("&Trades"), kListClass},
      {{HostText::Trades, {HostMenuPath::Trades}}}},
     {HostWindowKind::ChartScript,
-     ReportPart::Equity,
+     SavedPart::Equity,
      2,
      false,
      {{}, kListClass},
@@ -84,7 +84,7 @@ const std::vector<HostStep> kSteps{
       {HostText::PriceData, {HostMenuPath::ChartScriptPriceData}}},
      true},
     {HostWindowKind::Simulator,
-     ReportPart::Equity,
+     SavedPart::Equity,
      1,
      false,
      {QStringLiteral("&Trades"), kListClass},
@@ -167,7 +167,7 @@ bool isHostText(HostText text, QStringView copied) {
     return std::equal(header.begin(), header.end(), cells.begin());
 }
 
-const HostStep* hostStep(HostWindowKind window, ReportPart part) {
+const HostStep* hostStep(HostWindowKind window, SavedPart part) {
     for (const HostStep& step : kSteps)
         if (step.window == window && step.part == part)
             return &step;

@@ -11,9 +11,9 @@ namespace sv::capture {
 
 // The parts of a report the Add command may store, in the order it takes them; each has its own
 // save option.
-enum class ReportPart { Performance, Script, Trades, Equity };
-inline constexpr ReportPart kReportParts[] = {ReportPart::Performance, ReportPart::Script, ReportPart::Trades,
-                                              ReportPart::Equity};
+enum class SavedPart { Performance, Script, Trades, Equity };
+inline constexpr SavedPart kSavedParts[] = {SavedPart::Performance, SavedPart::Script, SavedPart::Trades,
+                                            SavedPart::Equity};
 
 // A text the host copies to the clipboard.
 enum class HostText { Performance, Script, Trades, Equity, PriceData };
@@ -47,7 +47,7 @@ struct HostCopy {
 // of the results page control it shows, the control it works on and the copies it asks for.
 struct HostStep {
     HostWindowKind window = HostWindowKind::None;
-    ReportPart part = ReportPart::Performance;
+    SavedPart part = SavedPart::Performance;
     int tab = 0;
     // The tab is shown, and the page control clicked, before the control is looked up: that tab
     // makes its control only when shown. Otherwise the control is looked up first.
@@ -58,7 +58,7 @@ struct HostStep {
 };
 
 // The step of a window kind for a part; null when the kind has no such part.
-[[nodiscard]] const HostStep* hostStep(HostWindowKind window, ReportPart part);
+[[nodiscard]] const HostStep* hostStep(HostWindowKind window, SavedPart part);
 
 // Shows the step's tab and finds its control, in the order the step asks for.
 [[nodiscard]] WindowHandle openStep(HostAccess& host, WindowHandle results, const HostStep& step);

@@ -7,7 +7,7 @@
 using namespace sv::capture;
 
 Q_DECLARE_METATYPE(sv::capture::HostWindowKind)
-Q_DECLARE_METATYPE(sv::capture::ReportPart)
+Q_DECLARE_METATYPE(sv::capture::SavedPart)
 Q_DECLARE_METATYPE(sv::capture::HostText)
 
 namespace {
@@ -80,12 +80,12 @@ private Q_SLOTS:
 
 void TestHostScript::steps_data() {
     QTest::addColumn<HostWindowKind>("kind");
-    QTest::addColumn<ReportPart>("part");
+    QTest::addColumn<SavedPart>("part");
     QTest::addColumn<QString>("control"); // empty: the kind has no such step
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("clicksPages"); // a left click on the page control first
     using K = HostWindowKind;
-    using P = ReportPart;
+    using P = SavedPart;
     QTest::newRow("chartscript performance")
         << K::ChartScript << P::Performance << "performance list" << 1 << false;
     QTest::newRow("chartscript script") << K::ChartScript << P::Script << "script editor" << 5 << true;
@@ -100,7 +100,7 @@ void TestHostScript::steps_data() {
 
 void TestHostScript::steps() {
     QFETCH(HostWindowKind, kind);
-    QFETCH(ReportPart, part);
+    QFETCH(SavedPart, part);
     QFETCH(QString, control);
     QFETCH(int, tab);
     QFETCH(bool, clicksPages);
