@@ -86,9 +86,15 @@ ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::ReportSessi
     connect(m_filterLine, &ReportFilterLine::filterChanged, this, &ReportBrowser::applyFilter);
     addPage(m_performance);
 
-    // Edits go into the database they were typed for, while it is still the open one.
-    connect(&session, &store::ReportSession::aboutToLeaveDatabase, this,
-            [this] { runCommand([this] { SaveReportEdits(); }); });
+    // Edits go into the database they were typed for, while it is still the open one. An error
+    // goes back through the session to the command that changes the database.
+    connect(&session, &store::ReportSession::aboutToLeaveDatabase, this, [this] {
+        try {
+            SaveReportEdits();
+        } catch (...) {
+            m_session.refuseChange(std::current_exception());
+        }
+    });
     connect(&session, &store::ReportSession::databaseClosed, this, &ReportBrowser::databaseClosed);
     connect(&session, &store::ReportSession::databaseOpened, this, &ReportBrowser::databaseOpened);
     connect(&session, &store::ReportSession::reportAdded, this,
@@ -96,11 +102,10 @@ ReportBrowser::ReportBrowser(store::DatabaseFolder& database, store::ReportSessi
 }
 
 void ReportBrowser::databaseOpened(const QString& tableName) {
-    // The session hands the error to the command that opened the database.
     try {
         LoadReportTree(tableName);
     } catch (...) {
-        m_session.failOpening(std::current_exception());
+        m_session.refuseChange(std::current_exception());
     }
 }
 

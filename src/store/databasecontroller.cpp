@@ -45,13 +45,16 @@ void DatabaseController::forgetChoice() {
     m_chooser->setCurrentIndex(-1);
 }
 
-bool DatabaseController::refusedWhileCapturing() {
-    if (!m_session.CapturingReport())
-        return false;
-    // The chooser goes back to the database being written.
+void DatabaseController::chooseOpenDatabase() {
     const QSignalBlocker blocker(m_chooser);
     m_chooser->setCurrentIndex(
         m_chooser->findText(m_session.CurrentTableName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+bool DatabaseController::refusedWhileCapturing() {
+    if (!m_session.CapturingReport())
+        return false;
+    chooseOpenDatabase();
     Q_EMIT statusMessage(QStringLiteral("A report is being added; the database cannot change now"));
     return true;
 }
@@ -60,7 +63,13 @@ void DatabaseController::OpenChosenTable() {
     if (refusedWhileCapturing())
         return;
     // Edits go into the database being left; afterwards nothing typed or captured can reach it.
-    m_session.leaveDatabase();
+    // Edits that cannot be stored keep it open.
+    try {
+        m_session.leaveDatabase();
+    } catch (...) {
+        chooseOpenDatabase();
+        throw;
+    }
     if (m_chooser->currentIndex() < 0)
         return;
     const QString name = m_chooser->currentText();

@@ -44,6 +44,8 @@ Q_SIGNALS:
 private:
     // While a capture writes into the open database, it may neither change nor go.
     [[nodiscard]] bool refusedWhileCapturing();
+    // The chooser shows the open database again, after a change that did not happen.
+    void chooseOpenDatabase();
     void forgetChoice();
     // A name the user may create: usable as a file name and not taken in any letter case.
     [[nodiscard]] bool isNewTableNameAllowed(const QString& name) const;

@@ -48,25 +48,30 @@ void ReportSession::setFlag(bool ReportSession::*flag, bool value) {
 void ReportSession::openDatabase(const QString& name) {
     leaveDatabase();
     m_tableName = name;
-    m_openingFailure = nullptr;
+    m_refusal = nullptr;
     Q_EMIT databaseOpened(name);
-    if (std::exception_ptr failure = std::exchange(m_openingFailure, nullptr)) {
+    if (std::exception_ptr refusal = std::exchange(m_refusal, nullptr)) {
         // Half-shown is not open: the views drop what they took before the error stopped them.
         m_tableName.clear();
         Q_EMIT databaseClosed();
-        std::rethrow_exception(failure);
+        std::rethrow_exception(refusal);
     }
 }
 
-void ReportSession::failOpening(std::exception_ptr error) {
-    // The first failure is the cause; later ones follow from it.
-    if (!m_openingFailure)
-        m_openingFailure = std::move(error);
+void ReportSession::refuseChange(std::exception_ptr error) {
+    // The first refusal is the cause; later ones follow from it.
+    if (!m_refusal)
+        m_refusal = std::move(error);
 }
 
 void ReportSession::leaveDatabase() {
-    if (!m_tableName.isEmpty())
+    if (!m_tableName.isEmpty()) {
+        m_refusal = nullptr;
         Q_EMIT aboutToLeaveDatabase();
+        // Edits that could not be stored keep their database and report, so that nothing is lost.
+        if (std::exception_ptr refusal = std::exchange(m_refusal, nullptr))
+            std::rethrow_exception(refusal);
+    }
     forgetReport();
     if (m_tableName.isEmpty())
         return;

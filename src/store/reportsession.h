@@ -62,13 +62,15 @@ public:
     void clearBusy();
 
     // Opens the database `name`, leaving the one before. The views follow through databaseOpened;
-    // a view that cannot show it calls failOpening() from its slot: the database is then closed
-    // again and that error is rethrown here, to the command that opened it.
+    // one that cannot show it refuses: the database is closed again and the error rethrown here.
     void openDatabase(const QString& name);
-    void failOpening(std::exception_ptr error);
     // Asks the pages to store their edits into the open database, forgets the report in view and
-    // closes the database. Nothing typed or captured can reach the old database afterwards.
+    // closes the database. Nothing typed or captured can reach the old database afterwards. When
+    // edits cannot be stored, nothing is left and the error is rethrown here.
     void leaveDatabase();
+    // Called by a view from its slot for aboutToLeaveDatabase or databaseOpened when it cannot
+    // follow; the error goes to the command that asked for the change.
+    void refuseChange(std::exception_ptr error);
 
     // The report in view; forgetReport() shows none.
     void showReport(qint64 id, const QString& name, ReportMode mode);
@@ -100,7 +102,7 @@ private:
     bool m_capturing = false;
     bool m_loading = false;
     quint64 m_busyGeneration = 0;
-    std::exception_ptr m_openingFailure;
+    std::exception_ptr m_refusal;
 };
 
 } // namespace sv::store

@@ -131,9 +131,9 @@ private Q_SLOTS:
     void failedOpeningClosesAndRethrows() {
         ReportSession session;
         connect(&session, &ReportSession::databaseOpened, this,
-                [&] { session.failOpening(std::make_exception_ptr(std::runtime_error("unreadable"))); });
+                [&] { session.refuseChange(std::make_exception_ptr(std::runtime_error("unreadable"))); });
         connect(&session, &ReportSession::databaseOpened, this,
-                [&] { session.failOpening(std::make_exception_ptr(std::runtime_error("follows"))); });
+                [&] { session.refuseChange(std::make_exception_ptr(std::runtime_error("follows"))); });
         SignalLog log(session);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, session.openDatabase(QStringLiteral("a")));
         QVERIFY(!session.hasDatabase());
@@ -149,6 +149,31 @@ private Q_SLOTS:
         disconnect(&session, &ReportSession::databaseOpened, this, nullptr);
         session.openDatabase(QStringLiteral("a"));
         QCOMPARE(session.CurrentTableName(), QStringLiteral("a"));
+    }
+
+    // Edits that cannot be stored keep their database and report: leaving, opening another one
+    // through it, and the views hear of nothing but the attempt.
+    void refusedLeavingKeepsTheDatabaseAndTheReport_data() {
+        QTest::addColumn<bool>("openAnother");
+        QTest::newRow("leave") << false;
+        QTest::newRow("open another") << true;
+    }
+    void refusedLeavingKeepsTheDatabaseAndTheReport() {
+        QFETCH(bool, openAnother);
+        ReportSession session;
+        session.openDatabase(QStringLiteral("a"));
+        session.showReport(7, QStringLiteral("3"), ReportMode::ChartScript);
+        connect(&session, &ReportSession::aboutToLeaveDatabase, this,
+                [&] { session.refuseChange(std::make_exception_ptr(std::runtime_error("disk full"))); });
+        SignalLog log(session);
+        if (openAnother)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, session.openDatabase(QStringLiteral("b")));
+        else
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, session.leaveDatabase());
+        QCOMPARE(log.entries, QStringList{"leaving a/7"});
+        QCOMPARE(session.CurrentTableName(), QStringLiteral("a"));
+        QCOMPARE(session.CurrentReportId(), 7);
+        QCOMPARE(session.reportMode(), ReportMode::ChartScript);
     }
 
     void reportModeFollowsTheRead() {
