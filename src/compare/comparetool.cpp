@@ -149,11 +149,11 @@ int run(int argc, char** argv) {
 
     // Lines are compared by their hashes and written from the file bytes: no line becomes a QString.
     const sv::compare::LineHasher hasher(/*foldCase=*/true, /*dropBlanks=*/false);
-    const std::vector<quint32> hashes1 = sv::compare::HashTextLines(text1, hasher);
-    const std::vector<quint32> hashes2 = sv::compare::HashTextLines(text2, hasher);
+    const std::vector<quint32> hashes1 = sv::compare::hashTextLines(text1, hasher);
+    const std::vector<quint32> hashes2 = sv::compare::hashTextLines(text2, hasher);
     sv::compare::TDiff engine;
     const sv::compare::Alignment alignment = sv::compare::compareLines(engine, hashes1, hashes2);
-    if (!writeRows(alignment, sv::compare::TextLineViews(text1), sv::compare::TextLineViews(text2))) {
+    if (!writeRows(alignment, sv::compare::textLineViews(text1), sv::compare::textLineViews(text2))) {
         std::fputs("sv-compare: cannot write the output\n", stderr);
         return 2;
     }

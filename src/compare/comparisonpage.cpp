@@ -167,7 +167,7 @@ void ComparisonPage::setName(Side side, const QString& name, const browse::Repor
     (side == Side::First ? m_firstPath : m_secondPath) = path;
 }
 
-void ComparisonPage::First(const PickedScript& script) {
+void ComparisonPage::pickFirst(const PickedScript& script) {
     if (m_comparing || script.lines.isEmpty())
         return;
     m_alignment = Alignment(script.lines, m_secondLines);
@@ -178,7 +178,7 @@ void ComparisonPage::First(const PickedScript& script) {
     updateFigures();
 }
 
-void ComparisonPage::Second(const PickedScript& script) {
+void ComparisonPage::pickSecond(const PickedScript& script) {
     if (m_comparing || script.lines.isEmpty())
         return;
     m_alignment = Alignment(m_firstLines, script.lines);
@@ -189,7 +189,7 @@ void ComparisonPage::Second(const PickedScript& script) {
     updateFigures();
 }
 
-void ComparisonPage::Compare() {
+void ComparisonPage::compare() {
     if (m_comparing)
         return;
     Q_EMIT comparisonTabRequested();
@@ -239,18 +239,18 @@ void ComparisonPage::runComparison() {
             applyLoad(m_held.front());
             m_held.pop_front();
         }
-        Compare();
+        compare();
     }
 }
 
-void ComparisonPage::NextDiff() {
+void ComparisonPage::nextDiff() {
     if (m_comparing)
         return;
     if (const std::optional<int> row = m_alignment.nextDiff(m_script1->alignedRow(m_script1->topRow() + 1)))
         scrollBothTo(*row);
 }
 
-void ComparisonPage::PrevDiff() {
+void ComparisonPage::prevDiff() {
     if (m_comparing)
         return;
     if (const std::optional<int> row = m_alignment.prevDiff(m_script1->alignedRow(m_script1->topRow() + 1)))
@@ -263,7 +263,7 @@ void ComparisonPage::applyLoad(const HeldLoad& load) {
         m_firstFigures = m_secondFigures;
         setName(Side::First, m_name2->text(), m_secondPath);
     }
-    Second(load.script);
+    pickSecond(load.script);
 }
 
 void ComparisonPage::reportLoaded(const PickedScript& script) {
@@ -274,7 +274,7 @@ void ComparisonPage::reportLoaded(const PickedScript& script) {
         return;
     }
     applyLoad({m_mode, script});
-    Compare();
+    compare();
 }
 
 void ComparisonPage::setCompareMode(CompareMode mode) {
@@ -310,11 +310,11 @@ void ComparisonPage::bindActions(const CompareActions& actions, std::function<Pi
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, slot);
     };
-    bind(actions.first, [this, currentScript] { First(currentScript()); });
-    bind(actions.second, [this, currentScript] { Second(currentScript()); });
-    bind(actions.compare, [this] { Compare(); });
-    bind(actions.nextDiff, [this] { NextDiff(); });
-    bind(actions.prevDiff, [this] { PrevDiff(); });
+    bind(actions.first, [this, currentScript] { pickFirst(currentScript()); });
+    bind(actions.second, [this, currentScript] { pickSecond(currentScript()); });
+    bind(actions.compare, [this] { compare(); });
+    bind(actions.nextDiff, [this] { nextDiff(); });
+    bind(actions.prevDiff, [this] { prevDiff(); });
     bind(actions.modeManual, [this] { setCompareMode(CompareMode::Manual); });
     bind(actions.modeAuto, [this] { setCompareMode(CompareMode::Auto); });
     bind(actions.modeRotate, [this] { setCompareMode(CompareMode::Rotate); });

@@ -66,20 +66,20 @@ struct ComparisonStyle {
 //
 // While a comparison runs (the engine lets pending events through every 20 ms or so), a busy bar and
 // a Cancel button show; Cancel ends it with the markers as they were. The comparison actions are
-// disabled and a First, Second, Compare, Next or Previous call is dropped; a report load in Auto or
-// Rotate mode is held back and applied, in arrival order, when the running comparison ends, followed
-// by one comparison.
+// disabled and a pickFirst, pickSecond, compare, nextDiff or prevDiff call is dropped; a report load in Auto
+// or Rotate mode is held back and applied, in arrival order, when the running comparison ends, followed by
+// one comparison.
 class ComparisonPage : public QWidget, public browse::ReportPage {
     Q_OBJECT
 public:
     explicit ComparisonPage(const highlight::HighlightAttributes& attributes, QWidget* parent = nullptr);
 
-    // The commands. First and Second do nothing for a script without lines.
-    void First(const PickedScript& script);
-    void Second(const PickedScript& script);
-    void Compare();
-    void NextDiff();
-    void PrevDiff();
+    // The commands. pickFirst and pickSecond do nothing for a script without lines.
+    void pickFirst(const PickedScript& script);
+    void pickSecond(const PickedScript& script);
+    void compare();
+    void nextDiff();
+    void prevDiff();
 
     // The end of a report load: in Auto mode the script becomes the second and is compared; in Rotate
     // mode the second moves to the first place before that. Nothing in Manual mode or without lines.
@@ -92,7 +92,8 @@ public:
     // it, loads held meanwhile are applied without a new comparison.
     void cancelComparison();
 
-    // Connects and enables the actions; First and Second take `currentScript()`, the loaded report's.
+    // Connects and enables the actions; the First and Second actions take `currentScript()`, the loaded
+    // report's.
     void bindActions(const CompareActions& actions, std::function<PickedScript()> currentScript);
 
     void applyStyle(const ComparisonStyle& style);
@@ -126,7 +127,7 @@ public:
     void reportLoaded(const browse::LoadedReport& report) override;
 
 Q_SIGNALS:
-    // Compare wants the Comparison tab in front (when it is visible and enabled).
+    // compare() wants the Comparison tab in front (when it is visible and enabled).
     void comparisonTabRequested();
     void comparingChanged(bool comparing);
 
@@ -150,13 +151,15 @@ private:
 
     TDiff m_engine;
     EventBudget m_budget;
-    QStringList m_firstLines;  // FirstScriptLines
-    QStringList m_secondLines; // SecondScriptLines
+    // The picked scripts' lines: a comparison starts from these, so edits typed into the editors
+    // do not change what is compared.
+    QStringList m_firstLines;
+    QStringList m_secondLines;
     ReportFigures m_firstFigures;
     ReportFigures m_secondFigures;
     browse::ReportPath m_firstPath;
     browse::ReportPath m_secondPath;
-    Alignment m_alignment; // the editors' rows and the markers (CompareMarkers)
+    Alignment m_alignment; // the editors' rows and the markers of the last comparison
     CompareMode m_mode = CompareMode::Manual;
     bool m_comparing = false;
     std::deque<HeldLoad> m_held;

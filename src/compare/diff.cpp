@@ -393,7 +393,7 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
             deleteLine(x);
         return true;
     }
-    // Diagonals -m .. n must fit the vectors; only lists longer than MaxDiagonal lines can fail this.
+    // Diagonals -m .. n must fit the vectors; only lists longer than kMaxDiagonal lines can fail this.
     if (n > m_maxD || m > m_maxD)
         return false;
     Q_ASSERT(m_h1[off1] != m_h2[off2] && m_h1[end1 - 1] != m_h2[end2 - 1]);
@@ -586,7 +586,7 @@ bool TDiff::CompareLists(const quint32* hashes1, const quint32* hashes2, qint32 
         }
     } finish{*this, ok};
 
-    const qint32 maxD = std::min(std::max(len1, len2), MaxDiagonal);
+    const qint32 maxD = std::min(std::max(len1, len2), kMaxDiagonal);
     m_changes.reserve(std::size_t(std::max(maxD, qint32(1024)) / 32) * 4);
     Search search(hashes1, hashes2, maxD, m_changes, m_pendingEvents);
 

@@ -39,7 +39,7 @@ public:
     using PendingEventsHandler = std::function<void()>;
 
     // Lists longer than this cannot be compared (the search fails).
-    static constexpr qint32 MaxDiagonal = 0xFFFFFF;
+    static constexpr qint32 kMaxDiagonal = 0xFFFFFF;
 
     explicit TDiff(QObject* owner = nullptr);
     ~TDiff() override;

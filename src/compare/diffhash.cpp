@@ -94,19 +94,19 @@ template <typename F> void forEachLine(QByteArrayView utf8, F&& line) {
 
 } // namespace
 
-std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher) {
+std::vector<quint32> hashTextLines(QByteArrayView utf8, const LineHasher& hasher) {
     std::vector<quint32> hashes;
     forEachLine(utf8, [&](QByteArrayView line) { hashes.push_back(hasher.hashUtf8(line)); });
     return hashes;
 }
 
-QStringList TextLines(QByteArrayView utf8) {
+QStringList textLines(QByteArrayView utf8) {
     QStringList lines;
     forEachLine(utf8, [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
     return lines;
 }
 
-std::vector<QByteArrayView> TextLineViews(QByteArrayView utf8) {
+std::vector<QByteArrayView> textLineViews(QByteArrayView utf8) {
     std::vector<QByteArrayView> lines;
     forEachLine(utf8, [&](QByteArrayView line) { lines.push_back(line); });
     return lines;

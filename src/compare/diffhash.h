@@ -38,10 +38,10 @@ private:
 
 // Hashes every line of a UTF-8 text. Lines end at LF, and a CR right before the LF belongs to the line
 // end; a last line without LF still counts, and a text ending in LF has no empty line after it.
-[[nodiscard]] std::vector<quint32> HashTextLines(QByteArrayView utf8, const LineHasher& hasher);
+[[nodiscard]] std::vector<quint32> hashTextLines(QByteArrayView utf8, const LineHasher& hasher);
 // The lines of a UTF-8 text by the same rule, as text.
-[[nodiscard]] QStringList TextLines(QByteArrayView utf8);
+[[nodiscard]] QStringList textLines(QByteArrayView utf8);
 // The same lines as views into the text's bytes.
-[[nodiscard]] std::vector<QByteArrayView> TextLineViews(QByteArrayView utf8);
+[[nodiscard]] std::vector<QByteArrayView> textLineViews(QByteArrayView utf8);
 
 } // namespace sv::compare

@@ -58,8 +58,8 @@ int run(int argc, char** argv) {
         return status;
 
     const sv::compare::LineHasher hasher(/*foldCase=*/true, /*dropBlanks=*/false);
-    const std::vector<quint32> hashes1 = sv::compare::HashTextLines(text1, hasher);
-    const std::vector<quint32> hashes2 = sv::compare::HashTextLines(text2, hasher);
+    const std::vector<quint32> hashes1 = sv::compare::hashTextLines(text1, hasher);
+    const std::vector<quint32> hashes2 = sv::compare::hashTextLines(text2, hasher);
 
     sv::compare::TDiff diff;
     const bool ok = diff.CompareLists(hashes1, hashes2);

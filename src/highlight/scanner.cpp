@@ -47,7 +47,7 @@ constexpr std::array<Scanner::ScanProc, 256> Scanner::buildProcTable() {
     return table;
 }
 
-constinit const std::array<Scanner::ScanProc, 256> Scanner::s_procTable = Scanner::buildProcTable();
+constinit const std::array<Scanner::ScanProc, 256> Scanner::kProcTable = Scanner::buildProcTable();
 
 void Scanner::setLine(QStringView line) {
     m_line = line;
@@ -70,7 +70,7 @@ void Scanner::next() {
         return;
     }
     const char16_t c = m_text[m_run];
-    (this->*(c < 256 ? s_procTable[c] : &Scanner::unknownProc))();
+    (this->*(c < 256 ? kProcTable[c] : &Scanner::unknownProc))();
 }
 
 void Scanner::nullProc() {

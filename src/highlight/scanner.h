@@ -51,7 +51,7 @@ public:
 private:
     using ScanProc = void (Scanner::*)();
     static constexpr std::array<ScanProc, 256> buildProcTable();
-    static const std::array<ScanProc, 256> s_procTable;
+    static const std::array<ScanProc, 256> kProcTable;
 
     void nullProc();
     void lfProc();

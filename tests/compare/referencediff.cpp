@@ -81,7 +81,7 @@ bool Search::solve(qint32 off1, qint32 off2, qint32 end1, qint32 end2) {
             deleteLine(x);
         return true;
     }
-    // Diagonals -m .. n must fit the vectors; only lists longer than MaxDiagonal lines can fail this.
+    // Diagonals -m .. n must fit the vectors; only lists longer than kMaxDiagonal lines can fail this.
     if (n > m_maxD || m > m_maxD)
         return false;
     Q_ASSERT(m_h1[off1] != m_h2[off2] && m_h1[end1 - 1] != m_h2[end2 - 1]);
@@ -250,7 +250,7 @@ std::optional<std::vector<TDiffChange>> compareLists(std::span<const quint32> ha
     qint32 len1 = qint32(hashes1.size());
     qint32 len2 = qint32(hashes2.size());
     std::vector<TDiffChange> changes;
-    const qint32 maxD = std::min(std::max(len1, len2), TDiff::MaxDiagonal);
+    const qint32 maxD = std::min(std::max(len1, len2), TDiff::kMaxDiagonal);
     Search search(h1, h2, maxD, changes);
     qint32 i = 1;
     while (i <= len1 && i <= len2 && h1[i - 1] == h2[i - 1])

@@ -179,9 +179,9 @@ void TestComparisonPage::commandsThroughActions() {
 }
 
 void TestComparisonPage::emptyScriptPageChangesNothing() {
-    m_page->First({QStringLiteral("One"), letters("AB"), {}});
-    m_page->Second({QStringLiteral("Two"), letters("AC"), {}});
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), letters("AB"), {}});
+    m_page->pickSecond({QStringLiteral("Two"), letters("AC"), {}});
+    m_page->compare();
     const QString before = counters(*m_page);
     m_current = {QStringLiteral("Empty"), {}, {}};
     m_actions.first->trigger();
@@ -193,9 +193,9 @@ void TestComparisonPage::emptyScriptPageChangesNothing() {
 }
 
 void TestComparisonPage::compareWithoutBothScriptsOnlyAsksForTheTab() {
-    m_page->First({QStringLiteral("One"), letters("AB"), {}});
+    m_page->pickFirst({QStringLiteral("One"), letters("AB"), {}});
     QSignalSpy tab(m_page, &ComparisonPage::comparisonTabRequested);
-    m_page->Compare();
+    m_page->compare();
     QCOMPARE(tab.count(), 1);
     QCOMPARE(counters(*m_page), QStringLiteral(" Added: | Modified: | Deleted: "));
     QCOMPARE(m_page->script1()->lines(), letters("AB"));
@@ -203,24 +203,24 @@ void TestComparisonPage::compareWithoutBothScriptsOnlyAsksForTheTab() {
 }
 
 void TestComparisonPage::compareTwice() {
-    m_page->First({QStringLiteral("One"), letters("AB"), {}});
-    m_page->Second({QStringLiteral("Two"), letters("BA"), {}});
-    m_page->Compare();
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), letters("AB"), {}});
+    m_page->pickSecond({QStringLiteral("Two"), letters("BA"), {}});
+    m_page->compare();
+    m_page->compare();
     QCOMPARE(m_page->script1()->lines(), letters("_AB"));
     QCOMPARE(m_page->script2()->lines(), letters("BA_"));
     QCOMPARE(counters(*m_page), QStringLiteral(" Added: 1| Modified: 0| Deleted: 1"));
 }
 
 void TestComparisonPage::editedEditorsAreReloaded() {
-    m_page->First({QStringLiteral("One"), letters("ABC"), {}});
-    m_page->Second({QStringLiteral("Two"), letters("AC"), {}});
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), letters("ABC"), {}});
+    m_page->pickSecond({QStringLiteral("Two"), letters("AC"), {}});
+    m_page->compare();
     // Edits typed into the editors are not kept: Compare starts from the picked scripts.
     QTest::keyClicks(m_page->script1(), QStringLiteral("typed"));
     QTest::keyClicks(m_page->script2(), QStringLiteral("more"));
     QVERIFY(m_page->script1()->document()->isModified());
-    m_page->Compare();
+    m_page->compare();
     QCOMPARE(m_page->script1()->lines(), letters("ABC"));
     QCOMPARE(m_page->script2()->lines(), letters("A_C"));
     QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 0| Deleted: 1"));
@@ -234,9 +234,9 @@ void TestComparisonPage::longLinesStandSideBySide() {
     constexpr int longRows = int(sv::browse::CodeEditor::kLongestWholeLine) / rowLength + 3;
     const QStringList first = QStringList{"begin", longLine, "a"} + numbered(100);
     const QStringList second = QStringList{"begin", longLine + "y", "b"} + numbered(100);
-    m_page->First({QStringLiteral("One"), first, {}});
-    m_page->Second({QStringLiteral("Two"), second, {}});
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), first, {}});
+    m_page->pickSecond({QStringLiteral("Two"), second, {}});
+    m_page->compare();
     QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 2| Deleted: 0"));
     for (CompareEditor* editor : {m_page->script1(), m_page->script2()}) {
         QCOMPARE(editor->blockCount(), 1 + longRows + 1 + 1 + 100);
@@ -255,15 +255,15 @@ void TestComparisonPage::longLinesStandSideBySide() {
     QCOMPARE(rowText(m_page->script2(), longRows + 2), QStringLiteral("y"));
     QCOMPARE(rowText(m_page->script1(), longRows + 3), QStringLiteral("a"));
     QCOMPARE(rowText(m_page->script2(), longRows + 3), QStringLiteral("b"));
-    m_page->NextDiff();
-    m_page->NextDiff();
+    m_page->nextDiff();
+    m_page->nextDiff();
     QCOMPARE(m_page->script1()->topRow() + 1, longRows + 3);
     QCOMPARE(m_page->script2()->topRow(), m_page->script1()->topRow());
 
     // Short lines again: one row per line, editable.
-    m_page->First({QStringLiteral("One"), letters("AB"), {}});
+    m_page->pickFirst({QStringLiteral("One"), letters("AB"), {}});
     QVERIFY(m_page->script1()->isReadOnly()); // beside the long line still
-    m_page->Second({QStringLiteral("Two"), letters("AC"), {}});
+    m_page->pickSecond({QStringLiteral("Two"), letters("AC"), {}});
     for (CompareEditor* editor : {m_page->script1(), m_page->script2()}) {
         QVERIFY(!editor->isReadOnly());
         QCOMPARE(editor->shownRow(2), 2);
@@ -290,9 +290,9 @@ void TestComparisonPage::nextAndPrevious_data() {
 void TestComparisonPage::nextAndPrevious() {
     QFETCH(int, topRow);
     QFETCH(bool, forward);
-    m_page->First({QStringLiteral("One"), numbered(400), {}});
-    m_page->Second({QStringLiteral("Two"), numbered(400, {50, 51, 150}), {}});
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), numbered(400), {}});
+    m_page->pickSecond({QStringLiteral("Two"), numbered(400, {50, 51, 150}), {}});
+    m_page->compare();
     m_page->scrollBothTo(topRow);
     QCOMPARE(m_page->script1()->topRow() + 1, topRow);
     (forward ? m_actions.nextDiff : m_actions.prevDiff)->trigger();
@@ -301,9 +301,9 @@ void TestComparisonPage::nextAndPrevious() {
 }
 
 void TestComparisonPage::scrollingFollowsTheOtherEditor() {
-    m_page->First({QStringLiteral("One"), numbered(300), {}});
-    m_page->Second({QStringLiteral("Two"), numbered(300, {7}), {}});
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), numbered(300), {}});
+    m_page->pickSecond({QStringLiteral("Two"), numbered(300, {7}), {}});
+    m_page->compare();
     QSignalSpy moves1(m_page->script1()->verticalScrollBar(), &QScrollBar::valueChanged);
     QSignalSpy moves2(m_page->script2()->verticalScrollBar(), &QScrollBar::valueChanged);
     m_page->script1()->verticalScrollBar()->setValue(120);
@@ -321,9 +321,9 @@ void TestComparisonPage::scrollingFollowsTheOtherEditor() {
 }
 
 void TestComparisonPage::overviewClickScrollsBoth() {
-    m_page->First({QStringLiteral("One"), numbered(1000), {}});
-    m_page->Second({QStringLiteral("Two"), numbered(1000, {900}), {}});
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), numbered(1000), {}});
+    m_page->pickSecond({QStringLiteral("Two"), numbered(1000, {900}), {}});
+    m_page->compare();
     OverviewStrip* strip = m_page->overview();
     QVERIFY(strip->isVisible());
     const int y = strip->height() * 9 / 10;
@@ -364,9 +364,9 @@ void TestComparisonPage::modes_data() {
 
 void TestComparisonPage::modes() {
     QFETCH(int, mode);
-    m_page->First({QStringLiteral("One"), letters("ABC"), {}});
-    m_page->Second({QStringLiteral("Two"), letters("AXBC"), {}});
-    m_page->Compare();
+    m_page->pickFirst({QStringLiteral("One"), letters("ABC"), {}});
+    m_page->pickSecond({QStringLiteral("Two"), letters("AXBC"), {}});
+    m_page->compare();
     QAction* modeAction = mode == 0   ? m_actions.modeManual
                           : mode == 1 ? m_actions.modeAuto
                                       : m_actions.modeRotate;
@@ -388,8 +388,8 @@ void TestComparisonPage::modes() {
 
 void TestComparisonPage::commandsWhileComparingAreDroppedAndLoadsHeld() {
     m_page->setCompareMode(CompareMode::Auto);
-    m_page->First({QStringLiteral("One"), numbered(60), {}});
-    m_page->Second({QStringLiteral("Two"), numbered(60, {5, 30, 55}), {}});
+    m_page->pickFirst({QStringLiteral("One"), numbered(60), {}});
+    m_page->pickSecond({QStringLiteral("Two"), numbered(60, {5, 30, 55}), {}});
     bool ran = false;
     bool enabledMeanwhile = true;
     QSignalSpy comparing(m_page, &ComparisonPage::comparingChanged);
@@ -398,12 +398,12 @@ void TestComparisonPage::commandsWhileComparingAreDroppedAndLoadsHeld() {
         ran = true;
         QVERIFY(m_page->isComparing());
         enabledMeanwhile = m_actions.compare->isEnabled() || m_actions.first->isEnabled();
-        m_page->First({QStringLiteral("Dropped"), letters("Z"), {}});
-        m_page->Compare();
-        m_page->NextDiff();
+        m_page->pickFirst({QStringLiteral("Dropped"), letters("Z"), {}});
+        m_page->compare();
+        m_page->nextDiff();
         m_page->reportLoaded({QStringLiteral("Held"), numbered(60, {1}), {}});
     });
-    m_page->Compare();
+    m_page->compare();
     QVERIFY(ran);
     QVERIFY(!enabledMeanwhile);
     QVERIFY(!m_page->isComparing());
@@ -419,8 +419,8 @@ void TestComparisonPage::commandsWhileComparingAreDroppedAndLoadsHeld() {
 
 void TestComparisonPage::cancelKeepsTheMarkersAndAppliesHeldLoads() {
     m_page->setCompareMode(CompareMode::Auto);
-    m_page->First({QStringLiteral("One"), numbered(60), {}});
-    m_page->Second({QStringLiteral("Two"), numbered(60, {5, 30, 55}), {}});
+    m_page->pickFirst({QStringLiteral("One"), numbered(60), {}});
+    m_page->pickSecond({QStringLiteral("Two"), numbered(60, {5, 30, 55}), {}});
     const QString before = counters(*m_page);
     QVERIFY(m_page->cancelButton()->isHidden());
     bool shownMeanwhile = false;
@@ -430,7 +430,7 @@ void TestComparisonPage::cancelKeepsTheMarkersAndAppliesHeldLoads() {
         m_page->reportLoaded({QStringLiteral("Held"), numbered(60, {1}), {}});
         m_page->cancelButton()->click();
     });
-    m_page->Compare();
+    m_page->compare();
     QVERIFY(shownMeanwhile);
     QVERIFY(!m_page->isComparing());
     QVERIFY(m_page->cancelButton()->isHidden());
@@ -442,7 +442,7 @@ void TestComparisonPage::cancelKeepsTheMarkersAndAppliesHeldLoads() {
     QCOMPARE(comparing.count(), 2);
     // A cancel outside a comparison changes nothing; the next comparison runs to its end.
     m_page->cancelComparison();
-    m_page->Compare();
+    m_page->compare();
     QCOMPARE(counters(*m_page), QStringLiteral(" Added: 0| Modified: 1| Deleted: 0"));
     QCOMPARE(m_page->alignment().rowKind(1), std::optional(dkModified));
 }
@@ -495,8 +495,8 @@ void TestComparisonPage::figuresStrip() {
     numbers.fontNegative = Qt::red;
     numbers.decimalSeparator = QLatin1Char(',');
     m_page->setNumberSettings(numbers);
-    m_page->First({QStringLiteral("One"), letters("A"), one});
-    m_page->Second({QStringLiteral("Two"), letters("B"), two});
+    m_page->pickFirst({QStringLiteral("One"), letters("A"), one});
+    m_page->pickSecond({QStringLiteral("Two"), letters("B"), two});
     MetricsStrip* strip = m_page->metricsStrip();
     QVERIFY(m_page->metricsVisible());
     QCOMPARE(strip->cell(0, 1)->text(), QStringLiteral("Net Profit"));
@@ -534,13 +534,13 @@ void TestComparisonPage::paintedColoursFollowTheLastComparison() {
         const PickedScript picked{step, script(step.back().toLatin1()), {}};
         switch (step.front().toLatin1()) {
         case 'F':
-            m_page->First(picked);
+            m_page->pickFirst(picked);
             break;
         case 'S':
-            m_page->Second(picked);
+            m_page->pickSecond(picked);
             break;
         case 'C':
-            m_page->Compare();
+            m_page->compare();
             break;
         case 'A':
         case 'R':
@@ -601,8 +601,8 @@ void TestComparisonPage::namesCarryTheReportsPath() {
                                        QStringLiteral("MSFT"), 1};
     const sv::browse::ReportPath second{QStringLiteral("Simulator"), QStringLiteral("RSI Swing"),
                                         QStringLiteral("Portfolio"), 1};
-    m_page->First({QStringLiteral("1"), letters("AB"), {}, first});
-    m_page->Second({QStringLiteral("1"), letters("AC"), {}, second});
+    m_page->pickFirst({QStringLiteral("1"), letters("AB"), {}, first});
+    m_page->pickSecond({QStringLiteral("1"), letters("AC"), {}, second});
     // The panels keep the tree's caption; the whole path is in their tooltips and on the strip.
     QCOMPARE(m_page->nameLabel(Side::First)->text(), QStringLiteral("1"));
     QCOMPARE(m_page->nameLabel(Side::First)->toolTip(),
@@ -641,8 +641,8 @@ void TestComparisonPage::figuresStripKeepsWholeLabels() {
     figures.values.fill(-123456.789);
     const sv::browse::ReportPath path{QStringLiteral("ChartScript"),
                                       QStringLiteral("Moving Average Crossover"), QStringLiteral("MSFT"), 12};
-    m_page->First({QStringLiteral("12"), letters("AB"), figures, path});
-    m_page->Second({QStringLiteral("12"), letters("AC"), figures, path});
+    m_page->pickFirst({QStringLiteral("12"), letters("AB"), figures, path});
+    m_page->pickSecond({QStringLiteral("12"), letters("AC"), figures, path});
     m_page->resize(width, 500);
     MetricsStrip* strip = m_page->metricsStrip();
     QTRY_COMPARE(strip->width(), width);

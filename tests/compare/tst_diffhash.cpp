@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using sv::compare::HashTextLines;
+using sv::compare::hashTextLines;
 using sv::compare::LineHash;
 using sv::compare::LineHasher;
 
@@ -138,7 +138,7 @@ void TestDiffHash::textLines() {
     std::vector<quint32> expected;
     for (const QString& line : lines)
         expected.push_back(LineHash(line, false, false));
-    QCOMPARE(HashTextLines(text, LineHasher(true, false)), expected);
+    QCOMPARE(hashTextLines(text, LineHasher(true, false)), expected);
 }
 
 namespace {
