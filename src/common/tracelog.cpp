@@ -8,7 +8,7 @@
 namespace sv {
 
 namespace {
-std::atomic<TraceLog*> g_installed{nullptr};
+std::atomic<TraceLog*> installedLog{nullptr};
 }
 
 TraceLog::TraceLog() = default;
@@ -63,11 +63,11 @@ void TraceLog::write(const QString& message) {
 }
 
 void installTraceLog(TraceLog* log) {
-    g_installed.store(log);
+    installedLog.store(log);
 }
 
 void writeLog(const QString& message) {
-    if (TraceLog* log = g_installed.load())
+    if (TraceLog* log = installedLog.load())
         log->write(message);
 }
 
