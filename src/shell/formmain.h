@@ -53,9 +53,9 @@ class MainWindowLayout;
 class TThAllocationMemory;
 class TrayIcon;
 
-// The program's one working window. It owns the shared state (open database, current report,
-// modes, options) and the objects every subsystem works with; each subsystem's behaviour lives in
-// its own class.
+// The program's one working window. It owns the shared state (the report session with the open
+// database, the report in view and the busy flags; the options) and the objects every subsystem
+// works with; each subsystem's behaviour lives in its own class.
 class TFormMain : public QMainWindow, private browse::PageTabs {
     Q_OBJECT
 
