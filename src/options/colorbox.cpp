@@ -15,13 +15,13 @@ struct NamedColor {
     ColorValue value; // 0x00BBGGRR
 };
 
-constexpr NamedColor standardColors[] = {
+constexpr NamedColor kStandardColors[] = {
     {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
     {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
     {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
     {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
 };
-constexpr int customIndex = static_cast<int>(std::size(standardColors));
+constexpr int customIndex = static_cast<int>(std::size(kStandardColors));
 
 QIcon swatch(ColorValue value) {
     QPixmap pixmap(16, 12);
@@ -45,9 +45,9 @@ ColorBox::ColorChooser& chooser() {
 } // namespace
 
 ColorBox::ColorBox(QWidget* parent) : QComboBox(parent) {
-    for (const NamedColor& c : standardColors)
+    for (const NamedColor& c : kStandardColors)
         addItem(swatch(c.value), QLatin1String(c.name));
-    addItem(QLatin1String(customName));
+    addItem(QLatin1String(kCustomName));
     setMaxVisibleItems(customIndex + 1);
     connect(this, &QComboBox::activated, this, &ColorBox::choose);
     setColor(0);
@@ -57,7 +57,7 @@ void ColorBox::setColor(ColorValue value) {
     m_value = value;
     int index = customIndex;
     for (int i = 0; i < customIndex; ++i) {
-        if (standardColors[i].value == value)
+        if (kStandardColors[i].value == value)
             index = i;
     }
     setItemIcon(customIndex, swatch(value));
@@ -71,7 +71,7 @@ void ColorBox::setColorChooser(ColorChooser newChooser) {
 
 void ColorBox::choose(int index) {
     if (index >= 0 && index < customIndex) {
-        setColor(standardColors[index].value);
+        setColor(kStandardColors[index].value);
         return;
     }
     const ColorChooser& ask = chooser();

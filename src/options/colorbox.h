@@ -27,7 +27,7 @@ public:
     // The system colour dialog unless another chooser is set; an empty one restores it.
     static void setColorChooser(ColorChooser chooser);
 
-    static constexpr const char* customName = "Custom...";
+    static constexpr const char* kCustomName = "Custom...";
 
 private:
     void choose(int index);

@@ -56,7 +56,7 @@ struct TreeNode {
 };
 
 // The page tree in display order.
-constexpr TreeNode treeNodes[TFormOptions::pageCount] = {
+constexpr TreeNode kTreeNodes[TFormOptions::kPageCount] = {
     {-1, "Main", MainPage},
     {-1, "Hot Keys", EmptyPage},
     {1, "Main", HotKeysMainPage},
@@ -75,40 +75,40 @@ constexpr TreeNode treeNodes[TFormOptions::pageCount] = {
     {7, "Comparison", ComparisonPage},
 };
 
-constexpr int nodeRole = Qt::UserRole;
+constexpr int kNodeRole = Qt::UserRole;
 
 // Ranges of the spin fields: row heights and transparency as the dialog was designed; decimal
 // places and the font size within what the views can show (a size of 0 breaks the editors).
-constexpr int maxRowHeight = 100;
-constexpr int maxDecimals = 15;
-constexpr int minFontSize = 4;
-constexpr int maxFontSize = 72;
+constexpr int kMaxRowHeight = 100;
+constexpr int kMaxDecimals = 15;
+constexpr int kMinFontSize = 4;
+constexpr int kMaxFontSize = 72;
 
 struct HotKeyRow {
     const char* label;
     QString Options::*member;
 };
 
-constexpr HotKeyRow mainHotKeys[] = {{"Add Report:", &Options::strHotKeysSaveReports},
-                                     {"Delete Report:", &Options::strHotKeysDeleteReports},
-                                     {"Load Database:", &Options::strHotKeysLoadDatabase},
-                                     {"Create Database:", &Options::strHotKeysCreateDatabase},
-                                     {"Delete Database:", &Options::strHotKeysDeleteDatabase}};
-constexpr HotKeyRow viewHotKeys[] = {{"Note:", &Options::strHotKeysViewNote},
-                                     {"Reports Pane:", &Options::strHotKeysViewReportsPanel},
-                                     {"Data Pane:", &Options::strHotKeysDataPanels},
-                                     {"Report and Data Panes:", &Options::strHotKeysReportsAndDataPanels},
-                                     {"Full Screen:", &Options::strHotKeysFullScreen}};
-constexpr HotKeyRow tabHotKeys[] = {{"Performance:", &Options::strHotKeysTabsPerformance},
-                                    {"Trades:", &Options::strHotKeysTabsTrades},
-                                    {"Profit:", &Options::strHotKeysTabsProfit},
-                                    {"Script:", &Options::strHotKeysTabsScript},
-                                    {"Comparison:", &Options::strHotKeysTabsComparison}};
-constexpr HotKeyRow comparisonHotKeys[] = {{"First Script:", &Options::strHotKeysDiffFirstScript},
-                                           {"Second Script:", &Options::strHotKeysDiffSecondScript},
-                                           {"Compare:", &Options::strHotKeysDiffCompare},
-                                           {"Next Difference:", &Options::strHotKeysDiffNext},
-                                           {"Previous Difference:", &Options::strHotKeysDiffPrev}};
+constexpr HotKeyRow kMainHotKeys[] = {{"Add Report:", &Options::strHotKeysSaveReports},
+                                      {"Delete Report:", &Options::strHotKeysDeleteReports},
+                                      {"Load Database:", &Options::strHotKeysLoadDatabase},
+                                      {"Create Database:", &Options::strHotKeysCreateDatabase},
+                                      {"Delete Database:", &Options::strHotKeysDeleteDatabase}};
+constexpr HotKeyRow kViewHotKeys[] = {{"Note:", &Options::strHotKeysViewNote},
+                                      {"Reports Pane:", &Options::strHotKeysViewReportsPanel},
+                                      {"Data Pane:", &Options::strHotKeysDataPanels},
+                                      {"Report and Data Panes:", &Options::strHotKeysReportsAndDataPanels},
+                                      {"Full Screen:", &Options::strHotKeysFullScreen}};
+constexpr HotKeyRow kTabHotKeys[] = {{"Performance:", &Options::strHotKeysTabsPerformance},
+                                     {"Trades:", &Options::strHotKeysTabsTrades},
+                                     {"Profit:", &Options::strHotKeysTabsProfit},
+                                     {"Script:", &Options::strHotKeysTabsScript},
+                                     {"Comparison:", &Options::strHotKeysTabsComparison}};
+constexpr HotKeyRow kComparisonHotKeys[] = {{"First Script:", &Options::strHotKeysDiffFirstScript},
+                                            {"Second Script:", &Options::strHotKeysDiffSecondScript},
+                                            {"Compare:", &Options::strHotKeysDiffCompare},
+                                            {"Next Difference:", &Options::strHotKeysDiffNext},
+                                            {"Previous Difference:", &Options::strHotKeysDiffPrev}};
 
 struct HighlightRow {
     const char* label;
@@ -118,7 +118,7 @@ struct HighlightRow {
     bool Options::*underline;
 };
 
-constexpr HighlightRow highlightRows[] = {
+constexpr HighlightRow kHighlightRows[] = {
     {"Identifier", &Options::clrIdentifierColor, &Options::blIdentifierBold, &Options::blIdentifierItalic,
      &Options::blIdentifierUnderLine},
     {"Function", &Options::clrWLFunctionColor, &Options::blWLFunctionBold, &Options::blWLFunctionItalic,
@@ -339,8 +339,8 @@ void signColorGroup(PageBuilder& page, const char* title, ColorValue Options::*p
 
 void decimalsGroup(PageBuilder& page, int Options::*floating, int Options::*percent) {
     page.group("Number of Decimal Places");
-    page.spin("Floating:", 0, maxDecimals, floating);
-    page.spin("Percent:", 0, maxDecimals, percent);
+    page.spin("Floating:", 0, kMaxDecimals, floating);
+    page.spin("Percent:", 0, kMaxDecimals, percent);
 }
 
 QPlainTextEdit* listBox(PageBuilder& page, const char* title, const char* name) {
@@ -459,17 +459,17 @@ void TFormOptions::buildTree() {
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setExpandsOnDoubleClick(true);
-    for (int i = 0; i < pageCount; ++i) {
-        const TreeNode& node = treeNodes[i];
+    for (int i = 0; i < kPageCount; ++i) {
+        const TreeNode& node = kTreeNodes[i];
         auto* item =
             node.parent < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_nodes[size_t(node.parent)]);
         item->setText(0, QLatin1String(node.caption));
-        item->setData(0, nodeRole, i);
+        item->setData(0, kNodeRole, i);
         m_nodes.push_back(item);
     }
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (current)
-            m_pages->setCurrentIndex(treeNodes[current->data(0, nodeRole).toInt()].page);
+            m_pages->setCurrentIndex(kTreeNodes[current->data(0, kNodeRole).toInt()].page);
     });
 
     auto* expand = new QAction(QStringLiteral("Expand All"), m_tree);
@@ -509,10 +509,10 @@ void TFormOptions::buildPages() {
         page.check("Hide inactive Tabs", &Options::blMainHideInactiveTabs);
         page.check("Enable Log", &Options::blMainLog);
     }
-    PageBuilder(newPage(HotKeysMainPage), m_bindings).hotKeys(mainHotKeys, m_target.keyNames);
-    PageBuilder(newPage(HotKeysViewPage), m_bindings).hotKeys(viewHotKeys, m_target.keyNames);
-    PageBuilder(newPage(HotKeysTabsPage), m_bindings).hotKeys(tabHotKeys, m_target.keyNames);
-    PageBuilder(newPage(HotKeysComparisonPage), m_bindings).hotKeys(comparisonHotKeys, m_target.keyNames);
+    PageBuilder(newPage(HotKeysMainPage), m_bindings).hotKeys(kMainHotKeys, m_target.keyNames);
+    PageBuilder(newPage(HotKeysViewPage), m_bindings).hotKeys(kViewHotKeys, m_target.keyNames);
+    PageBuilder(newPage(HotKeysTabsPage), m_bindings).hotKeys(kTabHotKeys, m_target.keyNames);
+    PageBuilder(newPage(HotKeysComparisonPage), m_bindings).hotKeys(kComparisonHotKeys, m_target.keyNames);
     {
         PageBuilder page(newPage(ReportsPage), m_bindings);
         signColorGroup(page, "Font Color", &Options::clrTreeScriptFontPos, &Options::clrTreeScriptFontNeg);
@@ -521,7 +521,7 @@ void TFormOptions::buildPages() {
         page.combo("Line Mode:", {QStringLiteral("Bands"), QStringLiteral("Normal")},
                    &Options::intTreeScriptLineMode);
         page.lineStyle(&Options::intTreeScriptLineStyle);
-        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreeScriptRowHeight);
+        page.spin("Row Height:", 0, kMaxRowHeight, &Options::intTreeScriptRowHeight);
         decimalsGroup(page, &Options::frtTreeScriptFloat, &Options::frtTreeScriptPct);
     }
     {
@@ -529,7 +529,7 @@ void TFormOptions::buildPages() {
         signColorGroup(page, "Font Color", &Options::clrTreePerfFontPos, &Options::clrTreePerfFontNeg);
         gridGroup(page, &Options::blTreePerfCol, &Options::blTreePerfRow, &Options::blTreePerfBoldFont);
         page.lineStyle(&Options::intTreePerfLineStyle);
-        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreePerfRowHeight);
+        page.spin("Row Height:", 0, kMaxRowHeight, &Options::intTreePerfRowHeight);
     }
     {
         PageBuilder page(newPage(ParametersPage), m_bindings);
@@ -543,7 +543,7 @@ void TFormOptions::buildPages() {
                        &Options::clrTreeTradesBackNeg);
         gridGroup(page, &Options::blTreeTradesCol, &Options::blTreeTradesRow, &Options::blTreeTradesBoldFont);
         page.lineStyle(&Options::intTreeTradesLineStyle);
-        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreeTradesRowHeight);
+        page.spin("Row Height:", 0, kMaxRowHeight, &Options::intTreeTradesRowHeight);
         decimalsGroup(page, &Options::frtTreeTradesFloat, &Options::frtTreeTradesPct);
     }
     {
@@ -564,14 +564,14 @@ void TFormOptions::buildPages() {
         PageBuilder page(newPage(ProfitTablePage), m_bindings);
         gridGroup(page, &Options::blTreeEquityCol, &Options::blTreeEquityRow, &Options::blTreeEquityBoldFont);
         page.lineStyle(&Options::intTreeEquityLineStyle);
-        page.spin("Row Height:", 0, maxRowHeight, &Options::intTreeEquityRowHeight);
+        page.spin("Row Height:", 0, kMaxRowHeight, &Options::intTreeEquityRowHeight);
         decimalsGroup(page, &Options::frtTreeEquityFloat, &Options::frtTreeEquityPct);
     }
     {
         PageBuilder page(newPage(ScriptPage), m_bindings);
         page.group("Font");
         page.font("Name: ", &Options::strScriptFontName);
-        page.spin("Size: ", minFontSize, maxFontSize, &Options::intScriptFontSize);
+        page.spin("Size: ", kMinFontSize, kMaxFontSize, &Options::intScriptFontSize);
         page.group("");
         page.color("Background Color:", &Options::clrScriptBackGround);
     }
@@ -580,7 +580,7 @@ void TFormOptions::buildPages() {
         auto* group = new QGroupBox(QStringLiteral("Attributes"), page);
         auto* grid = new QGridLayout(group);
         int row = 0;
-        for (const HighlightRow& r : highlightRows) {
+        for (const HighlightRow& r : kHighlightRows) {
             auto* label = new QLabel(QLatin1String(r.label));
             grid->addWidget(label, row, 0);
             auto* color = bindControl(m_bindings, new ColorBox, r.color);
@@ -642,7 +642,7 @@ void TFormOptions::confirm() {
 }
 
 void TFormOptions::selectPage(int index) {
-    if (index < 0 || index >= pageCount)
+    if (index < 0 || index >= kPageCount)
         index = 0;
     QTreeWidgetItem* item = m_nodes[size_t(index)];
     for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
@@ -653,7 +653,7 @@ void TFormOptions::selectPage(int index) {
 
 int TFormOptions::pageIndex() const {
     const QTreeWidgetItem* item = m_tree->currentItem();
-    return item ? item->data(0, nodeRole).toInt() : 0;
+    return item ? item->data(0, kNodeRole).toInt() : 0;
 }
 
 int TFormOptions::shownPage() const {

@@ -57,7 +57,7 @@ class TFormOptions : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int pageCount = 16;
+    static constexpr int kPageCount = 16;
 
     TFormOptions(OptionsTarget target, QWidget* parent = nullptr);
 

@@ -8,16 +8,16 @@ struct FlagBit {
     HotKeyFlag flag;
     Shortcut bit;
 };
-constexpr FlagBit flagBits[] = {{HotKeyFlag::Alt, shortcutAlt},
-                                {HotKeyFlag::Ctrl, shortcutCtrl},
-                                {HotKeyFlag::Shift, shortcutShift},
-                                {HotKeyFlag::Win, shortcutWin}};
+constexpr FlagBit kFlagBits[] = {{HotKeyFlag::Alt, kShortcutAlt},
+                                 {HotKeyFlag::Ctrl, kShortcutCtrl},
+                                 {HotKeyFlag::Shift, kShortcutShift},
+                                 {HotKeyFlag::Win, kShortcutWin}};
 
 } // namespace
 
 KeyCombination toKeyCombination(Shortcut value) {
     KeyCombination combination{0, shortcutKey(value)};
-    for (const FlagBit& f : flagBits) {
+    for (const FlagBit& f : kFlagBits) {
         if (value & f.bit)
             combination.flags |= static_cast<quint32>(f.flag);
     }
@@ -26,7 +26,7 @@ KeyCombination toKeyCombination(Shortcut value) {
 
 Shortcut fromKeyCombination(const KeyCombination& combination) {
     Shortcut value = static_cast<Shortcut>(combination.key & 0xFF);
-    for (const FlagBit& f : flagBits) {
+    for (const FlagBit& f : kFlagBits) {
         if (combination.flags & static_cast<quint32>(f.flag))
             value |= f.bit;
     }

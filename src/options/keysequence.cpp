@@ -17,7 +17,7 @@ struct KeyPair {
 
 // Virtual-key codes and Qt keys, one line per code; when a Qt key appears twice the first line is
 // its code.
-constexpr KeyPair keyTable[] = {
+constexpr KeyPair kKeyTable[] = {
     {8, Qt::Key_Backspace, false},
     {9, Qt::Key_Tab, false},
     {12, Qt::Key_Clear, false},
@@ -90,7 +90,7 @@ constexpr KeyPair keyTable[] = {
 };
 
 // What X11 reports for a shifted key on the US layout, and the key that was pressed.
-constexpr KeyPair shiftedSymbols[] = {
+constexpr KeyPair kShiftedSymbols[] = {
     {49, Qt::Key_Exclam, false},      {50, Qt::Key_At, false},         {51, Qt::Key_NumberSign, false},
     {52, Qt::Key_Dollar, false},      {53, Qt::Key_Percent, false},    {54, Qt::Key_AsciiCircum, false},
     {55, Qt::Key_Ampersand, false},   {56, Qt::Key_Asterisk, false},   {57, Qt::Key_ParenLeft, false},
@@ -102,14 +102,14 @@ constexpr KeyPair shiftedSymbols[] = {
 
 // The Qt key of a virtual-key code, with the keypad flag; {0, 0, false} when there is none.
 KeyPair qtKeyOf(int virtualKey) {
-    if ((virtualKey >= vk::digit0 && virtualKey <= vk::digit0 + 9) ||
-        (virtualKey >= vk::letterA && virtualKey <= vk::letterZ))
+    if ((virtualKey >= vk::kDigit0 && virtualKey <= vk::kDigit0 + 9) ||
+        (virtualKey >= vk::kLetterA && virtualKey <= vk::kLetterZ))
         return {virtualKey, virtualKey, false}; // Qt uses the ASCII codes for these
-    if (virtualKey >= vk::numpad0 && virtualKey <= vk::numpad9)
-        return {virtualKey, Qt::Key_0 + virtualKey - vk::numpad0, true};
-    if (virtualKey >= vk::f1 && virtualKey <= vk::f24)
-        return {virtualKey, Qt::Key_F1 + virtualKey - vk::f1, false};
-    for (const KeyPair& pair : keyTable) {
+    if (virtualKey >= vk::kNumpad0 && virtualKey <= vk::kNumpad9)
+        return {virtualKey, Qt::Key_0 + virtualKey - vk::kNumpad0, true};
+    if (virtualKey >= vk::kF1 && virtualKey <= vk::kF24)
+        return {virtualKey, Qt::Key_F1 + virtualKey - vk::kF1, false};
+    for (const KeyPair& pair : kKeyTable) {
         if (pair.virtualKey == virtualKey)
             return pair;
     }
@@ -118,26 +118,26 @@ KeyPair qtKeyOf(int virtualKey) {
 
 int virtualKeyOf(int qtKey, bool keypad) {
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return keypad ? vk::numpad0 + qtKey - Qt::Key_0 : qtKey;
+        return keypad ? vk::kNumpad0 + qtKey - Qt::Key_0 : qtKey;
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
         return qtKey;
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return vk::f1 + qtKey - Qt::Key_F1;
+        return vk::kF1 + qtKey - Qt::Key_F1;
     if (qtKey == Qt::Key_Enter)
-        return vk::enter;
+        return vk::kEnter;
     // The keypad's operator keys have codes of their own; its other keys (Home, arrows without
     // Num Lock) are the same commands as the cursor block's.
     if (keypad) {
-        for (const KeyPair& pair : keyTable) {
+        for (const KeyPair& pair : kKeyTable) {
             if (pair.keypad && pair.qtKey == qtKey)
                 return pair.virtualKey;
         }
     }
-    for (const KeyPair& pair : keyTable) {
+    for (const KeyPair& pair : kKeyTable) {
         if (!pair.keypad && pair.qtKey == qtKey)
             return pair.virtualKey;
     }
-    for (const KeyPair& pair : shiftedSymbols) {
+    for (const KeyPair& pair : kShiftedSymbols) {
         if (pair.qtKey == qtKey)
             return pair.virtualKey;
     }
@@ -155,13 +155,13 @@ QKeySequence toKeySequence(Shortcut value) {
     if (pair.qtKey == 0)
         return {};
     Qt::KeyboardModifiers modifiers;
-    if (value & shortcutShift)
+    if (value & kShortcutShift)
         modifiers |= Qt::ShiftModifier;
-    if (value & shortcutCtrl)
+    if (value & kShortcutCtrl)
         modifiers |= Qt::ControlModifier;
-    if (value & shortcutAlt)
+    if (value & kShortcutAlt)
         modifiers |= Qt::AltModifier;
-    if (value & shortcutWin)
+    if (value & kShortcutWin)
         modifiers |= Qt::MetaModifier;
     if (pair.keypad)
         modifiers |= Qt::KeypadModifier;
@@ -178,13 +178,13 @@ Shortcut fromKeySequence(const QKeySequence& sequence) {
         return 0;
     Shortcut value = static_cast<Shortcut>(key);
     if (modifiers & Qt::ShiftModifier)
-        value |= shortcutShift;
+        value |= kShortcutShift;
     if (modifiers & Qt::ControlModifier)
-        value |= shortcutCtrl;
+        value |= kShortcutCtrl;
     if (modifiers & Qt::AltModifier)
-        value |= shortcutAlt;
+        value |= kShortcutAlt;
     if (modifiers & Qt::MetaModifier)
-        value |= shortcutWin;
+        value |= kShortcutWin;
     return value;
 }
 
@@ -200,11 +200,11 @@ KeyboardNames systemKeyboardNames() {
         if (pair.qtKey == 0)
             continue;
         QString& name = names.keys[static_cast<size_t>(key)];
-        if (key == vk::shift)
+        if (key == vk::kShift)
             name = modifierName("Shift");
-        else if (key == vk::control)
+        else if (key == vk::kControl)
             name = modifierName("Ctrl");
-        else if (key == vk::alt)
+        else if (key == vk::kAlt)
             name = modifierName("Alt");
         else if (pair.keypad)
             name = keypad + QLatin1Char(' ') + qtKeyText(pair.qtKey);

@@ -6,8 +6,8 @@ namespace sv::options {
 
 namespace {
 
-constexpr int purple = 8388736; // 0x800080
-constexpr int teal = 8421376;   // 0x808000
+constexpr int kPurple = 8388736; // 0x800080
+constexpr int kTeal = 8421376;   // 0x808000
 
 constexpr OptionKey color(const char* section, const char* key, ColorValue Options::*member, int value = 0) {
     return {section, key, member, value, nullptr};
@@ -25,166 +25,166 @@ constexpr OptionKey text(const char* section, const char* key, QString Options::
 
 #define SV_KEY(name) #name, &Options::name
 
-constexpr const char* treeScript = "TreeScript";
-constexpr const char* chartEquity = "ChartEquity";
-constexpr const char* treeTrades = "TreeTrades";
-constexpr const char* treePerf = "TreePerf";
-constexpr const char* treeEquity = "TreeEquity";
-constexpr const char* compare = "Compare";
-constexpr const char* mainSection = "Main";
-constexpr const char* script = "Script";
-constexpr const char* hotKeys = "HotKeys";
+constexpr const char* kTreeScript = "TreeScript";
+constexpr const char* kChartEquity = "ChartEquity";
+constexpr const char* kTreeTrades = "TreeTrades";
+constexpr const char* kTreePerf = "TreePerf";
+constexpr const char* kTreeEquity = "TreeEquity";
+constexpr const char* kCompare = "Compare";
+constexpr const char* kMainSection = "Main";
+constexpr const char* kScript = "Script";
+constexpr const char* kHotKeys = "HotKeys";
 
 // Colours whose black default would hide black text or make chart series indistinguishable: the
 // editor background, row tints, comparison rows and the chart's series (0x00BBGGRR).
-constexpr ColorValue white = 0xFFFFFF;
-constexpr ColorValue paleGreen = 0xE0F8E0;
-constexpr ColorValue paleRed = 0xE0E0FF;
-constexpr ColorValue lightGreen = 0xB0F0B0;
-constexpr ColorValue lightYellow = 0xA0F0F8;
-constexpr ColorValue lightRed = 0xB0B0F8;
+constexpr ColorValue kWhite = 0xFFFFFF;
+constexpr ColorValue kPaleGreen = 0xE0F8E0;
+constexpr ColorValue kPaleRed = 0xE0E0FF;
+constexpr ColorValue kLightGreen = 0xB0F0B0;
+constexpr ColorValue kLightYellow = 0xA0F0F8;
+constexpr ColorValue kLightRed = 0xB0B0F8;
 // The chart's four series would all be black and indistinguishable.
-constexpr ColorValue chartGreen = 0x00A000;
-constexpr ColorValue chartRed = 0x0000DC;
-constexpr ColorValue chartBlue = 0xFF0000;
-constexpr ColorValue chartOrange = 0x0080FF;
+constexpr ColorValue kChartGreen = 0x00A000;
+constexpr ColorValue kChartRed = 0x0000DC;
+constexpr ColorValue kChartBlue = 0xFF0000;
+constexpr ColorValue kChartOrange = 0x0080FF;
 // Script colours: all black would show no highlighting at all, so the highlighter's own design
 // colours are the defaults (strings in teal rather than aqua, which is hard to read on white).
-constexpr ColorValue scriptBlue = 0xFF0000;
-constexpr ColorValue scriptRed = 0x0000FF;
-constexpr ColorValue scriptGreen = 0x008000;
-constexpr ColorValue scriptTeal = 0x808000;
-constexpr ColorValue scriptNavy = 0x800000;
+constexpr ColorValue kScriptBlue = 0xFF0000;
+constexpr ColorValue kScriptRed = 0x0000FF;
+constexpr ColorValue kScriptGreen = 0x008000;
+constexpr ColorValue kScriptTeal = 0x808000;
+constexpr ColorValue kScriptNavy = 0x800000;
 
-const OptionKey keyTable[] = {
-    color(treeScript, SV_KEY(clrTreeScriptFontPos)),
-    color(treeScript, SV_KEY(clrTreeScriptFontNeg)),
-    integer(treeScript, SV_KEY(frtTreeScriptFloat), 3),
-    integer(treeScript, SV_KEY(frtTreeScriptPct), 2),
-    boolean(treeScript, SV_KEY(blTreeScriptRow), false),
-    boolean(treeScript, SV_KEY(blTreeScriptCol), false),
-    integer(treeScript, SV_KEY(intTreeScriptLineMode), 1),
-    integer(treeScript, SV_KEY(intTreeScriptLineStyle), 0),
-    integer(treeScript, SV_KEY(intTreeScriptRowHeight), 15),
-    boolean(treeScript, SV_KEY(blTreeScriptBoldFont), false),
-    boolean(treeScript, SV_KEY(blTreeScriptBoldFontRootNodes), true),
+const OptionKey kKeyTable[] = {
+    color(kTreeScript, SV_KEY(clrTreeScriptFontPos)),
+    color(kTreeScript, SV_KEY(clrTreeScriptFontNeg)),
+    integer(kTreeScript, SV_KEY(frtTreeScriptFloat), 3),
+    integer(kTreeScript, SV_KEY(frtTreeScriptPct), 2),
+    boolean(kTreeScript, SV_KEY(blTreeScriptRow), false),
+    boolean(kTreeScript, SV_KEY(blTreeScriptCol), false),
+    integer(kTreeScript, SV_KEY(intTreeScriptLineMode), 1),
+    integer(kTreeScript, SV_KEY(intTreeScriptLineStyle), 0),
+    integer(kTreeScript, SV_KEY(intTreeScriptRowHeight), 15),
+    boolean(kTreeScript, SV_KEY(blTreeScriptBoldFont), false),
+    boolean(kTreeScript, SV_KEY(blTreeScriptBoldFontRootNodes), true),
 
-    color(chartEquity, SV_KEY(clrChartEquityPos), chartGreen),
-    color(chartEquity, SV_KEY(clrChartEquityNeg), chartRed),
-    color(chartEquity, SV_KEY(clrChartEquityCash), chartBlue),
-    color(chartEquity, SV_KEY(clrChartEquityBuyHold), chartOrange),
-    integer(chartEquity, SV_KEY(intChartEquityTransparency), 50),
-    integer(chartEquity, SV_KEY(intChartEquityLoad), 0),
-    color(chartEquity, SV_KEY(clrChartLong), purple),
-    color(chartEquity, SV_KEY(clrChartShort), teal),
+    color(kChartEquity, SV_KEY(clrChartEquityPos), kChartGreen),
+    color(kChartEquity, SV_KEY(clrChartEquityNeg), kChartRed),
+    color(kChartEquity, SV_KEY(clrChartEquityCash), kChartBlue),
+    color(kChartEquity, SV_KEY(clrChartEquityBuyHold), kChartOrange),
+    integer(kChartEquity, SV_KEY(intChartEquityTransparency), 50),
+    integer(kChartEquity, SV_KEY(intChartEquityLoad), 0),
+    color(kChartEquity, SV_KEY(clrChartLong), kPurple),
+    color(kChartEquity, SV_KEY(clrChartShort), kTeal),
 
-    color(treeTrades, SV_KEY(clrTreeTradesFontPos)),
-    color(treeTrades, SV_KEY(clrTreeTradesFontNeg)),
-    color(treeTrades, SV_KEY(clrTreeTradesBackPos), paleGreen),
-    color(treeTrades, SV_KEY(clrTreeTradesBackNeg), paleRed),
-    integer(treeTrades, SV_KEY(frtTreeTradesFloat), 3),
-    integer(treeTrades, SV_KEY(frtTreeTradesPct), 2),
-    boolean(treeTrades, SV_KEY(blTreeTradesRow), false),
-    boolean(treeTrades, SV_KEY(blTreeTradesCol), false),
-    integer(treeTrades, SV_KEY(intTreeTradesLineStyle), 0),
-    integer(treeTrades, SV_KEY(intTreeTradesRowHeight), 15),
-    boolean(treeTrades, SV_KEY(blTreeTradesBoldFont), false),
+    color(kTreeTrades, SV_KEY(clrTreeTradesFontPos)),
+    color(kTreeTrades, SV_KEY(clrTreeTradesFontNeg)),
+    color(kTreeTrades, SV_KEY(clrTreeTradesBackPos), kPaleGreen),
+    color(kTreeTrades, SV_KEY(clrTreeTradesBackNeg), kPaleRed),
+    integer(kTreeTrades, SV_KEY(frtTreeTradesFloat), 3),
+    integer(kTreeTrades, SV_KEY(frtTreeTradesPct), 2),
+    boolean(kTreeTrades, SV_KEY(blTreeTradesRow), false),
+    boolean(kTreeTrades, SV_KEY(blTreeTradesCol), false),
+    integer(kTreeTrades, SV_KEY(intTreeTradesLineStyle), 0),
+    integer(kTreeTrades, SV_KEY(intTreeTradesRowHeight), 15),
+    boolean(kTreeTrades, SV_KEY(blTreeTradesBoldFont), false),
 
-    color(treePerf, SV_KEY(clrTreePerfFontPos)),
-    color(treePerf, SV_KEY(clrTreePerfFontNeg)),
-    boolean(treePerf, SV_KEY(blTreePerfRow), false),
-    boolean(treePerf, SV_KEY(blTreePerfCol), false),
-    integer(treePerf, SV_KEY(intTreePerfLineStyle), 0),
-    integer(treePerf, SV_KEY(intTreePerfRowHeight), 15),
-    boolean(treePerf, SV_KEY(blTreePerfBoldFont), false),
+    color(kTreePerf, SV_KEY(clrTreePerfFontPos)),
+    color(kTreePerf, SV_KEY(clrTreePerfFontNeg)),
+    boolean(kTreePerf, SV_KEY(blTreePerfRow), false),
+    boolean(kTreePerf, SV_KEY(blTreePerfCol), false),
+    integer(kTreePerf, SV_KEY(intTreePerfLineStyle), 0),
+    integer(kTreePerf, SV_KEY(intTreePerfRowHeight), 15),
+    boolean(kTreePerf, SV_KEY(blTreePerfBoldFont), false),
 
-    integer(treeEquity, SV_KEY(frtTreeEquityFloat), 3),
-    integer(treeEquity, SV_KEY(frtTreeEquityPct), 2),
-    boolean(treeEquity, SV_KEY(blTreeEquityCol), false),
-    boolean(treeEquity, SV_KEY(blTreeEquityRow), false),
-    integer(treeEquity, SV_KEY(intTreeEquityLineStyle), 0),
-    integer(treeEquity, SV_KEY(intTreeEquityRowHeight), 15),
-    boolean(treeEquity, SV_KEY(blTreeEquityBoldFont), false),
+    integer(kTreeEquity, SV_KEY(frtTreeEquityFloat), 3),
+    integer(kTreeEquity, SV_KEY(frtTreeEquityPct), 2),
+    boolean(kTreeEquity, SV_KEY(blTreeEquityCol), false),
+    boolean(kTreeEquity, SV_KEY(blTreeEquityRow), false),
+    integer(kTreeEquity, SV_KEY(intTreeEquityLineStyle), 0),
+    integer(kTreeEquity, SV_KEY(intTreeEquityRowHeight), 15),
+    boolean(kTreeEquity, SV_KEY(blTreeEquityBoldFont), false),
 
-    color(compare, SV_KEY(clrCompareAdded), lightGreen),
-    color(compare, SV_KEY(clrCompareModify), lightYellow),
-    color(compare, SV_KEY(clrCompareDeleted), lightRed),
+    color(kCompare, SV_KEY(clrCompareAdded), kLightGreen),
+    color(kCompare, SV_KEY(clrCompareModify), kLightYellow),
+    color(kCompare, SV_KEY(clrCompareDeleted), kLightRed),
 
-    boolean(mainSection, SV_KEY(blMainMinimizeToTray), true),
-    boolean(mainSection, SV_KEY(blMainStayOnTop), true),
-    boolean(mainSection, SV_KEY(blMainSignal), true),
-    boolean(mainSection, SV_KEY(blMainLog), true),
-    boolean(mainSection, SV_KEY(blMainHint), false),
-    boolean(mainSection, SV_KEY(blMainSelectReport), true),
-    boolean(mainSection, SV_KEY(blMainHideInactiveTabs), false),
+    boolean(kMainSection, SV_KEY(blMainMinimizeToTray), true),
+    boolean(kMainSection, SV_KEY(blMainStayOnTop), true),
+    boolean(kMainSection, SV_KEY(blMainSignal), true),
+    boolean(kMainSection, SV_KEY(blMainLog), true),
+    boolean(kMainSection, SV_KEY(blMainHint), false),
+    boolean(kMainSection, SV_KEY(blMainSelectReport), true),
+    boolean(kMainSection, SV_KEY(blMainHideInactiveTabs), false),
 
-    text(script, SV_KEY(strScriptFontName), "Tahoma"),
-    integer(script, SV_KEY(intScriptFontSize), 8),
-    color(script, SV_KEY(clrScriptBackGround), white),
-    color(script, SV_KEY(clrIdentifierColor)),
-    boolean(script, SV_KEY(blIdentifierBold), false),
-    boolean(script, SV_KEY(blIdentifierItalic), false),
-    boolean(script, SV_KEY(blIdentifierUnderLine), false),
-    color(script, SV_KEY(clrWLFunctionColor), scriptBlue),
-    boolean(script, SV_KEY(blWLFunctionBold), false),
-    boolean(script, SV_KEY(blWLFunctionItalic), false),
-    boolean(script, SV_KEY(blWLFunctionUnderLine), false),
-    color(script, SV_KEY(clrKeywordsColor)),
-    boolean(script, SV_KEY(blKeywordsBold), true),
-    boolean(script, SV_KEY(blKeywordsItalic), false),
-    boolean(script, SV_KEY(blKeywordsUnderLine), false),
-    color(script, SV_KEY(clrConstantColor), scriptRed),
-    boolean(script, SV_KEY(blConstantBold), false),
-    boolean(script, SV_KEY(blConstantItalic), false),
-    boolean(script, SV_KEY(blConstantUnderline), false),
-    color(script, SV_KEY(clrCommentColor), scriptGreen),
-    boolean(script, SV_KEY(blCommentBold), false),
-    boolean(script, SV_KEY(blCommentItalic), false),
-    boolean(script, SV_KEY(blCommentUnderLine), false),
-    color(script, SV_KEY(clrStringsColor), scriptTeal),
-    boolean(script, SV_KEY(blStringsBold), false),
-    boolean(script, SV_KEY(blStringsItalic), false),
-    boolean(script, SV_KEY(blStringsUnderLine), false),
-    color(script, SV_KEY(clrSymbolsColor), scriptNavy),
-    boolean(script, SV_KEY(blSymbolsBold), false),
-    boolean(script, SV_KEY(blSymbolsItalic), false),
-    boolean(script, SV_KEY(blSymbolsUnderLine), false),
-    color(script, SV_KEY(clrNumbersColor), scriptRed),
-    boolean(script, SV_KEY(blNumbersBold), false),
-    boolean(script, SV_KEY(blNumbersItalic), false),
-    boolean(script, SV_KEY(blNumbersUnderLine), false),
-    color(script, SV_KEY(clrIncludeColor), scriptRed),
-    boolean(script, SV_KEY(blIncludeBold), false),
-    boolean(script, SV_KEY(blIncludeItalic), false),
-    boolean(script, SV_KEY(blIncludeUnderLinde), false),
+    text(kScript, SV_KEY(strScriptFontName), "Tahoma"),
+    integer(kScript, SV_KEY(intScriptFontSize), 8),
+    color(kScript, SV_KEY(clrScriptBackGround), kWhite),
+    color(kScript, SV_KEY(clrIdentifierColor)),
+    boolean(kScript, SV_KEY(blIdentifierBold), false),
+    boolean(kScript, SV_KEY(blIdentifierItalic), false),
+    boolean(kScript, SV_KEY(blIdentifierUnderLine), false),
+    color(kScript, SV_KEY(clrWLFunctionColor), kScriptBlue),
+    boolean(kScript, SV_KEY(blWLFunctionBold), false),
+    boolean(kScript, SV_KEY(blWLFunctionItalic), false),
+    boolean(kScript, SV_KEY(blWLFunctionUnderLine), false),
+    color(kScript, SV_KEY(clrKeywordsColor)),
+    boolean(kScript, SV_KEY(blKeywordsBold), true),
+    boolean(kScript, SV_KEY(blKeywordsItalic), false),
+    boolean(kScript, SV_KEY(blKeywordsUnderLine), false),
+    color(kScript, SV_KEY(clrConstantColor), kScriptRed),
+    boolean(kScript, SV_KEY(blConstantBold), false),
+    boolean(kScript, SV_KEY(blConstantItalic), false),
+    boolean(kScript, SV_KEY(blConstantUnderline), false),
+    color(kScript, SV_KEY(clrCommentColor), kScriptGreen),
+    boolean(kScript, SV_KEY(blCommentBold), false),
+    boolean(kScript, SV_KEY(blCommentItalic), false),
+    boolean(kScript, SV_KEY(blCommentUnderLine), false),
+    color(kScript, SV_KEY(clrStringsColor), kScriptTeal),
+    boolean(kScript, SV_KEY(blStringsBold), false),
+    boolean(kScript, SV_KEY(blStringsItalic), false),
+    boolean(kScript, SV_KEY(blStringsUnderLine), false),
+    color(kScript, SV_KEY(clrSymbolsColor), kScriptNavy),
+    boolean(kScript, SV_KEY(blSymbolsBold), false),
+    boolean(kScript, SV_KEY(blSymbolsItalic), false),
+    boolean(kScript, SV_KEY(blSymbolsUnderLine), false),
+    color(kScript, SV_KEY(clrNumbersColor), kScriptRed),
+    boolean(kScript, SV_KEY(blNumbersBold), false),
+    boolean(kScript, SV_KEY(blNumbersItalic), false),
+    boolean(kScript, SV_KEY(blNumbersUnderLine), false),
+    color(kScript, SV_KEY(clrIncludeColor), kScriptRed),
+    boolean(kScript, SV_KEY(blIncludeBold), false),
+    boolean(kScript, SV_KEY(blIncludeItalic), false),
+    boolean(kScript, SV_KEY(blIncludeUnderLinde), false),
 
-    text(hotKeys, SV_KEY(strHotKeysSaveReports)),
-    text(hotKeys, SV_KEY(strHotKeysDeleteReports)),
-    text(hotKeys, SV_KEY(strHotKeysLoadDatabase), "CTRL+ALT+L"),
-    text(hotKeys, SV_KEY(strHotKeysCreateDatabase)),
-    text(hotKeys, SV_KEY(strHotKeysDeleteDatabase)),
-    text(hotKeys, SV_KEY(strHotKeysPasteScriptInWld)),
-    text(hotKeys, SV_KEY(strHotKeysTabsPerformance), "ALT+P"),
-    text(hotKeys, SV_KEY(strHotKeysTabsTrades), "ALT+T"),
-    text(hotKeys, SV_KEY(strHotKeysTabsProfit), "ALT+O"),
-    text(hotKeys, SV_KEY(strHotKeysTabsScript), "ALT+E"),
-    text(hotKeys, SV_KEY(strHotKeysTabsComparison), "ALT+C"),
-    text(hotKeys, SV_KEY(strHotKeysDiffFirstScript), "ALT+1"),
-    text(hotKeys, SV_KEY(strHotKeysDiffSecondScript), "ALT+2"),
-    text(hotKeys, SV_KEY(strHotKeysDiffCompare), "CTRL+ALT+C"),
-    text(hotKeys, SV_KEY(strHotKeysDiffNext), "ALT+Down"),
-    text(hotKeys, SV_KEY(strHotKeysDiffPrev), "ALT+Up"),
-    text(hotKeys, SV_KEY(strHotKeysViewNote), "F7"),
-    text(hotKeys, SV_KEY(strHotKeysViewReportsPanel), "F8"),
-    text(hotKeys, SV_KEY(strHotKeysDataPanels), "F9"),
-    text(hotKeys, SV_KEY(strHotKeysReportsAndDataPanels), "F10"),
-    text(hotKeys, SV_KEY(strHotKeysFullScreen), "F11"),
+    text(kHotKeys, SV_KEY(strHotKeysSaveReports)),
+    text(kHotKeys, SV_KEY(strHotKeysDeleteReports)),
+    text(kHotKeys, SV_KEY(strHotKeysLoadDatabase), "CTRL+ALT+L"),
+    text(kHotKeys, SV_KEY(strHotKeysCreateDatabase)),
+    text(kHotKeys, SV_KEY(strHotKeysDeleteDatabase)),
+    text(kHotKeys, SV_KEY(strHotKeysPasteScriptInWld)),
+    text(kHotKeys, SV_KEY(strHotKeysTabsPerformance), "ALT+P"),
+    text(kHotKeys, SV_KEY(strHotKeysTabsTrades), "ALT+T"),
+    text(kHotKeys, SV_KEY(strHotKeysTabsProfit), "ALT+O"),
+    text(kHotKeys, SV_KEY(strHotKeysTabsScript), "ALT+E"),
+    text(kHotKeys, SV_KEY(strHotKeysTabsComparison), "ALT+C"),
+    text(kHotKeys, SV_KEY(strHotKeysDiffFirstScript), "ALT+1"),
+    text(kHotKeys, SV_KEY(strHotKeysDiffSecondScript), "ALT+2"),
+    text(kHotKeys, SV_KEY(strHotKeysDiffCompare), "CTRL+ALT+C"),
+    text(kHotKeys, SV_KEY(strHotKeysDiffNext), "ALT+Down"),
+    text(kHotKeys, SV_KEY(strHotKeysDiffPrev), "ALT+Up"),
+    text(kHotKeys, SV_KEY(strHotKeysViewNote), "F7"),
+    text(kHotKeys, SV_KEY(strHotKeysViewReportsPanel), "F8"),
+    text(kHotKeys, SV_KEY(strHotKeysDataPanels), "F9"),
+    text(kHotKeys, SV_KEY(strHotKeysReportsAndDataPanels), "F10"),
+    text(kHotKeys, SV_KEY(strHotKeysFullScreen), "F11"),
 };
 
 #define SV_COMMAND(action, name)                                                                             \
     { action, &Options::name }
 
-const HotKeyCommand commandTable[] = {
+const HotKeyCommand kCommandTable[] = {
     SV_COMMAND(Command::ASave_Execute, strHotKeysSaveReports),
     SV_COMMAND(Command::AReport_Delete, strHotKeysDeleteReports),
     SV_COMMAND(Command::ADatabase_Load, strHotKeysLoadDatabase),
@@ -217,7 +217,7 @@ struct StyleMembers {
     bool Options::*underline;
 };
 
-constexpr std::array<StyleMembers, highlightGroupCount> styleTable{{
+constexpr std::array<StyleMembers, kHighlightGroupCount> kStyleTable{{
     {&Options::clrIdentifierColor, &Options::blIdentifierBold, &Options::blIdentifierItalic,
      &Options::blIdentifierUnderLine},
     {&Options::clrWLFunctionColor, &Options::blWLFunctionBold, &Options::blWLFunctionItalic,
@@ -253,23 +253,23 @@ void setDefault(Options& options, const OptionKey& key) {
 } // namespace
 
 std::span<const OptionKey> optionKeys() {
-    return keyTable;
+    return kKeyTable;
 }
 
 std::span<const HotKeyCommand> hotKeyCommands() {
-    return commandTable;
+    return kCommandTable;
 }
 
 Options defaultOptions() {
     Options options;
-    for (const OptionKey& key : keyTable)
+    for (const OptionKey& key : kKeyTable)
         setDefault(options, key);
     return options;
 }
 
 Options ReadOptions(const IniDocument& ini) {
     Options options;
-    for (const OptionKey& key : keyTable) {
+    for (const OptionKey& key : kKeyTable) {
         const QString section = QLatin1String(key.section);
         const QString name = QLatin1String(key.key);
         std::visit(
@@ -296,7 +296,7 @@ void WriteOptions(IniDocument& ini, const Options& options) {
     // A key whose stored text already reads as the value keeps its line byte for byte: rewriting
     // it would only change its spelling, or replace bytes that are no UTF-8 with U+FFFD.
     const Options stored = ReadOptions(ini);
-    for (const OptionKey& key : keyTable) {
+    for (const OptionKey& key : kKeyTable) {
         const QString section = QLatin1String(key.section);
         const QString name = QLatin1String(key.key);
         const bool present = ini.value(section, name).has_value();
@@ -349,7 +349,7 @@ GridOptions gridOptions(const Options& o, GridView view) {
 }
 
 TextStyleOptions highlightStyle(const Options& options, HighlightGroup group) {
-    const StyleMembers& m = styleTable[static_cast<size_t>(group)];
+    const StyleMembers& m = kStyleTable[static_cast<size_t>(group)];
     return {options.*m.color, options.*m.bold, options.*m.italic, options.*m.underline};
 }
 

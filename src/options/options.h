@@ -205,7 +205,7 @@ enum class HighlightGroup {
     Numbers,
     Include
 };
-inline constexpr int highlightGroupCount = 9;
+inline constexpr int kHighlightGroupCount = 9;
 
 struct TextStyleOptions {
     ColorValue color = 0;

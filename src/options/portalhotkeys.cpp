@@ -131,12 +131,12 @@ std::optional<std::pair<uint, QVariantMap>> callRequest(QDBusConnection& bus, co
 }
 
 QString keyName(int virtualKey) {
-    if ((virtualKey >= vk::digit0 && virtualKey <= vk::digit0 + 9))
+    if ((virtualKey >= vk::kDigit0 && virtualKey <= vk::kDigit0 + 9))
         return QString(QChar(virtualKey));
-    if (virtualKey >= vk::letterA && virtualKey <= vk::letterZ)
-        return QString(QChar(virtualKey - vk::letterA + 'a'));
-    if (virtualKey >= vk::f1 && virtualKey <= vk::f24)
-        return QLatin1Char('F') + QString::number(virtualKey - vk::f1 + 1);
+    if (virtualKey >= vk::kLetterA && virtualKey <= vk::kLetterZ)
+        return QString(QChar(virtualKey - vk::kLetterA + 'a'));
+    if (virtualKey >= vk::kF1 && virtualKey <= vk::kF24)
+        return QLatin1Char('F') + QString::number(virtualKey - vk::kF1 + 1);
     struct Named {
         int key;
         const char* name;

@@ -8,16 +8,16 @@ namespace sv::options {
 
 namespace {
 
-const char* const browserAndMediaNames[] = {
+const char* const kBrowserAndMediaNames[] = {
     "Browser Back",      "Browser Forward",     "Browser Refresh",     "Browser Stop",     "Browser Search",
     "Browser Favorites", "Browser Start/Home",  "Volume Mute",         "Volume Down",      "Volume Up",
     "Next Track",        "Previous Track",      "Stop Media",          "Play/Pause Media", "Start Mail",
     "Select Media",      "Start Application 1", "Start Application 2",
 };
-static_assert(std::size(browserAndMediaNames) == vk::launchApp2 - vk::browserBack + 1);
+static_assert(std::size(kBrowserAndMediaNames) == vk::kLaunchApp2 - vk::kBrowserBack + 1);
 
-const char* const cursorBlockNames[] = {"Space", "PgUp", "PgDn",  "End", "Home",
-                                        "Left",  "Up",   "Right", "Down"};
+const char* const kCursorBlockNames[] = {"Space", "PgUp", "PgDn",  "End", "Home",
+                                         "Left",  "Up",   "Right", "Down"};
 
 bool sameText(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -29,29 +29,29 @@ bool sameText(QStringView a, QLatin1StringView b) {
 // The key name used in stored shortcut texts.
 QString writtenName(int key, const KeyboardNames& layout) {
     switch (key) {
-    case vk::backspace:
+    case vk::kBackspace:
         return QStringLiteral("BkSp");
-    case vk::tab:
+    case vk::kTab:
         return QStringLiteral("Tab");
-    case vk::enter:
+    case vk::kEnter:
         return QStringLiteral("Enter");
-    case vk::escape:
+    case vk::kEscape:
         return QStringLiteral("Esc");
-    case vk::insert:
+    case vk::kInsert:
         return QStringLiteral("Ins");
-    case vk::del:
+    case vk::kDel:
         return QStringLiteral("Del");
     default:
         break;
     }
-    if (key >= vk::space && key <= vk::down)
-        return QLatin1String(cursorBlockNames[key - vk::space]);
-    if ((key >= vk::digit0 && key <= vk::digit0 + 9) || (key >= vk::letterA && key <= vk::letterZ))
+    if (key >= vk::kSpace && key <= vk::kDown)
+        return QLatin1String(kCursorBlockNames[key - vk::kSpace]);
+    if ((key >= vk::kDigit0 && key <= vk::kDigit0 + 9) || (key >= vk::kLetterA && key <= vk::kLetterZ))
         return QString(QChar(key));
-    if (key >= vk::numpad0 && key <= vk::numpad9)
-        return QString(QChar(vk::digit0 + key - vk::numpad0));
-    if (key >= vk::f1 && key <= vk::f24)
-        return QLatin1Char('F') + QString::number(key - vk::f1 + 1);
+    if (key >= vk::kNumpad0 && key <= vk::kNumpad9)
+        return QString(QChar(vk::kDigit0 + key - vk::kNumpad0));
+    if (key >= vk::kF1 && key <= vk::kF24)
+        return QLatin1Char('F') + QString::number(key - vk::kF1 + 1);
     if (key < 0 || key > 255)
         return {};
     return layout.keys[static_cast<size_t>(key)];
@@ -62,14 +62,14 @@ Shortcut hotKeyModifier(QStringView piece, const KeyboardNames& layout) {
         return sameText(piece, QLatin1String(english)) || (!local.isEmpty() && sameText(piece, local));
     };
     if (is("Shift", layout.shiftName()))
-        return shortcutShift;
+        return kShortcutShift;
     if (is("Ctrl", layout.ctrlName()))
-        return shortcutCtrl;
+        return kShortcutCtrl;
     if (is("Alt", layout.altName()))
-        return shortcutAlt;
+        return kShortcutAlt;
     // X11 desktops call the Windows key Super.
     if (is("Win", layout.winName()) || sameText(piece, u"Super"))
-        return shortcutWin;
+        return kShortcutWin;
     return 0;
 }
 
@@ -80,16 +80,16 @@ struct Alias {
     QLatin1StringView name;
     int key;
 };
-constexpr Alias keyAliases[] = {
-    {QLatin1StringView("Backspace"), vk::backspace},  {QLatin1StringView("Return"), vk::enter},
-    {QLatin1StringView("Enter"), vk::enter},          {QLatin1StringView("Escape"), vk::escape},
-    {QLatin1StringView("Page Up"), vk::pageUp},       {QLatin1StringView("PgUp"), vk::pageUp},
-    {QLatin1StringView("Page Down"), vk::pageUp + 1}, {QLatin1StringView("PgDown"), vk::pageUp + 1},
-    {QLatin1StringView("Insert"), vk::insert},        {QLatin1StringView("Delete"), vk::del},
+constexpr Alias kKeyAliases[] = {
+    {QLatin1StringView("Backspace"), vk::kBackspace},  {QLatin1StringView("Return"), vk::kEnter},
+    {QLatin1StringView("Enter"), vk::kEnter},          {QLatin1StringView("Escape"), vk::kEscape},
+    {QLatin1StringView("Page Up"), vk::kPageUp},       {QLatin1StringView("PgUp"), vk::kPageUp},
+    {QLatin1StringView("Page Down"), vk::kPageUp + 1}, {QLatin1StringView("PgDown"), vk::kPageUp + 1},
+    {QLatin1StringView("Insert"), vk::kInsert},        {QLatin1StringView("Delete"), vk::kDel},
 };
 
 int aliasKey(QStringView name) {
-    for (const Alias& alias : keyAliases) {
+    for (const Alias& alias : kKeyAliases) {
         if (sameText(name, alias.name))
             return alias.key;
     }
@@ -97,7 +97,7 @@ int aliasKey(QStringView name) {
 }
 
 int hotKeyKeyByName(QStringView name, const KeyboardNames& layout) {
-    for (int key = vk::backspace; key <= 255; ++key) {
+    for (int key = vk::kBackspace; key <= 255; ++key) {
         if (sameText(name, HotKeyKeyName(key, layout)))
             return key;
     }
@@ -147,8 +147,8 @@ QString HotKeyKeyName(int virtualKey, const KeyboardNames& layout) {
     if (virtualKey < 0 || virtualKey > 255)
         return {};
     const QString& name = layout.keys[static_cast<size_t>(virtualKey)];
-    if (name.size() <= 1 && virtualKey >= vk::browserBack && virtualKey <= vk::launchApp2)
-        return QLatin1String(browserAndMediaNames[virtualKey - vk::browserBack]);
+    if (name.size() <= 1 && virtualKey >= vk::kBrowserBack && virtualKey <= vk::kLaunchApp2)
+        return QLatin1String(kBrowserAndMediaNames[virtualKey - vk::kBrowserBack]);
     return name;
 }
 
@@ -157,11 +157,11 @@ QString FormatShortcut(Shortcut value, const KeyboardNames& layout) {
     if (name.isEmpty())
         return {};
     QString text;
-    if (value & shortcutShift)
+    if (value & kShortcutShift)
         text += QStringLiteral("Shift+");
-    if (value & shortcutCtrl)
+    if (value & kShortcutCtrl)
         text += QStringLiteral("Ctrl+");
-    if (value & shortcutAlt)
+    if (value & kShortcutAlt)
         text += QStringLiteral("Alt+");
     return text + name;
 }
@@ -171,8 +171,10 @@ Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout) {
         QStringView text;
         Shortcut bit;
     };
-    static constexpr Prefix prefixes[] = {
-        {u"Shift+", shortcutShift}, {u"^", shortcutCtrl}, {u"Ctrl+", shortcutCtrl}, {u"Alt+", shortcutAlt}};
+    static constexpr Prefix prefixes[] = {{u"Shift+", kShortcutShift},
+                                          {u"^", kShortcutCtrl},
+                                          {u"Ctrl+", kShortcutCtrl},
+                                          {u"Alt+", kShortcutAlt}};
 
     QStringView rest(text);
     Shortcut modifiers = 0;
@@ -188,7 +190,7 @@ Shortcut ParseShortcut(const QString& text, const KeyboardNames& layout) {
     }
     if (rest.isEmpty())
         return 0;
-    for (int key = vk::backspace; key <= 255; ++key) {
+    for (int key = vk::kBackspace; key <= 255; ++key) {
         const QString name = writtenName(key, layout);
         if (!name.isEmpty() && sameText(rest, name))
             return static_cast<Shortcut>(key) | modifiers;

@@ -9,10 +9,10 @@ namespace sv::options {
 // A shortcut value: the virtual-key code in the low byte plus modifier bits; 0 means none.
 using Shortcut = quint32;
 
-inline constexpr Shortcut shortcutShift = 0x2000;
-inline constexpr Shortcut shortcutCtrl = 0x4000;
-inline constexpr Shortcut shortcutAlt = 0x8000;
-inline constexpr Shortcut shortcutWin = 0x10000; // system-wide keys only
+inline constexpr Shortcut kShortcutShift = 0x2000;
+inline constexpr Shortcut kShortcutCtrl = 0x4000;
+inline constexpr Shortcut kShortcutAlt = 0x8000;
+inline constexpr Shortcut kShortcutWin = 0x10000; // system-wide keys only
 
 [[nodiscard]] constexpr int shortcutKey(Shortcut value) {
     return static_cast<int>(value & 0xFF);
@@ -20,27 +20,27 @@ inline constexpr Shortcut shortcutWin = 0x10000; // system-wide keys only
 
 // Virtual-key codes named in the text forms.
 namespace vk {
-inline constexpr int backspace = 8;
-inline constexpr int tab = 9;
-inline constexpr int enter = 13;
-inline constexpr int shift = 16;
-inline constexpr int control = 17;
-inline constexpr int alt = 18;
-inline constexpr int escape = 27;
-inline constexpr int space = 32;
-inline constexpr int pageUp = 33;
-inline constexpr int down = 40;
-inline constexpr int insert = 45;
-inline constexpr int del = 46;
-inline constexpr int digit0 = 48;
-inline constexpr int letterA = 65;
-inline constexpr int letterZ = 90;
-inline constexpr int numpad0 = 96;
-inline constexpr int numpad9 = 105;
-inline constexpr int f1 = 112;
-inline constexpr int f24 = 135;
-inline constexpr int browserBack = 166;
-inline constexpr int launchApp2 = 183;
+inline constexpr int kBackspace = 8;
+inline constexpr int kTab = 9;
+inline constexpr int kEnter = 13;
+inline constexpr int kShift = 16;
+inline constexpr int kControl = 17;
+inline constexpr int kAlt = 18;
+inline constexpr int kEscape = 27;
+inline constexpr int kSpace = 32;
+inline constexpr int kPageUp = 33;
+inline constexpr int kDown = 40;
+inline constexpr int kInsert = 45;
+inline constexpr int kDel = 46;
+inline constexpr int kDigit0 = 48;
+inline constexpr int kLetterA = 65;
+inline constexpr int kLetterZ = 90;
+inline constexpr int kNumpad0 = 96;
+inline constexpr int kNumpad9 = 105;
+inline constexpr int kF1 = 112;
+inline constexpr int kF24 = 135;
+inline constexpr int kBrowserBack = 166;
+inline constexpr int kLaunchApp2 = 183;
 } // namespace vk
 
 // The names the user's keyboard layout gives to keys, taken once at start-up. `keys[vk]` names the
@@ -50,9 +50,9 @@ inline constexpr int launchApp2 = 183;
 struct KeyboardNames {
     std::array<QString, 256> keys;
 
-    [[nodiscard]] const QString& shiftName() const { return keys[vk::shift]; }
-    [[nodiscard]] const QString& ctrlName() const { return keys[vk::control]; }
-    [[nodiscard]] const QString& altName() const { return keys[vk::alt]; }
+    [[nodiscard]] const QString& shiftName() const { return keys[vk::kShift]; }
+    [[nodiscard]] const QString& ctrlName() const { return keys[vk::kControl]; }
+    [[nodiscard]] const QString& altName() const { return keys[vk::kAlt]; }
     // "WIN" when the layout writes Alt in capital letters A to Z only, else "Win".
     [[nodiscard]] QString winName() const;
 };

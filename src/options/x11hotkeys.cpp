@@ -24,7 +24,7 @@ struct KeySymbol {
 };
 
 // Virtual-key codes and the X key symbols of the same keys.
-constexpr KeySymbol keySymbols[] = {
+constexpr KeySymbol kKeySymbols[] = {
     {8, 0xff08},       {9, 0xff09},       {12, 0xff0b},      {13, 0xff0d},      {19, 0xff13},
     {20, 0xffe5},      {27, 0xff1b},      {32, 0x0020},      {33, 0xff55},      {34, 0xff56},
     {35, 0xff57},      {36, 0xff50},      {37, 0xff51},      {38, 0xff52},      {39, 0xff53},
@@ -39,7 +39,7 @@ constexpr KeySymbol keySymbols[] = {
 };
 
 // Punctuation keys by position: the X key codes of the US keyboard's keys.
-constexpr std::array<std::pair<int, quint8>, 12> punctuationKeys{{
+constexpr std::array<std::pair<int, quint8>, 12> kPunctuationKeys{{
     {186, 47},
     {187, 21},
     {188, 59},
@@ -54,10 +54,10 @@ constexpr std::array<std::pair<int, quint8>, 12> punctuationKeys{{
     {226, 94},
 }};
 
-constexpr quint32 symbolNumLock = 0xff7f;
-constexpr quint32 symbolScrollLock = 0xff14;
-constexpr quint32 symbolAltL = 0xffe9;
-constexpr quint32 symbolSuperL = 0xffeb;
+constexpr quint32 kSymbolNumLock = 0xff7f;
+constexpr quint32 kSymbolScrollLock = 0xff14;
+constexpr quint32 kSymbolAltL = 0xffe9;
+constexpr quint32 kSymbolSuperL = 0xffeb;
 
 xcb_connection_t* x11Connection() {
     auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -223,13 +223,13 @@ private:
                     continue;
                 const xcb_keysym_t symbol = xcb_key_symbols_get_keysym(m_symbols.get(), code, 0);
                 const auto mask = static_cast<quint16>(1u << modifier);
-                if (symbol == symbolNumLock)
+                if (symbol == kSymbolNumLock)
                     m_numLockMask = mask;
-                else if (symbol == symbolScrollLock)
+                else if (symbol == kSymbolScrollLock)
                     m_scrollLockMask = mask;
-                else if (symbol == symbolAltL && modifier >= 3)
+                else if (symbol == kSymbolAltL && modifier >= 3)
                     m_altMask = mask;
-                else if (symbol == symbolSuperL && modifier >= 3)
+                else if (symbol == kSymbolSuperL && modifier >= 3)
                     m_winMask = mask;
             }
         }
@@ -292,15 +292,15 @@ private:
 } // namespace
 
 quint32 keySymbolOf(int virtualKey) {
-    if (virtualKey >= vk::digit0 && virtualKey <= vk::digit0 + 9)
+    if (virtualKey >= vk::kDigit0 && virtualKey <= vk::kDigit0 + 9)
         return static_cast<quint32>(virtualKey);
-    if (virtualKey >= vk::letterA && virtualKey <= vk::letterZ)
-        return static_cast<quint32>(virtualKey - vk::letterA + 'a');
-    if (virtualKey >= vk::numpad0 && virtualKey <= vk::numpad9)
-        return 0xffb0 + static_cast<quint32>(virtualKey - vk::numpad0);
-    if (virtualKey >= vk::f1 && virtualKey <= vk::f24)
-        return 0xffbe + static_cast<quint32>(virtualKey - vk::f1);
-    for (const KeySymbol& key : keySymbols) {
+    if (virtualKey >= vk::kLetterA && virtualKey <= vk::kLetterZ)
+        return static_cast<quint32>(virtualKey - vk::kLetterA + 'a');
+    if (virtualKey >= vk::kNumpad0 && virtualKey <= vk::kNumpad9)
+        return 0xffb0 + static_cast<quint32>(virtualKey - vk::kNumpad0);
+    if (virtualKey >= vk::kF1 && virtualKey <= vk::kF24)
+        return 0xffbe + static_cast<quint32>(virtualKey - vk::kF1);
+    for (const KeySymbol& key : kKeySymbols) {
         if (key.virtualKey == virtualKey)
             return key.symbol;
     }
@@ -308,7 +308,7 @@ quint32 keySymbolOf(int virtualKey) {
 }
 
 quint8 punctuationKeyCode(int virtualKey) {
-    for (const auto& [key, code] : punctuationKeys) {
+    for (const auto& [key, code] : kPunctuationKeys) {
         if (key == virtualKey)
             return code;
     }
@@ -334,7 +334,7 @@ KeyboardNames layoutKeyboardNames() {
     if (!symbols)
         return names;
     // The punctuation keys are named by what the layout types on them ("Ö" on a German layout).
-    for (const auto& [key, code] : punctuationKeys) {
+    for (const auto& [key, code] : kPunctuationKeys) {
         const QChar c = symbolCharacter(xcb_key_symbols_get_keysym(symbols.get(), code, 0));
         if (!c.isNull())
             names.keys[static_cast<size_t>(key)] = QString(c).toUpper();

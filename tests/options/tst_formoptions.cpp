@@ -147,7 +147,7 @@ private:
         else if constexpr (std::is_same_v<T, int>)
             return value == 0 ? 1 : value - 1; // within every range: no minimum is above a default
         else if (QByteArrayView(key.section) == "HotKeys")
-            return FormatShortcut(shortcutCtrl | shortcutShift | Shortcut('Q'), m_names);
+            return FormatShortcut(kShortcutCtrl | kShortcutShift | Shortcut('Q'), m_names);
         else
             return QStringLiteral("No Such Font Family");
     }
@@ -451,8 +451,8 @@ private Q_SLOTS:
         QTest::newRow("black") << 0u << "Black";
         QTest::newRow("purple") << 0x800080u << "Purple";
         QTest::newRow("red") << 0x0000FFu << "Red";
-        QTest::newRow("custom") << 0x123456u << ColorBox::customName;
-        QTest::newRow("system colour kept") << 0x80000005u << ColorBox::customName;
+        QTest::newRow("custom") << 0x123456u << ColorBox::kCustomName;
+        QTest::newRow("system colour kept") << 0x80000005u << ColorBox::kCustomName;
     }
 
     void colorBox() {
@@ -507,7 +507,7 @@ private Q_SLOTS:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         auto* pages = control<QStackedWidget>(*form, "PageList");
-        for (int node = 0; node < TFormOptions::pageCount; ++node) {
+        for (int node = 0; node < TFormOptions::kPageCount; ++node) {
             form->selectPage(node);
             QCoreApplication::processEvents();
             QWidget* page = pages->currentWidget();

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(uint, hotKey);
         QCOMPARE(ParseHotKey(text, m_names), hotKey);
         // Command shortcuts read the same keys, apart from the Win key they cannot hold.
-        if (!(hotKey & shortcutWin))
+        if (!(hotKey & kShortcutWin))
             QCOMPARE(ParseShortcut(text, m_names),
                      hotKey == 0 && text == QStringLiteral("Ctrl") ? 17u : hotKey);
     }
@@ -96,7 +96,7 @@ private Q_SLOTS:
     void storedTextRoundTrip() {
         int named = 0;
         for (int key = 8; key <= 255; ++key) {
-            const Shortcut value = static_cast<Shortcut>(key) | shortcutCtrl | shortcutAlt;
+            const Shortcut value = static_cast<Shortcut>(key) | kShortcutCtrl | kShortcutAlt;
             const QKeySequence sequence = toKeySequence(value);
             if (sequence.isEmpty())
                 continue;
