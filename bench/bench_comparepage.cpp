@@ -82,19 +82,19 @@ int main(int argc, char** argv) {
     page.resize(1400, 900);
     page.show();
     QApplication::processEvents();
-    page.First({QStringLiteral("First"), first, {}});
-    page.Second({QStringLiteral("Second"), second, {}});
+    page.pickFirst({QStringLiteral("First"), first, {}});
+    page.pickSecond({QStringLiteral("Second"), second, {}});
     QApplication::processEvents();
 
     // As the user works: First and Second show the two scripts, Compare aligns them.
     double compareMs = 1e300;
     double fullMs = 1e300;
     for (int round = 0; round < 5; ++round) {
-        page.First({QStringLiteral("First"), first, {}});
-        page.Second({QStringLiteral("Second"), second, {}});
+        page.pickFirst({QStringLiteral("First"), first, {}});
+        page.pickSecond({QStringLiteral("Second"), second, {}});
         QApplication::processEvents();
         compareMs = std::min(compareMs, bestMs(1, [&] {
-                                 page.Compare();
+                                 page.compare();
                                  page.script1()->repaint();
                                  page.script2()->repaint();
                              }));
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         page.script1()->document()->setModified(true);
         page.script2()->document()->setModified(true);
         fullMs = std::min(fullMs, bestMs(1, [&] {
-                              page.Compare();
+                              page.compare();
                               page.script1()->repaint();
                               page.script2()->repaint();
                           }));

@@ -122,31 +122,31 @@ int main(int argc, char* argv[]) {
         std::array<double, 4> commandMs;
         commandMs.fill(1e300);
         for (int round = 0; round < 3; ++round) {
-            comparison.First({QStringLiteral("Small"), {QStringLiteral("begin")}, {}});
-            comparison.Second({QStringLiteral("Small"), {QStringLiteral("end")}, {}});
-            comparison.Compare();
+            comparison.pickFirst({QStringLiteral("Small"), {QStringLiteral("begin")}, {}});
+            comparison.pickSecond({QStringLiteral("Small"), {QStringLiteral("end")}, {}});
+            comparison.compare();
             shown();
             const std::array<double, 4> ms = {
                 bestMs(1,
                        [&] {
-                           comparison.First({QStringLiteral("First"), lines, {}});
+                           comparison.pickFirst({QStringLiteral("First"), lines, {}});
                            shown();
                        }),
                 bestMs(1,
                        [&] {
-                           comparison.Second({QStringLiteral("Second"), changed, {}});
+                           comparison.pickSecond({QStringLiteral("Second"), changed, {}});
                            shown();
                        }),
                 bestMs(1,
                        [&] {
-                           comparison.Compare();
+                           comparison.compare();
                            shown();
                        }),
                 // A newly loaded second script compared at once, as the Auto mode does it.
                 bestMs(1,
                        [&] {
-                           comparison.Second({QStringLiteral("Second"), lines, {}});
-                           comparison.Compare();
+                           comparison.pickSecond({QStringLiteral("Second"), lines, {}});
+                           comparison.compare();
                            shown();
                        }),
             };
