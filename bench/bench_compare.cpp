@@ -213,8 +213,8 @@ EngineFigures runEngine(const QByteArray& text1, const QByteArray& text2, Events
     QElapsedTimer timer;
     timer.start();
     const LineHasher hasher(true, false);
-    const std::vector<quint32> h1 = HashTextLines(text1, hasher);
-    const std::vector<quint32> h2 = HashTextLines(text2, hasher);
+    const std::vector<quint32> h1 = hashTextLines(text1, hasher);
+    const std::vector<quint32> h2 = hashTextLines(text2, hasher);
     f.hashMs = timer.nsecsElapsed() / 1e6;
 
     TDiff diff;
