@@ -505,9 +505,25 @@ void TFormMain::ApplyOptions() {
         m_scriptNote->editScript()->setEditorFont(editor.fontName, editor.fontSize);
         m_scriptNote->editScript()->setEditorBackground(editor.background);
     }
+    followEditorBase();
 
     applyShortcuts();
     UpdateScriptTabs();
+}
+
+void TFormMain::followEditorBase() {
+    if (!m_highlight || !m_scriptNote)
+        return;
+    // Default colours are kept readable against the background the script is really shown on.
+    const QColor base = m_scriptNote->editScript()->palette().color(QPalette::Base);
+    m_highlight->setEditorBase(
+        highlight::Rgb{std::uint8_t(base.red()), std::uint8_t(base.green()), std::uint8_t(base.blue())});
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        followEditorBase();
 }
 
 void TFormMain::createHotKeys() {

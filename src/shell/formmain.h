@@ -113,6 +113,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Report tabs for the browser.
@@ -146,6 +147,8 @@ private:
     void createHotKeys();
     // The commands' shortcuts and the Add command's system-wide key, in that order.
     void applyShortcuts();
+    // Tells the highlighting the script editor's background, chosen or the palette's.
+    void followEditorBase();
     void hotKeyPressed(quint32 hotKey, quint16 index);
 
     TraceLog m_log;

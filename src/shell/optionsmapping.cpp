@@ -73,9 +73,9 @@ highlight::HighlightStyle highlightStyle(const options::Options& options) {
     static const options::Options builtIn = options::defaultOptions();
     auto style = [&](options::HighlightGroup group) {
         const options::TextStyleOptions o = options::highlightStyle(options, group);
+        const options::ColorValue builtInColor = options::highlightStyle(builtIn, group).color;
         return highlight::AttributeSettings{
-            chosenTextColor(o.color, options::highlightStyle(builtIn, group).color),
-            {o.bold, o.italic, o.underline}};
+            chosenTextColor(o.color, builtInColor), {o.bold, o.italic, o.underline}, o.color != builtInColor};
     };
     using G = options::HighlightGroup;
     return {style(G::Identifier), style(G::WLFunction), style(G::Keywords),

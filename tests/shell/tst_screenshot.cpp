@@ -1,9 +1,11 @@
 #include "programfolder.h"
 #include "testapp.h"
 
+#include "browse/codeeditor.h"
 #include "browse/profit/profitpage.h"
 #include "common/statusbar.h"
 #include "demodatabase.h"
+#include "highlight/attributes.h"
 #include "shell/floatingwindow.h"
 #include "shell/formmain.h"
 #include "shell/mainwindowlayout.h"
@@ -208,6 +210,18 @@ private Q_SLOTS:
             // The chart's background is the palette's base, not white.
             const auto* chart = form.findChild<browse::ProfitChart*>();
             QVERIFY(chart->toImage().pixelColor(2, 2).lightness() < 80);
+            // The script's default colours read on the dark editor they are shown on.
+            const auto* editor = form.findChild<browse::CodeEditor*>();
+            const QColor base = editor->palette().color(QPalette::Base);
+            const highlight::Rgb baseRgb{std::uint8_t(base.red()), std::uint8_t(base.green()),
+                                         std::uint8_t(base.blue())};
+            const auto* attributes = form.findChild<highlight::HighlightAttributes*>();
+            for (int id = 0; id < highlight::kAttributeCount; ++id) {
+                const highlight::Attribute& attribute = attributes->attribute(highlight::AttributeId(id));
+                if (attribute.foreground)
+                    QVERIFY2(highlight::contrastRatio(*attribute.foreground, baseRgb) >= 4.4,
+                             qPrintable(attribute.name.toString()));
+            }
         }
         QApplication::setPalette(before);
     }
