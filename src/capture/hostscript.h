@@ -9,6 +9,9 @@
 
 namespace sv::capture {
 
+// The host script: which window, tab, control and menu route each step of the Add command uses,
+// as tables that the capture walks. A new step of the host is a row of the step table.
+
 // The parts of a report the Add command may store, in the order it takes them; each has its own
 // save option.
 enum class SavedPart { Performance, Script, Trades, Equity };
