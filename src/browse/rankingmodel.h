@@ -96,6 +96,7 @@ public:
     // The script of every shown row when they share one; empty otherwise.
     [[nodiscard]] QString shownScript() const;
     void applySettings(const ReportTreeSettings& settings);
+    [[nodiscard]] const ReportTreeSettings& settings() const { return m_settings; }
 
     void sort(int column, Qt::SortOrder order) override;
     [[nodiscard]] int sortColumn() const { return m_sortColumn; }

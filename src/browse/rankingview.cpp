@@ -111,6 +111,7 @@ void RankingDock::showMenu(const QPoint& pos) {
     m_mapAction->setEnabled(m_model.reportCount() > 0);
     QMenu menu(this);
     menu.addActions({m_equityAction, m_mapAction});
+    Q_EMIT menuAboutToShow(&menu);
     menu.exec(m_view->viewport()->mapToGlobal(pos));
     // The keys reach the commands whatever the menu last saw; each command checks its own input.
     m_equityAction->setEnabled(true);
@@ -139,8 +140,10 @@ void RankingDock::showEquitySideBySide() {
         curves.push_back(
             overlayCurve(select.columnBlob(4), store::isSimulatorKind(select.columnValue(0)), label));
     }
-    if (!m_overlay)
+    if (!m_overlay) {
         m_overlay = new OverlayWindow(this);
+        Q_EMIT overlayCreated(m_overlay);
+    }
     m_overlay->setCurves(std::move(curves));
     m_overlay->show();
     m_overlay->raise();
@@ -164,6 +167,7 @@ void RankingDock::showParameterMap() {
         m_map = new ParameterMapWindow(std::move(sources), this);
         connect(m_map, &ParameterMapWindow::reportOpened, this,
                 [this](qint64 id) { runCommand([&] { openReport(id); }); });
+        Q_EMIT parameterMapCreated(m_map);
     }
     const WaitCursor wait;
     m_map->reload(m_model.shownScript());

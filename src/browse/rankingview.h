@@ -7,6 +7,7 @@
 #include <QDockWidget>
 
 class QAction;
+class QMenu;
 
 namespace sv::store {
 class DatabaseFolder;
@@ -51,6 +52,13 @@ public:
 
     [[nodiscard]] RankingModel& model() { return m_model; }
     [[nodiscard]] RankingView* view() const { return m_view; }
+
+Q_SIGNALS:
+    // The list's popup before it opens, for the window's commands on the list (its exports).
+    void menuAboutToShow(QMenu* menu);
+    // The chart and map windows once made, for the window's commands on them.
+    void overlayCreated(OverlayWindow* window);
+    void parameterMapCreated(ParameterMapWindow* window);
 
 private:
     // Reads the open table into the model when it is out of date and shown.

@@ -1,8 +1,10 @@
 #include "exporting/tablesources.h"
 
 #include "browse/figures.h"
+#include "browse/params/parametermapmodel.h"
 #include "browse/perfmodel.h"
 #include "browse/profit/equitymodel.h"
+#include "browse/rankingmodel.h"
 #include "browse/reporttreemodel.h"
 #include "browse/trades/tradesmodel.h"
 #include "exporting/cellformat.h"
@@ -28,6 +30,25 @@ QString reportTableTitle(const QString& report, const QString& table) {
     return report.isEmpty() ? table : report + QStringLiteral(" - ") + table;
 }
 
+namespace {
+
+// A stored figure as the tree and the ranking show it; an undefined one is an empty cell.
+ExportCell figureCell(double value, MetricFormat format, const browse::ReportTreeSettings& settings) {
+    if (browse::isUndefinedFigure(value))
+        return textCell(QString());
+    switch (format) {
+    case MetricFormat::Count:
+        return integerCell(qint64(value));
+    case MetricFormat::Percent:
+        return numberCell(value, settings.percentDecimals, settings.decimalSeparator);
+    case MetricFormat::Float:
+        break;
+    }
+    return numberCell(value, settings.floatDecimals, settings.decimalSeparator);
+}
+
+} // namespace
+
 // ---- reports tree -----------------------------------------------------------------------------
 
 ReportTreeRows::ReportTreeRows(const browse::ReportTreeModel& model, QString title)
@@ -50,26 +71,8 @@ void ReportTreeRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     const browse::ReportNode& node = *m_nodes[size_t(row)];
     const browse::ReportTreeSettings& s = m_model.settings();
     cells[0] = textCell(node.nameView().toString());
-    for (size_t m = 0; m < kMetrics.size(); ++m) {
-        ExportCell& cell = cells[m + 1];
-        // The stored value, as the tree shows it; an undefined figure is an empty cell.
-        const double value = m_model.figure(node, int(m));
-        if (browse::isUndefinedFigure(value)) {
-            cell = textCell(QString());
-            continue;
-        }
-        switch (kMetrics[m].format) {
-        case MetricFormat::Count:
-            cell = integerCell(qint64(value));
-            break;
-        case MetricFormat::Percent:
-            cell = numberCell(value, s.percentDecimals, s.decimalSeparator);
-            break;
-        case MetricFormat::Float:
-            cell = numberCell(value, s.floatDecimals, s.decimalSeparator);
-            break;
-        }
-    }
+    for (size_t m = 0; m < kMetrics.size(); ++m)
+        cells[m + 1] = figureCell(m_model.figure(node, int(m)), kMetrics[m].format, s);
 }
 
 // ---- performance ------------------------------------------------------------------------------
@@ -168,6 +171,75 @@ void EquityRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
     const float values[] = {e.close, e.profit, e.cash, e.buyAndHold, e.longEquity, e.shortEquity};
     for (size_t i = 0; i < std::size(values); ++i)
         cells[i + 1] = numberCell(values[i], decimals, point);
+}
+
+// ---- ranking ----------------------------------------------------------------------------------
+
+RankingRows::RankingRows(const browse::RankingModel& model, QString title)
+    : m_model(model), m_title(std::move(title)) {}
+
+int RankingRows::columnCount() const {
+    return m_model.columnCount();
+}
+
+QString RankingRows::columnTitle(int column) const {
+    return m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+bool RankingRows::rightAligned(int column) const {
+    return column >= browse::RankingModel::Test;
+}
+
+qint64 RankingRows::rowCount() const {
+    return m_model.rowCount();
+}
+
+void RankingRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
+    using Model = browse::RankingModel;
+    const browse::RankingRow& report = m_model.rowAt(int(row));
+    for (int column = 0; column < columnCount(); ++column) {
+        ExportCell& cell = cells[size_t(column)];
+        if (column == Model::Test) {
+            cell = integerCell(report.test);
+        } else if (column == Model::Created) {
+            // Milliseconds from 1970 as days from 1899-12-30, 25569 days earlier.
+            constexpr double kMsPerDay = 86'400'000.0;
+            cell = report.created == Model::kUnknownCreated
+                       ? textCell(QString())
+                       : dateTimeCell(double(report.created) / kMsPerDay + 25569.0);
+        } else if (column >= Model::FirstMetric && column < Model::kColumnCount) {
+            const auto m = size_t(column - Model::FirstMetric);
+            cell = figureCell(report.metrics[m], kMetrics[m].format, m_model.settings());
+        } else if (column >= Model::kColumnCount) {
+            cell = shownCell(m_model.cellText(report, column)); // a parameter's literal
+        } else {
+            cell = textCell(m_model.cellText(report, column));
+        }
+    }
+}
+
+// ---- parameter map ----------------------------------------------------------------------------
+
+ParameterMapRows::ParameterMapRows(const browse::ParameterMapModel& model, QString cornerTitle, QString title)
+    : m_model(model), m_cornerTitle(std::move(cornerTitle)), m_title(std::move(title)) {}
+
+int ParameterMapRows::columnCount() const {
+    return m_model.columnCount() + 1;
+}
+
+QString ParameterMapRows::columnTitle(int column) const {
+    return column == 0 ? m_cornerTitle
+                       : m_model.headerData(column - 1, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+qint64 ParameterMapRows::rowCount() const {
+    return m_model.rowCount();
+}
+
+void ParameterMapRows::readRow(qint64 row, std::vector<ExportCell>& cells) const {
+    cells[0] = shownCell(m_model.headerData(int(row), Qt::Vertical, Qt::DisplayRole).toString());
+    for (int column = 0; column < m_model.columnCount(); ++column)
+        cells[size_t(column) + 1] = shownCell(m_model.index(int(row), column).data().toString());
 }
 
 } // namespace sv::exporting

@@ -6,7 +6,9 @@
 
 namespace sv::browse {
 class EquityModel;
+class ParameterMapModel;
 class PerformanceModel;
+class RankingModel;
 class ReportTreeModel;
 class TradesModel;
 struct ReportNode;
@@ -21,7 +23,7 @@ namespace sv::exporting {
 // no report is named.
 [[nodiscard]] QString reportTableTitle(const QString& report, const QString& table);
 
-// The export rows of the four tables, read from their models in the order the views show them.
+// The export rows of the tables, read from their models in the order the views show them.
 // The models must outlive the sources and stay unchanged while an export reads them.
 
 // The reports tree: every node, group rows included with the values their records hold.
@@ -92,6 +94,44 @@ public:
 
 private:
     const browse::EquityModel& m_model;
+    QString m_title;
+};
+
+// The ranking: the shown reports in the shown order, every column in design order; counts,
+// figures, dates and parameter values as numbers and dates, names as texts.
+class RankingRows : public RowSource {
+public:
+    explicit RankingRows(const browse::RankingModel& model, QString title = QStringLiteral("Ranking"));
+
+    [[nodiscard]] QString title() const override { return m_title; }
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] QString columnTitle(int column) const override;
+    [[nodiscard]] bool rightAligned(int column) const override;
+    [[nodiscard]] qint64 rowCount() const override;
+    void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
+
+private:
+    const browse::RankingModel& m_model;
+    QString m_title;
+};
+
+// The parameter map's grid: a first column with the values down (titled `cornerTitle`), then a
+// column per value across; the figures as numbers keeping their look, a cell without one empty.
+class ParameterMapRows : public RowSource {
+public:
+    ParameterMapRows(const browse::ParameterMapModel& model, QString cornerTitle,
+                     QString title = QStringLiteral("Parameter Map"));
+
+    [[nodiscard]] QString title() const override { return m_title; }
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] QString columnTitle(int column) const override;
+    [[nodiscard]] bool rightAligned(int) const override { return true; }
+    [[nodiscard]] qint64 rowCount() const override;
+    void readRow(qint64 row, std::vector<ExportCell>& cells) const override;
+
+private:
+    const browse::ParameterMapModel& m_model;
+    QString m_cornerTitle;
     QString m_title;
 };
 

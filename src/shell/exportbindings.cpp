@@ -1,17 +1,22 @@
 #include "shell/exportbindings.h"
 
 #include "browse/codeeditor.h"
+#include "browse/overlay/overlaywindow.h"
+#include "browse/params/parameterlinechart.h"
+#include "browse/params/parametermapwindow.h"
 #include "browse/profit/profitpage.h"
+#include "browse/rankingview.h"
 #include "browse/reportbrowser.h"
 #include "browse/scriptnotepage.h"
 #include "browse/trades/tradespage.h"
 #include "common/commandguard.h"
-#include "exporting/exportactions.h"
+#include "exporting/exportfocus.h"
 #include "exporting/modelrows.h"
 #include "exporting/tablesources.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTreeView>
 
 namespace sv::shell {
@@ -31,7 +36,8 @@ QString reportTitle(browse::ReportBrowser& browser, const QString& table) {
 
 ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources, QWidget* window)
     : QObject(window), m_actions(actions), m_sources(std::move(sources)),
-      m_commands(new exporting::ExportCommands(window)) {
+      m_commands(new exporting::ExportCommands(window)), m_focus(new exporting::ExportFocus(this)),
+      m_page(m_sources.currentPage()) {
     auto wire = [this](Command command, auto slot) {
         QAction* action = m_actions[command];
         action->setEnabled(true);
@@ -79,6 +85,77 @@ ExportBindings::ExportBindings(const ActionList& actions, ExportSources sources,
     addTablePopup(m_sources.profit->periodsView(), false);
     for (QTreeView* table : m_sources.profit->statisticsView()->tables())
         addTablePopup(table);
+
+    if (browse::RankingDock* ranking = m_sources.ranking) {
+        m_focus->addView(ranking);
+        connect(m_focus, &exporting::ExportFocus::currentChanged, this, [this] { updateActions(); });
+        connect(ranking, &browse::RankingDock::menuAboutToShow, this, [this](QMenu* menu) {
+            menu->addSeparator();
+            exporting::addViewExportMenu(
+                *menu, exporting::ExportMenu::Table, [this](Command c) { return commandCaption(c); },
+                [this](Command c) { runCommand([&] { exportRanking(*exporting::commandFormat(c)); }); });
+        });
+        connect(ranking, &browse::RankingDock::overlayCreated, this, &ExportBindings::addOverlayPopup);
+        connect(ranking, &browse::RankingDock::parameterMapCreated, this, &ExportBindings::addMapPopups);
+    }
+}
+
+QString ExportBindings::commandCaption(Command command) const {
+    return m_actions[command]->text();
+}
+
+void ExportBindings::addViewPopup(QWidget* view, exporting::ExportMenu menu,
+                                  std::function<void(Command)> run) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The Menu key reaches only a view that can hold the focus.
+    if (view->focusPolicy() == Qt::NoFocus)
+        view->setFocusPolicy(Qt::StrongFocus);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view, menu, run = std::move(run)](const QPoint& pos) {
+                QMenu popup(view);
+                exporting::addViewExportMenu(
+                    popup, menu, [this](Command c) { return commandCaption(c); },
+                    [&run](Command c) { runCommand([&] { run(c); }); });
+                popup.exec(view->mapToGlobal(pos));
+            });
+}
+
+void ExportBindings::addOverlayPopup(browse::OverlayWindow* window) {
+    browse::OverlayChart* chart = window->chart();
+    addViewPopup(chart, exporting::ExportMenu::Chart, [this, window, chart](Command) {
+        m_commands->exportChart(chart->toImage(), window->windowTitle());
+    });
+}
+
+void ExportBindings::addMapPopups(browse::ParameterMapWindow* window) {
+    const auto title = [window] {
+        const browse::ParameterMapWindow::Choice choice = window->choice();
+        return QStringLiteral("Parameter Map - %1 - %2").arg(choice.script, choice.figure);
+    };
+    addViewPopup(window->grid(), exporting::ExportMenu::Table, [this, window, title](Command command) {
+        const browse::ParameterMapWindow::Choice choice = window->choice();
+        const QString corner =
+            choice.down.isEmpty() ? choice.across : choice.down + QStringLiteral(" \\ ") + choice.across;
+        m_commands->exportTable(exporting::ParameterMapRows(window->model(), corner, title()),
+                                *exporting::commandFormat(command));
+    });
+    browse::ParameterLineChart* line = window->lineChart();
+    addViewPopup(line, exporting::ExportMenu::Chart,
+                 [this, line, title](Command) { m_commands->exportChart(line->grab().toImage(), title()); });
+}
+
+void ExportBindings::exportRanking(ExportFormat format) {
+    const QString database = m_sources.browser->session().CurrentTableName();
+    m_commands->exportTable(exporting::RankingRows(m_sources.ranking->model(),
+                                                   database.isEmpty()
+                                                       ? QStringLiteral("Ranking")
+                                                       : QStringLiteral("Ranking - %1").arg(database)),
+                            format);
+}
+
+void ExportBindings::updateActions() {
+    exporting::UpdateExportActions(
+        m_page, [this](Command command) { return m_actions[command]; }, m_focus->current() != nullptr);
 }
 
 void ExportBindings::addTablePopup(QTreeView* table, bool withExport) {
@@ -97,10 +174,15 @@ void ExportBindings::addTablePopup(QTreeView* table, bool withExport) {
 }
 
 void ExportBindings::pageSelected(browse::Page page) {
-    exporting::UpdateExportActions(page, [this](Command command) { return m_actions[command]; });
+    m_page = page;
+    updateActions();
 }
 
 void ExportBindings::exportPage(ExportFormat format) {
+    if (m_sources.ranking && m_focus->current() == m_sources.ranking) {
+        exportRanking(format);
+        return;
+    }
     const browse::Page page = m_sources.currentPage();
     if (browse::pageInfo(page).showsScript) {
         // The Script page's editor, also on the Comparison page: its editors have their own popup.

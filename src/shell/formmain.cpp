@@ -262,6 +262,7 @@ void TFormMain::createExport() {
                           [this] { return m_layout->currentPage(); },
                           // The editor's own base when no background is chosen.
                           [this] { return m_scriptNote->editScript()->palette().color(QPalette::Base); }};
+    sources.ranking = findChild<browse::RankingDock*>();
     m_export = new ExportBindings(m_actions, std::move(sources), this);
     connect(m_layout, &MainWindowLayout::pageSelected, m_export, &ExportBindings::pageSelected);
     m_export->pageSelected(m_layout->currentPage());

@@ -80,6 +80,12 @@ void ParameterMapWindow::choose(const QString& script, int xParameter, int yPara
     m_metric->setCurrentIndex(metric);
 }
 
+ParameterMapWindow::Choice ParameterMapWindow::choice() const {
+    const bool down = m_y->currentIndex() > 0 && m_y->currentIndex() - 1 != m_x->currentIndex();
+    return {m_script->currentText(), m_x->currentText(), down ? m_y->currentText() : QString(),
+            m_metric->currentText()};
+}
+
 void ParameterMapWindow::scriptChosen() {
     {
         const QSignalBlocker blockX(m_x);

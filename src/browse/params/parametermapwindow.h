@@ -32,6 +32,12 @@ public:
     void reload(const QString& script);
     void choose(const QString& script, int xParameter, int yParameter, int metric);
 
+    // What the map shows, as its exports name it; `down` is empty without a second parameter.
+    struct Choice {
+        QString script, across, down, figure;
+    };
+    [[nodiscard]] Choice choice() const;
+
     [[nodiscard]] const ParameterMapModel& model() const { return m_model; }
     [[nodiscard]] QTableView* grid() const { return m_grid; }
     [[nodiscard]] ParameterLineChart* lineChart() const { return m_line; }
