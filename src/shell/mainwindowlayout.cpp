@@ -21,8 +21,27 @@ namespace {
 
 // The caption of a page's tab; pages follow their tabs by it.
 QString tabCaption(const browse::PageInfo& page) {
-    return QStringLiteral("  ") + QLatin1String(page.name) + QStringLiteral("  ");
+    return QLatin1String(page.name);
 }
+
+// The page tabs: each caption with two blanks' room either side while the bar has the width; on a
+// narrower bar that room shrinks evenly down to the style's own margins, and a bar narrower still
+// scrolls whole tabs instead of cutting a caption short.
+class PageTabBar : public QTabBar {
+public:
+    explicit PageTabBar(QWidget* parent) : QTabBar(parent) {
+        setElideMode(Qt::ElideNone);
+        setExpanding(false);
+        setUsesScrollButtons(true);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        return QTabBar::tabSizeHint(index) + QSize(4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')), 0);
+    }
+    // The caption within the style's margins: below that the bar scrolls.
+    QSize minimumTabSizeHint(int index) const override { return QTabBar::tabSizeHint(index); }
+};
 
 constexpr Command kEdgeCommands[] = {Command::AView_Left, Command::AView_Top, Command::AView_Right,
                                      Command::AView_Bottom};
@@ -152,11 +171,9 @@ void MainWindowLayout::buildPanes(QMainWindow& window) {
     auto* reportsLayout = new QVBoxLayout(panelReports);
     reportsLayout->setContentsMargins(0, 0, 0, 0);
     reportsLayout->setSpacing(0);
-    m_pageTabs = new QTabBar(panelReports);
+    m_pageTabs = new PageTabBar(panelReports);
     m_pageTabs->setObjectName(QStringLiteral("JvTabBar1"));
     m_pageTabs->setMovable(true);
-    m_pageTabs->setExpanding(false);
-    m_pageTabs->setUsesScrollButtons(true);
     m_pageTabs->setAccessibleName(QStringLiteral("Report pages"));
     m_pages = new QStackedWidget(panelReports);
     m_pages->setObjectName(QStringLiteral("PageReports"));

@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <memory>
@@ -255,8 +256,8 @@ private Q_SLOTS:
         for (int x = trades.x(); x >= target.x(); x -= 5)
             QTest::mouseMove(tabs, QPoint(x, trades.y()), 5);
         QTest::mouseRelease(tabs, Qt::LeftButton, {}, target);
-        QTRY_COMPARE(tabs->tabText(0), QStringLiteral("  Trades  "));
-        QCOMPARE(tabs->tabText(0), QStringLiteral("  Trades  "));
+        QTRY_COMPARE(tabs->tabText(0), QStringLiteral("Trades"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Trades"));
         QCOMPARE(form->windowLayout()->pages()->widget(0)->objectName(), QStringLiteral("PageTrades"));
         QCOMPARE(form->windowLayout()->pages()->widget(1)->objectName(), QStringLiteral("PagePerf"));
         form->actions()[Command::AViewTabs_Profit]->trigger();
@@ -398,6 +399,61 @@ private Q_SLOTS:
         const QRect onWindow(chooser->mapTo(form.get(), QPoint(0, 0)), chooser->size());
         QVERIFY(form->rect().contains(onWindow));
         QCOMPARE(chooser->width(), form->windowLayout()->scale().px(150));
+    }
+
+    void pageTabsShowWholeCaptions_data() {
+        QTest::addColumn<double>("fontFactor");
+        QTest::addColumn<int>("width");
+        for (const double factor : {1.0, 2.0})
+            for (const int width : {1180, 640, 430, 240})
+                QTest::addRow("%gx font, %d px", factor, width) << factor << width;
+    }
+
+    // Each tab holds its whole caption: with room around it when the bar is wide, with the style's
+    // margins only when narrower, and a bar too narrow for that scrolls.
+    void pageTabsShowWholeCaptions() {
+        QFETCH(double, fontFactor);
+        QFETCH(int, width);
+        TestProgramFolder folder;
+        auto form = startWindow(false);
+        QTabBar* tabs = form->windowLayout()->pageTabs();
+        QFont font = tabs->font();
+        font.setPointSizeF(font.pointSizeF() * fontFactor);
+        tabs->setFont(font);
+        tabs->setFixedWidth(width);
+        form->resize(width + 800, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_COMPARE(tabs->width(), width);
+
+        // Each caption's width between the style's own margins, from a plain bar with room to spare.
+        QTabBar plain;
+        plain.setFont(font);
+        plain.setElideMode(Qt::ElideNone);
+        plain.setExpanding(false);
+        for (int i = 0; i < tabs->count(); ++i)
+            plain.addTab(tabs->tabText(i));
+        plain.resize(10000, plain.sizeHint().height());
+        const int room = 4 * QFontMetrics(font).horizontalAdvance(QLatin1Char(' '));
+        int natural = 0;
+        for (int i = 0; i < plain.count(); ++i)
+            natural += plain.tabRect(i).width();
+
+        const QFontMetrics metrics(font);
+        bool scrolls = false;
+        for (const QToolButton* button : tabs->findChildren<QToolButton*>())
+            scrolls = scrolls || button->isVisible();
+        QCOMPARE(scrolls, natural > width);
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect rect = tabs->tabRect(i);
+            const QString text = tabs->tabText(i);
+            QVERIFY2(rect.width() >= metrics.horizontalAdvance(text), qPrintable(text));
+            QVERIFY2(rect.width() >= plain.tabRect(i).width(), qPrintable(text));
+            if (!scrolls)
+                QVERIFY2(tabs->rect().contains(rect), qPrintable(text));
+            if (natural + tabs->count() * room <= width)
+                QCOMPARE(rect.width(), plain.tabRect(i).width() + room);
+        }
     }
 
     void wrappedToolbarRowsJoinWhenTheWindowGrows() {
