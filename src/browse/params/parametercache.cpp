@@ -1,6 +1,9 @@
 #include "browse/params/parametercache.h"
 
+#include "browse/params/parameterprogress.h"
 #include "store/sqlite.h"
+
+#include <algorithm>
 
 namespace sv::browse {
 
@@ -8,9 +11,24 @@ ScriptParameters readScriptParameters(store::Connection& connection, const QStri
     store::Statement select(
         connection, QStringLiteral("SELECT Id, Test, ScriptBlob FROM Reports WHERE Script = ?1 ORDER BY Id"));
     select.bindText(1, script);
+    // Only a listener needs the count, so a read nobody watches costs no extra query.
+    ParameterReadListener* listener = ParameterReadScope::current();
+    int total = 0;
+    if (listener) {
+        store::Statement count(connection, QStringLiteral("SELECT COUNT(*) FROM Reports WHERE Script = ?1"));
+        count.bindText(1, script);
+        total = count.step() ? int(count.columnInt(0)) : 0;
+        listener->progressed(script, 0, total);
+    }
     ParameterExtractor extractor;
-    while (select.step())
+    int done = 0;
+    while (select.step()) {
         extractor.addReport(select.columnInt(0), qint32(select.columnInt(1)), select.columnUtf8(2));
+        if (listener)
+            listener->progressed(script, std::min(++done, total), total);
+    }
+    if (listener && done < total)
+        listener->progressed(script, total, total);
     return extractor.result();
 }
 

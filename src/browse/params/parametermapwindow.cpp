@@ -1,6 +1,7 @@
 #include "browse/params/parametermapwindow.h"
 
 #include "browse/params/parameterlinechart.h"
+#include "browse/params/parameterreadfeedback.h"
 #include "common/commandguard.h"
 #include "store/metrics.h"
 
@@ -8,8 +9,10 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +48,10 @@ ParameterMapWindow::ParameterMapWindow(Sources sources, QWidget* parent)
     m_views->addWidget(m_grid);
     m_views->addWidget(m_line);
     layout->addWidget(m_views, 1);
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("ParameterReadProgress"));
+    m_progress->hide();
+    layout->addWidget(m_progress);
     layout->addWidget(new QLabel(QStringLiteral("A click opens the report; where several share a cell, the "
                                                 "highest figure is shown."),
                                  this));
@@ -86,6 +93,20 @@ ParameterMapWindow::Choice ParameterMapWindow::choice() const {
             m_metric->currentText()};
 }
 
+void ParameterMapWindow::restoreChoice(const Choice& choice) {
+    const auto pick = [](QComboBox* box, const QString& text) {
+        const int index = text.isEmpty() ? -1 : box->findText(text);
+        if (index >= 0)
+            box->setCurrentIndex(index);
+        return index >= 0;
+    };
+    // The script first: choosing it fills the parameter lists.
+    if (pick(m_script, choice.script) && pick(m_x, choice.across) && !pick(m_y, choice.down) &&
+        choice.down.isEmpty())
+        m_y->setCurrentIndex(0);
+    pick(m_metric, choice.figure);
+}
+
 void ParameterMapWindow::scriptChosen() {
     {
         const QSignalBlocker blockX(m_x);
@@ -94,7 +115,7 @@ void ParameterMapWindow::scriptChosen() {
         m_y->clear();
         m_y->addItem(QStringLiteral("(none)"));
         if (m_script->currentIndex() >= 0) {
-            const ScriptParameters& parameters = m_sources.parameters(m_script->currentText());
+            const ScriptParameters& parameters = scriptParameters();
             for (const ScriptParameter& p : parameters.parameters()) {
                 m_x->addItem(p.name);
                 m_y->addItem(p.name);
@@ -103,6 +124,21 @@ void ParameterMapWindow::scriptChosen() {
         }
     }
     rebuild();
+}
+
+const ScriptParameters& ParameterMapWindow::scriptParameters() {
+    const ParameterReadFeedback feedback([this](const QString& text) { showReadProgress(text); });
+    return m_sources.parameters(m_script->currentText());
+}
+
+void ParameterMapWindow::showReadProgress(const QString& text) {
+    m_progress->setText(text);
+    m_progress->setVisible(!text.isEmpty());
+    // Opening, the window is not up yet while it reads: the main window's status bar says it then.
+    if (isVisible() || !parentWidget())
+        return;
+    if (auto* main = qobject_cast<QMainWindow*>(parentWidget()->window()))
+        main->statusBar()->showMessage(text);
 }
 
 void ParameterMapWindow::rebuild() {
@@ -114,7 +150,7 @@ void ParameterMapWindow::rebuild() {
         m_line->setMap(nullptr, {}, {});
         return;
     }
-    const ScriptParameters& parameters = m_sources.parameters(m_script->currentText());
+    const ScriptParameters& parameters = scriptParameters();
     const QHash<qint64, double> figures = m_sources.figures(metric);
     m_model.setMap(
         ParameterMap(parameters, x, y == x ? -1 : y,

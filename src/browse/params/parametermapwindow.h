@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QStackedWidget;
 class QTableView;
 
@@ -37,10 +38,15 @@ public:
         QString script, across, down, figure;
     };
     [[nodiscard]] Choice choice() const;
+    // Picks a saved choice again where its script, parameters and figure still exist; what no longer
+    // does keeps the window's own pick.
+    void restoreChoice(const Choice& choice);
 
     [[nodiscard]] const ParameterMapModel& model() const { return m_model; }
     [[nodiscard]] QTableView* grid() const { return m_grid; }
     [[nodiscard]] ParameterLineChart* lineChart() const { return m_line; }
+    // Says how far a slow read of the script's parameters has come; hidden otherwise.
+    [[nodiscard]] QLabel* progressLabel() const { return m_progress; }
 
 Q_SIGNALS:
     void reportOpened(qint64 id);
@@ -48,6 +54,9 @@ Q_SIGNALS:
 private:
     void scriptChosen();
     void rebuild();
+    // The chosen script's parameters, with the progress of a slow read shown.
+    [[nodiscard]] const ScriptParameters& scriptParameters();
+    void showReadProgress(const QString& text);
 
     Sources m_sources;
     ParameterMapModel m_model;
@@ -58,6 +67,7 @@ private:
     QStackedWidget* m_views = nullptr;
     QTableView* m_grid = nullptr;
     ParameterLineChart* m_line = nullptr;
+    QLabel* m_progress = nullptr;
 };
 
 } // namespace sv::browse

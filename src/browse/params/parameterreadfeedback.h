@@ -1,0 +1,35 @@
+#pragma once
+
+#include "browse/params/parameterprogress.h"
+#include "common/waitcursor.h"
+
+#include <functional>
+#include <optional>
+
+namespace sv::browse {
+
+// Shows a slow parameter read while it runs in this object's scope: once a read has taken a throttle
+// interval, the wait cursor and "Reading the parameters of <script>: n%" (at most one text per
+// interval), with the window still repainting (user input waits); an empty text when it ends. A
+// quick read, or a cached answer that reads nothing, shows nothing.
+class ParameterReadFeedback : public ParameterReadListener {
+public:
+    using Show = std::function<void(const QString& text)>;
+
+    explicit ParameterReadFeedback(Show show, ProgressThrottle::Clock clock = {});
+    ~ParameterReadFeedback() override;
+
+    void progressed(const QString& script, int done, int total) override;
+
+    [[nodiscard]] static QString progressText(const QString& script, int percent);
+
+private:
+    void finish();
+
+    Show m_show;
+    ProgressThrottle m_throttle;
+    std::optional<WaitCursor> m_wait;
+    ParameterReadScope m_scope;
+};
+
+} // namespace sv::browse
