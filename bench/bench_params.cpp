@@ -5,6 +5,7 @@
 
 #include "browse/params/parametercache.h"
 #include "browse/params/parameterextractor.h"
+#include "browse/params/parameterprogress.h"
 #include "store/databasefolder.h"
 #include "store/dictionary.h"
 #include "store/reporttable.h"
@@ -65,8 +66,21 @@ double run(int lines, int reports, const std::vector<int>& parameterLines, int& 
     });
 }
 
-// The same read from a report table: the stored blobs are the texts.
-double runStored(int lines, int reports, int& found) {
+// Each step through the throttle a window's progress would use, counting what it lets through.
+class ThrottledCount : public sv::browse::ParameterReadListener {
+public:
+    void progressed(const QString&, int done, int total) override {
+        if (done == 0)
+            throttle.start();
+        shown += throttle.pass(done, total) ? 1 : 0;
+    }
+    sv::browse::ProgressThrottle throttle;
+    int shown = 0;
+};
+
+// The same read from a report table: the stored blobs are the texts. With `listened`, the read
+// counts its reports and reports each step, as it does while a window shows its progress.
+double runStored(int lines, int reports, int& found, bool listened, int* shown = nullptr) {
     QTemporaryDir dir;
     const sv::store::DatabaseFolder folder(dir.path());
     folder.createTable(QStringLiteral("t"), sv::store::Dictionary::fromFile(QStringLiteral(SV_DICTIONARY)));
@@ -84,9 +98,17 @@ double runStored(int lines, int reports, int& found) {
         }
         transaction.commit();
     }
-    return bestMs(3, [&] {
+    const auto read = [&] {
         found = sv::browse::readScriptParameters(table.connection(), QStringLiteral("S")).parameterCount();
-    });
+    };
+    if (!listened)
+        return bestMs(3, read);
+    ThrottledCount listener;
+    const sv::browse::ParameterReadScope scope(listener);
+    const double ms = bestMs(3, read);
+    if (shown)
+        *shown = listener.shown;
+    return ms;
 }
 
 void report(const char* what, double ms, int found) {
@@ -110,9 +132,14 @@ int main(int argc, char** argv) {
     ms = run(lines, reports, {}, found);
     report("identical texts", ms, found);
     const int storedLines = argc > 3 ? std::atoi(argv[3]) : 5000;
-    ms = runStored(storedLines, reports, found);
+    ms = runStored(storedLines, reports, found, false);
     std::printf("%-58s %8.1f ms  (%d parameters)\n",
                 qPrintable(QStringLiteral("from a report table, %1-line script").arg(storedLines)), ms,
                 found);
+    int shown = 0;
+    const double listenedMs = runStored(storedLines, reports, found, true, &shown);
+    std::printf("%-58s %8.1f ms  (%d parameters, %d texts over 3 runs, %.3f x)\n",
+                "the same with its progress reported and throttled", listenedMs, found, shown,
+                listenedMs / ms);
     return 0;
 }
