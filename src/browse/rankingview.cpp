@@ -142,6 +142,7 @@ void RankingDock::showEquitySideBySide() {
     }
     if (!m_overlay) {
         m_overlay = new OverlayWindow(this);
+        placeWindow(*m_overlay, m_restored.overlayBounds);
         Q_EMIT overlayCreated(m_overlay);
     }
     m_overlay->setCurves(std::move(curves));
@@ -157,7 +158,8 @@ const ScriptParameters& RankingDock::scriptParameters(const QString& script) {
 void RankingDock::showParameterMap() {
     if (m_session.CurrentTableName().isEmpty())
         return;
-    if (!m_map) {
+    const bool opening = !m_map;
+    if (opening) {
         ParameterMapWindow::Sources sources;
         sources.scripts = [this] { return m_model.scripts(); };
         sources.parameters = [this](const QString& script) -> const ScriptParameters& {
@@ -167,12 +169,65 @@ void RankingDock::showParameterMap() {
         m_map = new ParameterMapWindow(std::move(sources), this);
         connect(m_map, &ParameterMapWindow::reportOpened, this,
                 [this](qint64 id) { runCommand([&] { openReport(id); }); });
+        placeWindow(*m_map, m_restored.mapBounds);
         Q_EMIT parameterMapCreated(m_map);
     }
     const WaitCursor wait;
     m_map->reload(m_model.shownScript());
+    // The first opening picks what was chosen before the restart, where it still exists.
+    if (opening)
+        m_map->restoreChoice(
+            {m_restored.mapScript, m_restored.mapAcross, m_restored.mapDown, m_restored.mapFigure});
     m_map->show();
     m_map->raise();
+}
+
+RankingLayout RankingDock::layoutState() const {
+    RankingLayout layout = m_restored;
+    const QHeaderView* header = m_view->header();
+    layout.sortColumn = header->sortIndicatorSection();
+    layout.sortOrder = header->sortIndicatorOrder();
+    layout.columnWidths.clear();
+    for (int column = 0; column < RankingModel::kColumnCount; ++column)
+        layout.columnWidths << header->sectionSize(column);
+    if (m_overlay)
+        layout.overlayBounds = QRect(m_overlay->pos(), m_overlay->size());
+    if (m_map) {
+        layout.mapBounds = QRect(m_map->pos(), m_map->size());
+        const ParameterMapWindow::Choice choice = m_map->choice();
+        layout.mapScript = choice.script;
+        layout.mapAcross = choice.across;
+        layout.mapDown = choice.down;
+        layout.mapFigure = choice.figure;
+    }
+    return layout;
+}
+
+void RankingDock::restoreLayout(const RankingLayout& layout) {
+    m_restored = layout;
+    QHeaderView* header = m_view->header();
+    if (layout.columnWidths.size() == RankingModel::kColumnCount) {
+        for (int column = 0; column < RankingModel::kColumnCount; ++column)
+            header->resizeSection(column, layout.columnWidths[column]);
+    }
+    // Parameter columns come and go with the shown script; only a built-in column sorts at start.
+    if (layout.sortColumn >= 0 && layout.sortColumn < RankingModel::kColumnCount) {
+        // A header click flips the direction: a second click when the first gave the other one.
+        m_view->sortByHeaderClick(layout.sortColumn);
+        if (header->sortIndicatorOrder() != layout.sortOrder)
+            m_view->sortByHeaderClick(layout.sortColumn);
+    }
+    if (m_overlay)
+        placeWindow(*m_overlay, layout.overlayBounds);
+    if (m_map)
+        placeWindow(*m_map, layout.mapBounds);
+}
+
+void RankingDock::placeWindow(QWidget& window, const QRect& bounds) {
+    if (bounds.isEmpty())
+        return;
+    window.move(bounds.topLeft());
+    window.resize(bounds.size());
 }
 
 void RankingDock::refresh() {

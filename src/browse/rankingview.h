@@ -5,6 +5,7 @@
 #include "browse/tables/reporttableview.h"
 
 #include <QDockWidget>
+#include <QRect>
 
 class QAction;
 class QMenu;
@@ -19,6 +20,24 @@ namespace sv::browse {
 class ReportBrowser;
 class OverlayWindow;
 class ParameterMapWindow;
+
+// What the ranking and the windows it opens keep across a restart. Empty bounds and names leave a
+// window its own place and choice.
+struct RankingLayout {
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    // The widths of the built-in columns, in their logical order; empty for the built-in widths.
+    QList<int> columnWidths;
+    QRect overlayBounds;
+    QRect mapBounds;
+    // The Parameter Map's script, its two parameters and its figure, by their shown names.
+    QString mapScript;
+    QString mapAcross;
+    QString mapDown;
+    QString mapFigure;
+
+    friend bool operator==(const RankingLayout&, const RankingLayout&) = default;
+};
 
 // The ranking's table: many rows selected at once; Enter or a double click opens the current
 // report, Alt+S sorts by the current column as a click on its header does.
@@ -78,8 +97,17 @@ public:
     [[nodiscard]] OverlayWindow* overlayWindow() const { return m_overlay; }
     [[nodiscard]] ParameterMapWindow* parameterMapWindow() const { return m_map; }
 
+    // The sort, the columns and the windows as they are now; a window not opened yet keeps what
+    // was restored for it.
+    [[nodiscard]] RankingLayout layoutState() const;
+    // Sorts and sizes the columns now; the windows take their part when they first open. A sort
+    // column or widths that do not fit the built-in columns are ignored.
+    void restoreLayout(const RankingLayout& layout);
+
 private:
     [[nodiscard]] const ScriptParameters& scriptParameters(const QString& script);
+    // Saved bounds for a window; empty ones leave it where it is.
+    static void placeWindow(QWidget& window, const QRect& bounds);
 
     store::DatabaseFolder& m_database;
     const store::ReportSession& m_session;
@@ -91,6 +119,7 @@ private:
     QAction* m_mapAction = nullptr;
     OverlayWindow* m_overlay = nullptr;
     ParameterMapWindow* m_map = nullptr;
+    RankingLayout m_restored;
     bool m_stale = true;
 };
 

@@ -618,6 +618,7 @@ void TFormMain::loadLayout() {
     LayoutViews views;
     views.tables = {m_browser->treeScript(), m_browser->treePerf(), m_treeTrades, m_profitPage->treeEquity()};
     views.profit = m_profitPage;
+    views.ranking = findChild<browse::RankingDock*>();
     m_layoutPersistence = new LayoutPersistence(*this, *m_layout, m_actions, views, programFolder());
     m_layoutPersistence->scaleBuiltInColumns();
     m_layoutPersistence->loadColumns();

@@ -1,6 +1,7 @@
 #include "shell/layoutpersistence.h"
 
 #include "browse/profit/profitpage.h"
+#include "browse/rankingview.h"
 #include "browse/tables/reporttableview.h"
 #include "common/tracelog.h"
 #include "options/columnfiles.h"
@@ -229,6 +230,27 @@ void LayoutPersistence::applyState(const LayoutState& s) {
         // Also when the check did not change, so the command's toggle did not run.
         window->setVisible(s.floatingVisible);
     }
+    applyRanking(s, screens);
+}
+
+void LayoutPersistence::applyRanking(const LayoutState& s, const QList<QRect>& screens) {
+    browse::RankingDock* dock = m_views.ranking;
+    if (!dock)
+        return;
+    m_window.addDockWidget(Qt::DockWidgetArea(s.rankingArea), dock);
+    dock->setFloating(s.rankingFloating);
+    if (s.rankingFloating) {
+        const QRect bounds = fitOnScreens(s.rankingBounds, screens);
+        dock->move(bounds.topLeft());
+        dock->resize(bounds.size());
+    }
+    dock->setVisible(s.rankingVisible);
+    // Windows from a larger or removed monitor come back onto a screen.
+    browse::RankingLayout ranking = s.ranking;
+    for (QRect* bounds : {&ranking.overlayBounds, &ranking.mapBounds})
+        if (!bounds->isEmpty())
+            *bounds = fitOnScreens(*bounds, screens);
+    dock->restoreLayout(ranking);
 }
 
 LayoutState LayoutPersistence::currentState() const {
@@ -271,6 +293,14 @@ LayoutState LayoutPersistence::currentState() const {
     s.floatingVisible = m_actions[Command::AView_FloatingWindow]->isChecked();
     if (const TFormFloating* window = m_layout.floatingWindow())
         s.floatingPos = window->pos();
+    if (browse::RankingDock* dock = m_views.ranking) {
+        s.rankingVisible = !dock->isHidden();
+        s.rankingArea = int(m_window.dockWidgetArea(dock));
+        s.rankingFloating = dock->isFloating();
+        if (dock->isFloating())
+            s.rankingBounds = QRect(dock->pos(), dock->size());
+        s.ranking = dock->layoutState();
+    }
     return s;
 }
 

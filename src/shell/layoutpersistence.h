@@ -18,6 +18,7 @@ class IniFile;
 }
 namespace sv::browse {
 class ProfitPage;
+class RankingDock;
 class ReportTableView;
 } // namespace sv::browse
 
@@ -29,6 +30,7 @@ class MainWindowLayout;
 struct LayoutViews {
     std::array<browse::ReportTableView*, 4> tables{}; // tscript, tperf, ttrades, tprofit
     browse::ProfitPage* profit = nullptr;
+    browse::RankingDock* ranking = nullptr;
 };
 
 // Bounds that show on one of the screens: a window from a larger or removed monitor moves onto the
@@ -67,6 +69,7 @@ public:
 
 private:
     [[nodiscard]] QString columnFile(int index) const;
+    void applyRanking(const LayoutState& state, const QList<QRect>& screens);
 
     QMainWindow& m_window;
     MainWindowLayout& m_layout;

@@ -2,7 +2,10 @@
 
 #include "options/inifile.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <limits>
 
 namespace sv::shell {
 
@@ -18,6 +21,9 @@ const QString kExport = QStringLiteral("Export");
 const QString kChartSeries = QStringLiteral("ChartSeries");
 const QString kProfitViews = QStringLiteral("ProfitViews");
 const QString kFloating = QStringLiteral("FloatingWindow");
+const QString kRanking = QStringLiteral("Ranking");
+const QString kEquitySideBySide = QStringLiteral("EquitySideBySide");
+const QString kParameterMap = QStringLiteral("ParameterMap");
 
 // A page's key is its tab caption without blanks.
 constexpr PerPage<const char*> kPageKeys = [] {
@@ -45,6 +51,57 @@ void writeFlags(options::IniDocument& ini, const QString& section, const std::ar
                 const std::array<bool, N>& flags) {
     for (std::size_t i = 0; i < N; ++i)
         ini.writeBool(section, QLatin1String(keys[i]), flags[i]);
+}
+
+// A window's bounds under Left, Top, Width and Height; a missing or damaged key gives empty bounds.
+QRect readBounds(const options::IniDocument& ini, const QString& section) {
+    constexpr int kMissing = std::numeric_limits<int>::min();
+    const int left = ini.readInteger(section, QStringLiteral("Left"), kMissing);
+    const int top = ini.readInteger(section, QStringLiteral("Top"), kMissing);
+    const int width = ini.readInteger(section, QStringLiteral("Width"), 0);
+    const int height = ini.readInteger(section, QStringLiteral("Height"), 0);
+    if (left == kMissing || top == kMissing || width <= 0 || height <= 0)
+        return {};
+    return {left, top, width, height};
+}
+
+// Empty bounds are not written: the window keeps its own place.
+void writeBounds(options::IniDocument& ini, const QString& section, const QRect& bounds) {
+    if (bounds.isEmpty())
+        return;
+    ini.writeInteger(section, QStringLiteral("Left"), bounds.left());
+    ini.writeInteger(section, QStringLiteral("Top"), bounds.top());
+    ini.writeInteger(section, QStringLiteral("Width"), bounds.width());
+    ini.writeInteger(section, QStringLiteral("Height"), bounds.height());
+}
+
+// Column widths as "80,120,..."; anything but positive whole numbers gives none.
+QList<int> readWidths(const options::IniDocument& ini, const QString& section, const QString& key) {
+    QList<int> widths;
+    const QString text = ini.readString(section, key, QString());
+    if (text.isEmpty())
+        return widths;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int width = part.trimmed().toInt(&ok);
+        if (!ok || width <= 0)
+            return {};
+        widths << width;
+    }
+    return widths;
+}
+
+void writeWidths(options::IniDocument& ini, const QString& section, const QString& key,
+                 const QList<int>& widths) {
+    QStringList parts;
+    for (const int width : widths)
+        parts << QString::number(width);
+    ini.writeString(section, key, parts.join(QLatin1Char(',')));
+}
+
+bool isDockArea(int area) {
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
+           area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
 }
 
 } // namespace
@@ -95,6 +152,24 @@ LayoutState readLayoutState(const options::IniDocument& ini, const LayoutDefault
     s.floatingPos = QPoint(integer(kFloating, "Left", 200), integer(kFloating, "Top", 200));
     s.drawdownVisible = ini.readBool(kProfitViews, QStringLiteral("Drawdown"), true);
     s.periodsShown = ini.readBool(kProfitViews, QStringLiteral("Periods"), false);
+
+    s.rankingVisible = ini.readBool(kRanking, QStringLiteral("Visible"), false);
+    const int area = integer(kRanking, "Area", Qt::BottomDockWidgetArea);
+    s.rankingArea = isDockArea(area) ? area : int(Qt::BottomDockWidgetArea);
+    s.rankingBounds = readBounds(ini, kRanking);
+    // Floating needs bounds to float in; without them the dock docks.
+    s.rankingFloating =
+        ini.readBool(kRanking, QStringLiteral("Floating"), false) && !s.rankingBounds.isEmpty();
+    browse::RankingLayout& r = s.ranking;
+    r.sortColumn = std::max(-1, integer(kRanking, "SortColumn", -1));
+    r.sortOrder = integer(kRanking, "SortOrder", 0) == 1 ? Qt::DescendingOrder : Qt::AscendingOrder;
+    r.columnWidths = readWidths(ini, kRanking, QStringLiteral("Widths"));
+    r.overlayBounds = readBounds(ini, kEquitySideBySide);
+    r.mapBounds = readBounds(ini, kParameterMap);
+    r.mapScript = ini.readString(kParameterMap, QStringLiteral("Script"), QString());
+    r.mapAcross = ini.readString(kParameterMap, QStringLiteral("Across"), QString());
+    r.mapDown = ini.readString(kParameterMap, QStringLiteral("Down"), QString());
+    r.mapFigure = ini.readString(kParameterMap, QStringLiteral("Figure"), QString());
     return s;
 }
 
@@ -145,6 +220,21 @@ void writeLayoutState(options::IniDocument& ini, const LayoutState& s) {
     // Views of our own after the classic sections, so those keep their order.
     ini.writeBool(kProfitViews, QStringLiteral("Drawdown"), s.drawdownVisible);
     ini.writeBool(kProfitViews, QStringLiteral("Periods"), s.periodsShown);
+
+    ini.writeBool(kRanking, QStringLiteral("Visible"), s.rankingVisible);
+    integer(kRanking, "Area", s.rankingArea);
+    ini.writeBool(kRanking, QStringLiteral("Floating"), s.rankingFloating);
+    writeBounds(ini, kRanking, s.rankingBounds);
+    const browse::RankingLayout& r = s.ranking;
+    integer(kRanking, "SortColumn", r.sortColumn);
+    integer(kRanking, "SortOrder", r.sortOrder == Qt::DescendingOrder ? 1 : 0);
+    writeWidths(ini, kRanking, QStringLiteral("Widths"), r.columnWidths);
+    writeBounds(ini, kEquitySideBySide, r.overlayBounds);
+    writeBounds(ini, kParameterMap, r.mapBounds);
+    ini.writeString(kParameterMap, QStringLiteral("Script"), r.mapScript);
+    ini.writeString(kParameterMap, QStringLiteral("Across"), r.mapAcross);
+    ini.writeString(kParameterMap, QStringLiteral("Down"), r.mapDown);
+    ini.writeString(kParameterMap, QStringLiteral("Figure"), r.mapFigure);
 }
 
 } // namespace sv::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/rankingview.h"
 #include "browse/reportpage.h"
 #include "common/uiscale.h"
 
@@ -79,6 +80,13 @@ struct LayoutState {
     bool drawdownVisible = true;
     bool periodsShown = false;
     QPoint floatingPos{200, 200};
+    // The ranking dock: shown or not, its dock area (a Qt::DockWidgetArea) or its floating bounds,
+    // and its sort, columns and windows.
+    bool rankingVisible = false;
+    int rankingArea = Qt::BottomDockWidgetArea;
+    bool rankingFloating = false;
+    QRect rankingBounds{};
+    browse::RankingLayout ranking{};
 
     friend bool operator==(const LayoutState&, const LayoutState&) = default;
 };

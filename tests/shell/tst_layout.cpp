@@ -2,6 +2,7 @@
 #include "testapp.h"
 
 #include "browse/profit/profitpage.h"
+#include "browse/rankingview.h"
 #include "browse/trades/tradespage.h"
 #include "common/statusbar.h"
 #include "shell/floatingwindow.h"
@@ -632,8 +633,7 @@ private Q_SLOTS:
                               "Comparison=4\r\n");
         auto form = startWindow(false);
         QTabBar* tabs = form->windowLayout()->pageTabs();
-        const QStringList order{"  Trades  ", "  Performance  ", "  Profit  ", "  Script  ",
-                                "  Comparison  "};
+        const QStringList order{"Trades", "Performance", "Profit", "Script", "Comparison"};
         const QStringList pages{"PageTrades", "PagePerf", "PageProfit", "PageScript", "PageComparison"};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(tabs->tabText(i), order[i]);
@@ -788,6 +788,102 @@ private Q_SLOTS:
         }
         // Nothing changed in the second run, so nothing changes in the file.
         QCOMPARE(readSettings(folder), firstSave);
+    }
+
+    void rankingSurvivesARestart_data() {
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("hidden below, unsorted")
+            << false << int(Qt::BottomDockWidgetArea) << false << -1 << false;
+        QTest::newRow("right, by a figure down") << true << int(Qt::RightDockWidgetArea) << false
+                                                 << int(browse::RankingModel::FirstMetric) + 2 << true;
+        QTest::newRow("floating, by script up")
+            << true << int(Qt::LeftDockWidgetArea) << true << int(browse::RankingModel::Script) << false;
+    }
+
+    // The dock's place, sort and columns come back; the windows it opens, not opened in between,
+    // keep their saved bounds and choice.
+    void rankingSurvivesARestart() {
+        QFETCH(bool, visible);
+        QFETCH(int, area);
+        QFETCH(bool, floating);
+        QFETCH(int, sortColumn);
+        QFETCH(bool, descending);
+        const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        TestProgramFolder folder;
+        browse::RankingLayout windows;
+        windows.overlayBounds = QRect(30, 40, 610, 420);
+        windows.mapBounds = QRect(90, 20, 500, 380);
+        windows.mapScript = QStringLiteral("Breakout");
+        windows.mapAcross = QStringLiteral("Length");
+        windows.mapFigure = QStringLiteral("Net Profit");
+        const QRect floatingBounds(150, 160, 420, 260);
+        QList<int> widths;
+        {
+            auto form = startWindow();
+            auto* dock = form->findChild<browse::RankingDock*>();
+            QVERIFY(dock);
+            dock->restoreLayout(windows);
+            form->addDockWidget(Qt::DockWidgetArea(area), dock);
+            dock->setVisible(visible);
+            if (floating) {
+                dock->setFloating(true);
+                dock->move(floatingBounds.topLeft());
+                dock->resize(floatingBounds.size());
+            }
+            if (sortColumn >= 0) {
+                dock->view()->sortByHeaderClick(sortColumn);
+                if (dock->view()->header()->sortIndicatorOrder() != order)
+                    dock->view()->sortByHeaderClick(sortColumn);
+            }
+            for (int column = 0; column < browse::RankingModel::kColumnCount; ++column) {
+                widths << 40 + 3 * column;
+                dock->view()->header()->resizeSection(column, widths.back());
+            }
+            QTest::qWait(50);
+        }
+        {
+            auto form = startWindow();
+            QTest::qWait(50);
+            auto* dock = form->findChild<browse::RankingDock*>();
+            QCOMPARE(!dock->isHidden(), visible);
+            QCOMPARE(dock->isFloating(), floating);
+            if (floating)
+                QCOMPARE(QRect(dock->pos(), dock->size()), floatingBounds);
+            else
+                QCOMPARE(int(form->dockWidgetArea(dock)), area);
+            const QHeaderView* header = dock->view()->header();
+            if (sortColumn >= 0) {
+                QCOMPARE(header->sortIndicatorSection(), sortColumn);
+                QCOMPARE(header->sortIndicatorOrder(), order);
+            }
+            for (int column = 0; column < browse::RankingModel::kColumnCount; ++column)
+                QCOMPARE(header->sectionSize(column), widths[column]);
+            const browse::RankingLayout after = dock->layoutState();
+            QCOMPARE(after.overlayBounds, windows.overlayBounds);
+            QCOMPARE(after.mapBounds, windows.mapBounds);
+            QCOMPARE(after.mapScript, windows.mapScript);
+            QCOMPARE(after.mapAcross, windows.mapAcross);
+            QCOMPARE(after.mapDown, QString());
+            QCOMPARE(after.mapFigure, windows.mapFigure);
+        }
+    }
+
+    void damagedRankingValuesGiveTheBuiltInDock() {
+        TestProgramFolder folder;
+        writeSettings(folder, "[Ranking]\r\nVisible=yes\r\nArea=5\r\nFloating=1\r\nSortColumn=999\r\n"
+                              "Widths=80,,90\r\n");
+        auto form = startWindow();
+        auto* dock = form->findChild<browse::RankingDock*>();
+        QVERIFY(dock->isHidden());
+        QVERIFY(!dock->isFloating());
+        QCOMPARE(form->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+        QCOMPARE(dock->view()->header()->sortIndicatorSection(), -1);
+        // The figure columns keep their built-in width.
+        QCOMPARE(dock->view()->header()->sectionSize(browse::RankingModel::FirstMetric), 80);
     }
 
     void windowOptionsReachTheWindow_data() {

@@ -43,6 +43,19 @@ LayoutState changedState() {
     s.chartSeries = {false, true, false, true, false};
     s.floatingVisible = false;
     s.floatingPos = QPoint(640, 12);
+    s.rankingVisible = true;
+    s.rankingArea = Qt::RightDockWidgetArea;
+    s.rankingFloating = true;
+    s.rankingBounds = QRect(20, 30, 400, 250);
+    s.ranking.sortColumn = 5;
+    s.ranking.sortOrder = Qt::DescendingOrder;
+    s.ranking.columnWidths = {60, 70, 80, 90};
+    s.ranking.overlayBounds = QRect(-5, 8, 900, 560);
+    s.ranking.mapBounds = QRect(300, 40, 760, 520);
+    s.ranking.mapScript = QStringLiteral("Moving Average, v2");
+    s.ranking.mapAcross = QStringLiteral("Length");
+    s.ranking.mapDown = QStringLiteral("Stop");
+    s.ranking.mapFigure = QStringLiteral("Net Profit");
     return s;
 }
 
@@ -125,6 +138,43 @@ private Q_SLOTS:
     void exportModeOneIsViewOnly() {
         QFETCH(QByteArray, text);
         QTEST(readLayoutState(IniDocument::fromUtf8(text), someDefaults()).exportMode, "mode");
+    }
+
+    void damagedRankingValueGivesDefault_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<int>("widthCount");
+        QTest::addColumn<QRect>("mapBounds");
+        const QRect none;
+        const QByteArray map = "[ParameterMap]\nLeft=5\nTop=6\nWidth=700\nHeight=500\n";
+        QTest::newRow("sound") << "[Ranking]\nArea=1\nSortColumn=3\nWidths=5,6\n" + map << 1 << false << 3
+                               << 2 << QRect(5, 6, 700, 500);
+        QTest::newRow("area no side") << QByteArray("[Ranking]\nArea=3\n") << 8 << false << -1 << 0 << none;
+        QTest::newRow("area text") << QByteArray("[Ranking]\nArea=left\n") << 8 << false << -1 << 0 << none;
+        QTest::newRow("floating nowhere")
+            << QByteArray("[Ranking]\nFloating=1\n") << 8 << false << -1 << 0 << none;
+        QTest::newRow("sort below none")
+            << QByteArray("[Ranking]\nSortColumn=-7\n") << 8 << false << -1 << 0 << none;
+        QTest::newRow("width text") << QByteArray("[Ranking]\nWidths=80,wide,90\n") << 8 << false << -1 << 0
+                                    << none;
+        QTest::newRow("width zero") << QByteArray("[Ranking]\nWidths=80,0\n") << 8 << false << -1 << 0
+                                    << none;
+        QTest::newRow("map without height")
+            << QByteArray("[ParameterMap]\nLeft=5\nTop=6\nWidth=700\n") << 8 << false << -1 << 0 << none;
+        QTest::newRow("map negative width")
+            << QByteArray("[ParameterMap]\nLeft=5\nTop=6\nWidth=-700\nHeight=500\n") << 8 << false << -1 << 0
+            << none;
+    }
+    void damagedRankingValueGivesDefault() {
+        QFETCH(QByteArray, text);
+        const LayoutState s = readLayoutState(IniDocument::fromUtf8(text), someDefaults());
+        QTEST(s.rankingArea, "area");
+        QTEST(s.rankingFloating, "floating");
+        QTEST(s.ranking.sortColumn, "sortColumn");
+        QTEST(int(s.ranking.columnWidths.size()), "widthCount");
+        QTEST(s.ranking.mapBounds, "mapBounds");
     }
 
     void everyItemSurvivesWriteAndRead() {
