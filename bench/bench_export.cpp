@@ -1,8 +1,10 @@
 // Times the table exports against the sqlite3 shell: a database of N reports (100,000 by default)
 // exported in every format as sv-export does it, beside `sqlite3 -csv`, `-tabs` and `-html` writing
-// the same report rows; then the RTF/HTML size ratio and the formats of 20,000 trades.
+// the same report rows; then the RTF/HTML size ratio, the same reports from the ranking (against
+// the stored table's export) and the formats of 20,000 trades.
 // Run by hand: build/<dir>/bench/bench_export [N]
 #include "benchtiming.h"
+#include "browse/rankingmodel.h"
 #include "browse/trades/tradesmodel.h"
 #include "exporting/exportfile.h"
 #include "exporting/storedtables.h"
@@ -21,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdio>
 
 using namespace sv::exporting;
@@ -129,12 +132,14 @@ int main(int argc, char** argv) {
     std::printf("%d reports from a database, as sv-export writes them (reading them: %.0f ms)\n", n, readMs);
     std::printf("%-6s %9s %9s %-6s %7s %10s\n", "format", "export", "sqlite3", "mode", "ratio", "size");
     double htmlMb = 0, rtfMb = 0;
+    std::array<double, kExportFormatCount> storedMs{};
     for (const ExportFormat format : kExportFormats) {
         const QString path = dir.path() + QStringLiteral("/reports.") + QLatin1String(formatName(format));
         const double ms = bestMs(3, [&] {
             const StoredTable table(database, TableKind::Reports, 0, {});
             writeFileAtomically(path, [&](QIODevice& device) { writeTable(format, table.rows(), device); });
         });
+        storedMs[size_t(format)] = ms;
         const Shell& shell = shellOf(format);
         std::printf("%-6s %6.0f ms %6.0f ms %-6s %6.2fx %7.1f MB\n", formatName(format), ms, shell.ms,
                     shell.mode, shell.ms > 0 ? ms / shell.ms : 0.0, fileMb(path));
@@ -144,6 +149,28 @@ int main(int argc, char** argv) {
             rtfMb = fileMb(path);
     }
     std::printf("RTF/HTML size: %.2fx\n", htmlMb > 0 ? rtfMb / htmlMb : 0.0);
+
+    // The same reports as the ranking holds them, sorted by Net Profit.
+    sv::browse::RankingModel ranking;
+    {
+        const sv::store::DatabaseFolder db(dir.path() + QStringLiteral("/db"));
+        sv::store::ReportTable table(db, QStringLiteral("bench"));
+        sv::browse::RankingModel::Builder builder;
+        builder.addTable(table);
+        ranking.reset(std::move(builder));
+    }
+    ranking.sort(sv::browse::RankingModel::FirstMetric, Qt::DescendingOrder);
+    const RankingRows rankingRows(ranking);
+    std::printf("%d reports from the ranking, against the stored table's export\n", ranking.rowCount());
+    for (const ExportFormat format : kExportFormats) {
+        const QString path = dir.path() + QStringLiteral("/ranking.") + QLatin1String(formatName(format));
+        const double ms = bestMs(3, [&] {
+            writeFileAtomically(path, [&](QIODevice& device) { writeTable(format, rankingRows, device); });
+        });
+        const double stored = storedMs[size_t(format)];
+        std::printf("ranking %-6s %6.0f ms %6.2fx %7.1f MB\n", formatName(format), ms,
+                    stored > 0 ? ms / stored : 0.0, fileMb(path));
+    }
 
     sv::browse::TradesModel trades;
     trades.setTrades(tradesBlob(20'000));
