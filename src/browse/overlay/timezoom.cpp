@@ -74,15 +74,4 @@ bool TimeZoom::finishDrag(int left, int width) {
     return zoomTo(timeAt(from, left, width), timeAt(to, left, width));
 }
 
-qsizetype TimeZoom::nearest(const std::vector<double>& times, double time) {
-    if (times.empty() || !std::isfinite(time))
-        return -1;
-    const auto it = std::lower_bound(times.begin(), times.end(), time);
-    qsizetype index = qsizetype(it - times.begin());
-    if (index == qsizetype(times.size()) ||
-        (index > 0 && time - times[size_t(index - 1)] <= times[size_t(index)] - time))
-        --index;
-    return index;
-}
-
 } // namespace sv::browse

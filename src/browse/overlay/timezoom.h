@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cmath>
+
 #include <vector>
 
 namespace sv::browse {
@@ -44,8 +47,19 @@ public:
     bool finishDrag(int left, int width);
     void cancelDrag() { m_dragFrom = m_dragTo = -1; }
 
-    // The index of the value in ascending `times` nearest `time`; -1 when there is none.
-    [[nodiscard]] static qsizetype nearest(const std::vector<double>& times, double time);
+    // The index of the value in ascending `times` nearest `time` (the later one of two as near);
+    // -1 when there is none.
+    template <typename T> [[nodiscard]] static qsizetype nearest(const std::vector<T>& times, double time) {
+        if (times.empty() || !std::isfinite(time))
+            return -1;
+        const auto it = std::lower_bound(times.begin(), times.end(), time,
+                                         [](const T& value, double t) { return double(value) < t; });
+        qsizetype index = qsizetype(it - times.begin());
+        if (index == qsizetype(times.size()) ||
+            (index > 0 && time - double(times[size_t(index - 1)]) < double(times[size_t(index)]) - time))
+            --index;
+        return index;
+    }
 
 private:
     Range m_full;

@@ -117,7 +117,10 @@ void ProfitChart::setPoints(EquityPoints points) {
     }
     m_carriesData[at(ChartSeries::DateAxis)] = m_points.size() > 0;
     m_carriesData[at(ChartSeries::Edge)] = m_carriesData[at(ChartSeries::Equity)];
-    m_zoomed = false;
+    if (m_points.size() > 0)
+        m_zoom.setFullRange(double(m_points.x.front()), double(m_points.x.back()));
+    else
+        m_zoom.setFullRange(0, 1);
     m_cursor = -1;
     m_reducedWidth = -1;
     invalidate();
@@ -147,24 +150,15 @@ QString ProfitChart::textAlternative() const {
 }
 
 void ProfitChart::zoomTo(double fromX, double toX) {
-    if (m_points.size() == 0)
+    if (m_points.size() == 0 || !m_zoom.zoomTo(fromX, toX))
         return;
-    const double first = double(m_points.x.front());
-    const double last = double(m_points.x.back());
-    fromX = std::clamp(std::min(fromX, toX), first, last);
-    toX = std::clamp(std::max(fromX, toX), first, last);
-    if (!(toX > fromX))
-        return;
-    m_zoom = {fromX, toX};
-    m_zoomed = fromX > first || toX < last;
     m_reducedWidth = -1;
     invalidate();
 }
 
 void ProfitChart::resetZoom() {
-    if (!m_zoomed)
+    if (!m_zoom.reset())
         return;
-    m_zoomed = false;
     m_reducedWidth = -1;
     invalidate();
 }
@@ -365,8 +359,7 @@ ProfitChart::Layout ProfitChart::computeLayout(QSize size) const {
             l.y.min = std::min(l.y.min, m_valueRange[at(s)].min);
             l.y.max = std::max(l.y.max, m_valueRange[at(s)].max);
         }
-        l.x = m_zoomed ? Range{m_zoom.min, m_zoom.max}
-                       : Range{double(m_points.x.front()), double(m_points.x.back())};
+        l.x = {m_zoom.shown().min, m_zoom.shown().max};
     } else {
         l.x = {0, 1};
     }
@@ -589,7 +582,7 @@ void ProfitChart::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (m_layout.plot.contains(pos) && m_points.size() > 1) {
-        m_dragFrom = m_dragTo = pos.x();
+        m_zoom.startDrag(pos.x());
         return;
     }
     QWidget::mousePressEvent(event);
@@ -598,8 +591,8 @@ void ProfitChart::mousePressEvent(QMouseEvent* event) {
 void ProfitChart::mouseMoveEvent(QMouseEvent* event) {
     ensureLayout();
     const QPoint pos = event->position().toPoint();
-    if (m_dragFrom >= 0) {
-        m_dragTo = std::clamp(pos.x(), m_layout.plot.left(), m_layout.plot.right());
+    if (m_zoom.isDragging()) {
+        m_zoom.moveDrag(std::clamp(pos.x(), m_layout.plot.left(), m_layout.plot.right()));
         update();
     }
     if (!m_layout.plot.contains(pos) || m_points.size() == 0) {
@@ -607,30 +600,22 @@ void ProfitChart::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     // The nearest point by bar index; x values only grow.
-    const double x = xAt(pos.x());
-    const auto& xs = m_points.x;
-    auto it = std::lower_bound(xs.begin(), xs.end(), qint64(std::ceil(x)));
-    qsizetype point = qsizetype(it - xs.begin());
-    if (point >= qsizetype(xs.size()) ||
-        (point > 0 && x - double(xs[size_t(point - 1)]) < double(xs[size_t(point)]) - x))
-        --point;
-    setCursorPoint(point);
+    setCursorPoint(TimeZoom::nearest(m_points.x, xAt(pos.x())));
 }
 
 void ProfitChart::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_dragFrom < 0)
+    if (!m_zoom.isDragging())
         return QWidget::mouseReleaseEvent(event);
-    const int from = m_dragFrom;
-    const int to = m_dragTo;
-    m_dragFrom = m_dragTo = -1;
-    // A click, or a wobble of a few pixels, is no zoom.
-    if (std::abs(to - from) >= 4)
-        zoomTo(xAt(from), xAt(to));
+    ensureLayout();
+    if (m_zoom.finishDrag(m_layout.plot.left(), m_layout.plot.width())) {
+        m_reducedWidth = -1;
+        invalidate();
+    }
     update();
 }
 
 void ProfitChart::mouseDoubleClickEvent(QMouseEvent* event) {
-    m_dragFrom = m_dragTo = -1;
+    m_zoom.cancelDrag();
     resetZoom();
     QWidget::mouseDoubleClickEvent(event);
 }
@@ -662,9 +647,9 @@ void ProfitChart::paintChart(QPainter& painter) const {
 
 void ProfitChart::paintCursor(QPainter& painter) const {
     const QRect& plot = m_layout.plot;
-    if (m_dragFrom >= 0 && m_dragTo >= 0) {
-        painter.fillRect(QRect(QPoint(std::min(m_dragFrom, m_dragTo), plot.top()),
-                               QPoint(std::max(m_dragFrom, m_dragTo), plot.bottom())),
+    if (m_zoom.isDragging()) {
+        painter.fillRect(QRect(QPoint(std::min(m_zoom.dragFrom(), m_zoom.dragTo()), plot.top()),
+                               QPoint(std::max(m_zoom.dragFrom(), m_zoom.dragTo()), plot.bottom())),
                          QColor(0, 90, 200, 40));
     }
     if (m_cursor < 0 || m_cursor >= m_points.size())

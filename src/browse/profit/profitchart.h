@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/overlay/timezoom.h"
 #include "browse/profit/axisticks.h"
 #include "browse/profit/equitydata.h"
 #include "browse/tables/tablecells.h"
@@ -98,7 +99,7 @@ public:
     // Dragging across the plot zooms to the dragged range, a double-click resets.
     void zoomTo(double fromX, double toX);
     void resetZoom();
-    [[nodiscard]] bool isZoomed() const { return m_zoomed; }
+    [[nodiscard]] bool isZoomed() const { return m_zoom.isZoomed(); }
     // The bar index under a pixel column of the plot.
     [[nodiscard]] double xAt(double pixel) const;
     // The point nearest the mouse while it is over the plot, -1 elsewhere; the cursor line stands there.
@@ -191,10 +192,7 @@ private:
     std::array<bool, kChartSeriesCount> m_carriesData{};
     bool m_longShortInLegend = false;
     DateTimeTexts m_texts;
-    bool m_zoomed = false;
-    Range m_zoom;
-    int m_dragFrom = -1; // pixel column where a zoom drag started, -1 while none
-    int m_dragTo = -1;
+    TimeZoom m_zoom; // over bar indexes
     qsizetype m_cursor = -1;
     void setCursorPoint(qsizetype point);
     void paintCursor(QPainter& painter) const;
