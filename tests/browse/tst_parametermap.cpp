@@ -1,14 +1,18 @@
 // The parameter map window: a grid coloured from red to green with the figures in the cells and
-// N/A cells blank, a line for one parameter, and a click opening the report.
+// N/A cells blank, a line for one parameter, a click opening the report, and a slow read shown.
 #include "browse/params/parameterlinechart.h"
 #include "browse/params/parametermapwindow.h"
+#include "browse/params/parameterprogress.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace sv;
 using browse::ParameterMapModel;
@@ -93,6 +97,41 @@ private Q_SLOTS:
         QCOMPARE(opened.front().front().toLongLong(), 3);
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(opened.size(), 1);
+    }
+
+    // A slow read of the parameters (its steps more than a throttle interval apart) is shown in the
+    // window's label with the wait cursor; an answer without a read shows nothing.
+    void slowReadShowsProgress() {
+        bool slow = true;
+        QStringList seen;
+        ParameterMapWindow* window = nullptr;
+        ParameterMapWindow::Sources slowSources = sources();
+        slowSources.parameters = [&](const QString& script) -> const browse::ScriptParameters& {
+            browse::ParameterReadListener* listener = browse::ParameterReadScope::current();
+            for (int done = 0; slow && listener && done <= 4; ++done) {
+                if (done > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                listener->progressed(script, done, 4);
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                if (window->progressLabel()->isVisibleTo(window) && cursor &&
+                    cursor->shape() == Qt::WaitCursor)
+                    seen << window->progressLabel()->text();
+            }
+            return m_parameters;
+        };
+        ParameterMapWindow map(slowSources);
+        window = &map;
+        map.reload(QStringLiteral("Alpha"));
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(seen.front().contains(QLatin1String("Alpha")), qPrintable(seen.front()));
+        QVERIFY(!map.progressLabel()->isVisibleTo(&map));
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        slow = false;
+        seen.clear();
+        map.reload(QStringLiteral("Alpha"));
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(map.model().columnCount(), 2);
     }
 };
 
