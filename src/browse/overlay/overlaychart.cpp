@@ -409,6 +409,21 @@ void OverlayChart::paintChart(QPainter& painter, QSize size) const {
         painter.drawText(QRect(x + kSwatch + 4, y, l.itemWidth - kSwatch - 4, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_curves[c].label);
     }
+    // A dot where the cursor line meets each curve, in its colour.
+    if (m_cursor >= 0) {
+        const double date = m_dates[size_t(m_cursor)];
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int c = 0; c < int(m_curves.size()); ++c) {
+            const std::optional<double> value = valueAt(c, date);
+            const Range& r = m_curves[size_t(c)].percent ? percent : money;
+            if (!value || !r.set || date < time.min || date > time.max)
+                continue;
+            painter.setPen(QPen(Qt::white, 1));
+            painter.setBrush(curveColour(c));
+            painter.drawEllipse(QPointF(xPixel(date), yPixel(r, *value)), 3.5, 3.5);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
     paintCursor(painter, plot);
 }
 
