@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTabBar>
 #include <QTableView>
@@ -45,11 +46,15 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Opens `view`'s popup as the Menu key does and, once it shows, triggers its Export submenu's
-// entry for `command`; the captions of the submenu's entries come back.
+// Opens `view`'s popup as the Menu key does (the desktop turns the key into a context menu event for
+// the focused widget) and, once it shows, triggers its Export submenu's entry for `command`; the
+// captions of the submenu's entries come back, none when no popup showed.
 QStringList pickExport(QWidget* view, Command command, const shell::ActionList& actions) {
     QStringList captions;
-    QTimer::singleShot(0, view, [&] {
+    // A timer of this frame: when no popup shows, it goes with the frame instead of firing later.
+    QTimer showing;
+    showing.setSingleShot(true);
+    QObject::connect(&showing, &QTimer::timeout, view, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!popup)
             return;
@@ -64,7 +69,12 @@ QStringList pickExport(QWidget* view, Command command, const shell::ActionList& 
         }
         popup->close();
     });
-    Q_EMIT view->customContextMenuRequested(view->rect().center());
+    showing.start(0);
+    if (view->focusPolicy() == Qt::NoFocus)
+        return captions; // the key never reaches it
+    const QPoint centre = view->rect().center();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, centre, view->mapToGlobal(centre));
+    QApplication::sendEvent(view, &key);
     return captions;
 }
 
