@@ -9,10 +9,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sv::shell {
@@ -41,6 +43,37 @@ protected:
     }
     // The caption within the style's margins: below that the bar scrolls.
     QSize minimumTabSizeHint(int index) const override { return QTabBar::tabSizeHint(index); }
+
+    void paintEvent(QPaintEvent* event) override {
+        QTabBar::paintEvent(event);
+        // A tab that reaches under a scroll button is not shown at all, so that no cut caption
+        // reads as another word; the buttons scroll it into view whole.
+        const QRect shown = shownArea();
+        if (shown == rect())
+            return;
+        QPainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            const QRect tab = tabRect(i);
+            if (isTabVisible(i) && tab.intersects(shown) && !shown.contains(tab))
+                painter.fillRect(tab.intersected(shown), palette().window());
+        }
+    }
+
+private:
+    // The bar between the scroll buttons that show.
+    QRect shownArea() const {
+        QRect area = rect();
+        for (const QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->isHidden())
+                continue;
+            const QRect place = button->geometry();
+            if (place.center().x() < width() / 2)
+                area.setLeft(std::max(area.left(), place.right() + 1));
+            else
+                area.setRight(std::min(area.right(), place.left() - 1));
+        }
+        return area;
+    }
 };
 
 constexpr Command kEdgeCommands[] = {Command::AView_Left, Command::AView_Top, Command::AView_Right,

@@ -442,9 +442,29 @@ private Q_SLOTS:
 
         const QFontMetrics metrics(font);
         bool scrolls = false;
-        for (const QToolButton* button : tabs->findChildren<QToolButton*>())
-            scrolls = scrolls || button->isVisible();
+        QRect shown = tabs->rect();
+        for (const QToolButton* button : tabs->findChildren<QToolButton*>()) {
+            if (!button->isVisible())
+                continue;
+            scrolls = true;
+            const QRect place = button->geometry();
+            if (place.center().x() < width / 2)
+                shown.setLeft(std::max(shown.left(), place.right() + 1));
+            else
+                shown.setRight(std::min(shown.right(), place.left() - 1));
+        }
         QCOMPARE(scrolls, natural > width);
+        // A tab reaching under a scroll button shows nothing of its caption.
+        const QImage image = tabs->grab().toImage();
+        const QColor background = tabs->palette().window().color();
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect cut = tabs->tabRect(i).intersected(shown);
+            if (cut.isEmpty() || cut == tabs->tabRect(i))
+                continue;
+            for (int x = cut.left(); x <= cut.right(); ++x)
+                for (int y = cut.top(); y <= cut.bottom(); ++y)
+                    QVERIFY2(image.pixelColor(x, y) == background, qPrintable(tabs->tabText(i)));
+        }
         for (int i = 0; i < tabs->count(); ++i) {
             const QRect rect = tabs->tabRect(i);
             const QString text = tabs->tabText(i);
