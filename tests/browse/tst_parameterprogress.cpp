@@ -5,6 +5,8 @@
 #include "store/sqlite.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +170,36 @@ private Q_SLOTS:
             if (i > 0)
                 QVERIFY(shownAt[i] - shownAt[i - 1] >= 50);
         }
+    }
+
+    // The ranking's reads speak in the status bar of the main window the asking widget is in.
+    void statusBarSaysProgress() {
+        ScriptTable table(500);
+        QMainWindow main;
+        auto* inside = new QWidget(&main);
+        main.setCentralWidget(inside);
+        qint64 now = 0;
+        QStringList messages;
+        const ParameterReadFeedback::Show inStatusBar = ParameterReadFeedback::inStatusBar(inside);
+        {
+            ParameterReadFeedback feedback(
+                [&](const QString& text) {
+                    inStatusBar(text);
+                    messages << main.statusBar()->currentMessage();
+                },
+                [&] { return now; });
+            Clocked clocked(feedback, now, 10);
+            const browse::ParameterReadScope scope(clocked);
+            (void)browse::readScriptParameters(table.connection(), QStringLiteral("Big"));
+        }
+        QVERIFY(messages.size() > 2);
+        QVERIFY2(messages.front().startsWith(
+                     ParameterReadFeedback::progressText(QStringLiteral("Big"), 0).chopped(2)),
+                 qPrintable(messages.front()));
+        QCOMPARE(main.statusBar()->currentMessage(), QString());
+        // Without a main window the texts go nowhere.
+        QWidget alone;
+        ParameterReadFeedback::inStatusBar (&alone)(QStringLiteral("nowhere"));
     }
 };
 

@@ -9,10 +9,8 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMainWindow>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -135,10 +133,8 @@ void ParameterMapWindow::showReadProgress(const QString& text) {
     m_progress->setText(text);
     m_progress->setVisible(!text.isEmpty());
     // Opening, the window is not up yet while it reads: the main window's status bar says it then.
-    if (isVisible() || !parentWidget())
-        return;
-    if (auto* main = qobject_cast<QMainWindow*>(parentWidget()->window()))
-        main->statusBar()->showMessage(text);
+    if (!isVisible())
+        ParameterReadFeedback::inStatusBar(parentWidget())(text);
 }
 
 void ParameterMapWindow::rebuild() {

@@ -1,6 +1,8 @@
 #include "browse/params/parameterreadfeedback.h"
 
 #include <QCoreApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace sv::browse {
 
@@ -13,6 +15,13 @@ ParameterReadFeedback::~ParameterReadFeedback() {
 
 QString ParameterReadFeedback::progressText(const QString& script, int percent) {
     return QStringLiteral("Reading the parameters of %1: %2%").arg(script).arg(percent);
+}
+
+ParameterReadFeedback::Show ParameterReadFeedback::inStatusBar(QWidget* widget) {
+    return [widget = QPointer<QWidget>(widget)](const QString& text) {
+        if (auto* main = widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr)
+            main->statusBar()->showMessage(text);
+    };
 }
 
 void ParameterReadFeedback::progressed(const QString& script, int done, int total) {

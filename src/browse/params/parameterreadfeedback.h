@@ -3,6 +3,9 @@
 #include "browse/params/parameterprogress.h"
 #include "common/waitcursor.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <optional>
 
@@ -22,6 +25,8 @@ public:
     void progressed(const QString& script, int done, int total) override;
 
     [[nodiscard]] static QString progressText(const QString& script, int percent);
+    // Shows the texts in the status bar of the main window holding `widget`; nowhere without one.
+    [[nodiscard]] static Show inStatusBar(QWidget* widget);
 
 private:
     void finish();
