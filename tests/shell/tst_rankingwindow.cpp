@@ -11,11 +11,39 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 
 using namespace sv;
 using browse::RankingModel;
+
+namespace {
+
+// Table "t": three tests of Alpha (parameters Fast and Slow) and one of Beta (Length).
+void writeTwoScripts(const TestProgramFolder& folder) {
+    store::DatabaseFolder db(folder.path(QStringLiteral("db")));
+    db.createTable(QStringLiteral("t"),
+                   store::Dictionary::fromFile(folder.path(QStringLiteral("dictionary"))));
+    store::ReportTable table(db, QStringLiteral("t"));
+    const struct {
+        const char* script;
+        const char* symbol;
+        const char* text;
+    } rows[] = {{"Alpha", "MSFT", "Fast := 5;\r\nSlow := 20;\r\n"},
+                {"Alpha", "IBM", "Fast := 7;\r\nSlow := 20;\r\n"},
+                {"Alpha", "IBM", "Fast := 9;\r\nSlow := 25;\r\n"},
+                {"Beta", "MSFT", "Length := 3;\r\n"}};
+    int test = 0;
+    for (const auto& row : rows)
+        table.insert({{QStringLiteral("Script"), row.script},
+                      {QStringLiteral("SymbolName"), row.symbol},
+                      {QStringLiteral("Test"), ++test},
+                      {QStringLiteral("PerfBlob"), QByteArray("Net Profit\t$1.00\r\n")},
+                      {QStringLiteral("ScriptBlob"), QByteArray(row.text)}});
+}
+
+} // namespace
 
 // The ranking inside the window: shown from the View menu, filled from the open table, sorted
 // across scripts, filtered by the filter line, and opening the report the user picks.
@@ -98,27 +126,7 @@ private Q_SLOTS:
     // and reads them again when a report of it is deleted.
     void oneScriptShowsItsParameters() {
         TestProgramFolder folder;
-        {
-            store::DatabaseFolder db(folder.path(QStringLiteral("db")));
-            db.createTable(QStringLiteral("t"),
-                           store::Dictionary::fromFile(folder.path(QStringLiteral("dictionary"))));
-            store::ReportTable table(db, QStringLiteral("t"));
-            const struct {
-                const char* script;
-                const char* symbol;
-                const char* text;
-            } rows[] = {{"Alpha", "MSFT", "Fast := 5;\r\nSlow := 20;\r\n"},
-                        {"Alpha", "IBM", "Fast := 7;\r\nSlow := 20;\r\n"},
-                        {"Alpha", "IBM", "Fast := 9;\r\nSlow := 25;\r\n"},
-                        {"Beta", "MSFT", "Length := 3;\r\n"}};
-            int test = 0;
-            for (const auto& row : rows)
-                table.insert({{QStringLiteral("Script"), row.script},
-                              {QStringLiteral("SymbolName"), row.symbol},
-                              {QStringLiteral("Test"), ++test},
-                              {QStringLiteral("PerfBlob"), QByteArray("Net Profit\t$1.00\r\n")},
-                              {QStringLiteral("ScriptBlob"), QByteArray(row.text)}});
-        }
+        writeTwoScripts(folder);
         shell::TFormMain form;
         form.create();
         form.show();
@@ -186,6 +194,53 @@ private Q_SLOTS:
 
         form.browser()->filterLine()->setText(QString());
         QCOMPARE(model.columnCount(), RankingModel::kColumnCount);
+    }
+
+    void mapChoiceComesBackWhereItStillExists_data() {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QStringList>("choice"); // script, across, down, figure
+        QTest::newRow("all there")
+            << QByteArray("Script=Alpha\r\nAcross=Slow\r\nDown=Fast\r\nFigure=Net Profit %\r\n")
+            << QStringList{"Alpha", "Slow", "Fast", "Net Profit %"};
+        QTest::newRow("one parameter") << QByteArray("Script=Alpha\r\nAcross=Slow\r\nDown=\r\n")
+                                       << QStringList{"Alpha", "Slow", "", "Net Profit"};
+        // One test of Beta: its Length sets nothing apart, so the map has no parameter to show.
+        QTest::newRow("other script")
+            << QByteArray("Script=Beta\r\nAcross=Length\r\n") << QStringList{"Beta", "", "", "Net Profit"};
+        QTest::newRow("script gone") << QByteArray("Script=Gamma\r\nAcross=Slow\r\nFigure=Net Profit %\r\n")
+                                     << QStringList{"Alpha", "Fast", "Slow", "Net Profit %"};
+        QTest::newRow("parameter gone") << QByteArray("Script=Alpha\r\nAcross=Length\r\nDown=Fast\r\n")
+                                        << QStringList{"Alpha", "Fast", "Slow", "Net Profit"};
+    }
+
+    // The Parameter Map opens where it was, on the script, parameters and figure chosen before the
+    // restart, as far as they still exist.
+    void mapChoiceComesBackWhereItStillExists() {
+        QFETCH(QByteArray, saved);
+        QFETCH(QStringList, choice);
+        TestProgramFolder folder;
+        writeTwoScripts(folder);
+        {
+            QFile ini(folder.path(QStringLiteral("sb.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[ParameterMap]\r\nLeft=70\r\nTop=80\r\nWidth=640\r\nHeight=450\r\n" + saved);
+        }
+        shell::TFormMain form;
+        form.create();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QComboBox* chooser = form.databases()->chooser();
+        chooser->setCurrentIndex(chooser->findText(QStringLiteral("t")));
+        auto* dock = form.findChild<browse::RankingDock*>(QStringLiteral("DockRanking"));
+        dock->toggleViewAction()->trigger();
+        QTRY_VERIFY(dock->isVisible());
+        dock->showParameterMap();
+        browse::ParameterMapWindow* map = dock->parameterMapWindow();
+        QVERIFY(map);
+        QCOMPARE(QRect(map->pos(), map->size()), QRect(70, 80, 640, 450));
+        const browse::ParameterMapWindow::Choice shown = map->choice();
+        QCOMPARE((QStringList{shown.script, shown.across, shown.down, shown.figure}), choice);
+        map->close();
     }
 };
 
