@@ -23,7 +23,7 @@ namespace {
 
 // The caption of a page's tab; pages follow their tabs by it.
 QString tabCaption(const browse::PageInfo& page) {
-    return QLatin1String(page.name);
+    return QStringLiteral("  ") + QLatin1String(page.name) + QStringLiteral("  ");
 }
 
 // The page tabs: each caption with two blanks' room either side while the bar has the width; on a
@@ -39,10 +39,10 @@ public:
 
 protected:
     QSize tabSizeHint(int index) const override {
-        return QTabBar::tabSizeHint(index) + QSize(4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')), 0);
+        return captionHint(index) + QSize(4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')), 0);
     }
     // The caption within the style's margins: below that the bar scrolls.
-    QSize minimumTabSizeHint(int index) const override { return QTabBar::tabSizeHint(index); }
+    QSize minimumTabSizeHint(int index) const override { return captionHint(index); }
 
     void paintEvent(QPaintEvent* event) override {
         QTabBar::paintEvent(event);
@@ -60,6 +60,14 @@ protected:
     }
 
 private:
+    // The tab's size for its caption without the blanks either side, which the room above stands
+    // for. A caption wider than its tab is drawn centred, so only blanks fall outside.
+    QSize captionHint(int index) const {
+        const QString caption = tabText(index);
+        const int blanks = fontMetrics().size(Qt::TextShowMnemonic, caption).width() -
+                           fontMetrics().size(Qt::TextShowMnemonic, caption.trimmed()).width();
+        return QTabBar::tabSizeHint(index) - QSize(blanks, 0);
+    }
     // The bar between the scroll buttons that show.
     QRect shownArea() const {
         QRect area = rect();

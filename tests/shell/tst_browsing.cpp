@@ -487,7 +487,7 @@ private Q_SLOTS:
         m_form->actions()[Command::ACompare_Second]->trigger();
         m_form->actions()[Command::ACompare_Compare]->trigger();
         QTRY_VERIFY(!page->isComparing());
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Comparison"));
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("  Comparison  "));
         QCOMPARE(page->nameLabel(compare::Side::First)->text(), QStringLiteral("1"));
         // Both are called "1" in the tree; the tooltips and the figures strip tell them apart.
         QCOMPARE(page->nameLabel(compare::Side::First)->toolTip(),

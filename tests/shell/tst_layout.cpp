@@ -257,8 +257,8 @@ private Q_SLOTS:
         for (int x = trades.x(); x >= target.x(); x -= 5)
             QTest::mouseMove(tabs, QPoint(x, trades.y()), 5);
         QTest::mouseRelease(tabs, Qt::LeftButton, {}, target);
-        QTRY_COMPARE(tabs->tabText(0), QStringLiteral("Trades"));
-        QCOMPARE(tabs->tabText(0), QStringLiteral("Trades"));
+        QTRY_COMPARE(tabs->tabText(0), QStringLiteral("  Trades  "));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("  Trades  "));
         QCOMPARE(form->windowLayout()->pages()->widget(0)->objectName(), QStringLiteral("PageTrades"));
         QCOMPARE(form->windowLayout()->pages()->widget(1)->objectName(), QStringLiteral("PagePerf"));
         form->actions()[Command::AViewTabs_Profit]->trigger();
@@ -433,7 +433,7 @@ private Q_SLOTS:
         plain.setElideMode(Qt::ElideNone);
         plain.setExpanding(false);
         for (int i = 0; i < tabs->count(); ++i)
-            plain.addTab(tabs->tabText(i));
+            plain.addTab(tabs->tabText(i).trimmed());
         plain.resize(10000, plain.sizeHint().height());
         const int room = 4 * QFontMetrics(font).horizontalAdvance(QLatin1Char(' '));
         int natural = 0;
@@ -467,7 +467,7 @@ private Q_SLOTS:
         }
         for (int i = 0; i < tabs->count(); ++i) {
             const QRect rect = tabs->tabRect(i);
-            const QString text = tabs->tabText(i);
+            const QString text = tabs->tabText(i).trimmed();
             QVERIFY2(rect.width() >= metrics.horizontalAdvance(text), qPrintable(text));
             QVERIFY2(rect.width() >= plain.tabRect(i).width(), qPrintable(text));
             if (!scrolls)
@@ -653,7 +653,8 @@ private Q_SLOTS:
                               "Comparison=4\r\n");
         auto form = startWindow(false);
         QTabBar* tabs = form->windowLayout()->pageTabs();
-        const QStringList order{"Trades", "Performance", "Profit", "Script", "Comparison"};
+        const QStringList order{"  Trades  ", "  Performance  ", "  Profit  ", "  Script  ",
+                                "  Comparison  "};
         const QStringList pages{"PageTrades", "PagePerf", "PageProfit", "PageScript", "PageComparison"};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(tabs->tabText(i), order[i]);

@@ -140,7 +140,7 @@ private Q_SLOTS:
         form.actions()[options::Command::ACompare_Second]->trigger();
         form.actions()[options::Command::ACompare_Compare]->trigger();
         QTest::qWait(100);
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Comparison"));
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("  Comparison  "));
         QVERIFY(savePicture(form.grab(), QStringLiteral("main-window-comparison")));
     }
 
