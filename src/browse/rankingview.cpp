@@ -2,6 +2,7 @@
 
 #include "browse/overlay/overlaywindow.h"
 #include "browse/params/parametermapwindow.h"
+#include "browse/params/parameterreadfeedback.h"
 #include "browse/reportbrowser.h"
 #include "common/commandguard.h"
 #include "common/waitcursor.h"
@@ -266,6 +267,8 @@ void RankingDock::updateParameters() {
     if (script == m_model.parameterScript() && m_parameters.contains(script))
         return;
     const WaitCursor wait;
+    // A slow read of a script's parameters tells how far it is in the status bar.
+    const ParameterReadFeedback feedback(ParameterReadFeedback::inStatusBar(this));
     store::ReportTable table(m_database, tableName);
     m_model.setParameters(script, m_parameters.parameters(table.connection(), script));
     // Shown right after the names, where the eye looks for what tells the tests apart.
