@@ -253,6 +253,12 @@ void TestBridgeTransport::wineProcess() {
     process.setProcessEnvironment(env);
     process.start(exe, {QStringLiteral("30")});
     QVERIFY(process.waitForStarted());
+    // The kernel fills in a new program's environment a moment after the start is seen.
+    const QString environ = QStringLiteral("/proc/%1/environ").arg(process.processId());
+    QTRY_VERIFY([&] {
+        QFile file(environ);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("WINEPREFIX=");
+    }());
     QCOMPARE(isWineProcessOf(quint32(process.processId()), prefix), accepted);
     QCOMPARE(isClipboardSource(ClipboardSource{0, prefix}, quint32(process.processId())), accepted);
     QVERIFY(!isClipboardSource(ClipboardSource{0, {}}, quint32(process.processId())));
